@@ -1,0 +1,43 @@
+#include "analysis/formupdate.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+TFormUpdate::TFormUpdate(QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("FormUpdate"));
+    setFixedSize(303, 71);
+    Msg1 = new QLabel(this);
+    Msg1->setObjectName(QStringLiteral("Msg1"));
+    Msg1->setGeometry(7, 4, 289, 17);
+    Msg2 = new QLabel(this);
+    Msg2->setObjectName(QStringLiteral("Msg2"));
+    Msg2->setGeometry(7, 22, 289, 17);
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setGeometry(7, 44, 289, 16);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->setMinimum(0);
+}
+
+void TFormUpdate::begin(const QString& caption, const QString& message1, int maximum) {
+    setWindowTitle(caption);
+    Msg1->setText(message1);
+    Msg2->clear();
+    ProgressBar->setMaximum(maximum);
+    ProgressBar->setValue(0);
+    show();
+    repaint();
+}
+
+void TFormUpdate::step(const QString& message2, int position) {
+    Msg2->setText(message2);
+    // A bar with maximum 0 shows as busy in Qt; keep it still as an empty bar instead.
+    if (ProgressBar->maximum() > 0)
+        ProgressBar->setValue(qMin(position, ProgressBar->maximum()));
+    repaint();
+}
+
+void TFormUpdate::end() {
+    hide();
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The state the whole program shares for a run.
+
+#include "analysis/mapfindings.h"
+#include "analysis/sortedlist.h"
+#include "analysis/stocklists.h"
+
+#include <QString>
+
+struct AppState {
+    QString programDir;       // the current directory at start, fixed for the run
+    QString gameInstallDir;   // GameInstallDir
+    QString defaultMapDir;    // DefaultMapDir
+    QString defaultOutputDir; // DefaultOutputDir
+    StockLists stock;
+    MapFindings findings;
+    SortedList customList;    // CustomList
+    QString lastPreviewPath;  // LastPreviewPath
+
+    // ProgramDir + "/tolvex.ini"
+    QString settingsPath() const { return programDir + QStringLiteral("/tolvex.ini"); }
+};

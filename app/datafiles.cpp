@@ -1,0 +1,20 @@
+#include "app/datafiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+QString findDataFile(const QString& programDir, const QString& name) {
+    QStringList dirs{programDir};
+    if (QCoreApplication::instance()) {
+        const QString exeDir = QCoreApplication::applicationDirPath();
+        dirs << exeDir
+             << exeDir + QStringLiteral("/../share/tolvex");
+    }
+    for (const QString& dir : dirs) {
+        const QString path = QDir(dir).filePath(name);
+        if (QFileInfo(path).isFile())
+            return QDir::cleanPath(path);
+    }
+    return QString();
+}

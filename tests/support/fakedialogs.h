@@ -1,0 +1,32 @@
+#pragma once
+// Answers the user-dialog seam in GUI tests: records every message and every file dialog asked
+// for, and answers file dialogs from a queue (an empty answer is a cancel).
+
+#include "app/userdialogs.h"
+
+#include <QList>
+#include <QQueue>
+#include <functional>
+
+class FakeUserDialogs : public UserDialogs {
+public:
+    void showMessage(MessageKind kind, const QString& text) override {
+        messages.showMessage(kind, text);
+        if (onMessage)
+            onMessage(kind, text);
+    }
+    QString openFile(QWidget*, const FileDialogOptions& options) override {
+        openRequests << options;
+        return openAnswers.isEmpty() ? QString() : openAnswers.dequeue();
+    }
+    QString saveFile(QWidget*, const FileDialogOptions& options) override {
+        saveRequests << options;
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
+    }
+
+    RecordingSink messages;
+    // Called while a message "is up", for tests that look at the state at that moment.
+    std::function<void(MessageKind, const QString&)> onMessage;
+    QQueue<QString> openAnswers, saveAnswers;
+    QList<FileDialogOptions> openRequests, saveRequests;
+};

@@ -1,0 +1,32 @@
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+QString sharedFixture(const QString& relative) {
+    return QStringLiteral(TOLVEX_SHARED_DIR "/fixtures/") + relative;
+}
+
+QString testFixture(const QString& relative) {
+    return QStringLiteral(TOLVEX_FIXTURES_DIR "/") + relative;
+}
+
+QString sourceDataFile(const QString& name) {
+    return QStringLiteral(TOLVEX_SOURCE_DIR "/data/") + name;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write test file %s", qPrintable(path));
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
