@@ -6,7 +6,11 @@
 
 #include <QTableView>
 
+// Called by the layout right after SortGridFiles is created: the grid's model and settings, and
+// the scan progress window.
 void TMainForm::setUpViewArea() {
+    SortGridModel = new PackageGridModel(this);
+    SortGridFiles->setModel(SortGridModel);
     FormUpdate = new TFormUpdate(this);
 }
 

@@ -4,10 +4,12 @@
 #include "packaging/zipmaster.h"
 
 #include <QCloseEvent>
+#include <QTableView>
 
 TMainForm::TMainForm(const MainFormServices& services, const QString& programDir, QWidget* parent)
     : QMainWindow(parent), m_services(services) {
     m_state.programDir = programDir;
+    SortGridFiles = new QTableView(this);
     setUpViewArea();
     setUpListsArea();
     setUpPackagingArea();

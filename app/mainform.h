@@ -130,9 +130,9 @@ private:
     void buildLayout();
     void buildMenu();
     void connectHandlers();
-    // Each area sets up what it owns; called by the constructor after the start-up steps:
-    // the grid model, the scan progress window (view); the map picker (lists); the archive
-    // component (packaging).
+    // Each area sets up what it owns. setUpViewArea (grid model and settings, scan progress
+    // window) is called by the layout right after SortGridFiles is created; the other two (map
+    // picker; archive component) by the constructor after the start-up steps.
     void setUpViewArea();
     void setUpListsArea();
     void setUpPackagingArea();

@@ -1,0 +1,26 @@
+#pragma once
+// Turning a finished zip archive into a Windows self-extracting program built on our stub.
+
+#include <QString>
+
+enum class SfxOverwrite { Confirm, Always, Never };
+
+struct SfxOptions {
+    QString caption;
+    // Empty: no message. A first character of code 1 asks for OK/Cancel, of code 2 for Yes/No.
+    QString message;
+    QString commandLine; // empty: no command; "program|argument", "><" = destination folder
+    SfxOverwrite overwrite = SfxOverwrite::Confirm;
+    QString iconPath; // empty: the stub keeps its own icon
+};
+
+// Empty when the file is an icon holding exactly one 32x32 image of 16 colours; otherwise a
+// message saying what is wrong with it.
+QString checkSfxIcon(const QString& iconPath);
+
+// Writes `exePath`: the stub, the icon's image put in place of the stub's own, the options, and
+// the zip with its offsets moved so that the program is itself a valid zip. Writes a temporary
+// file beside `exePath` and renames it; on failure returns false, sets `error`, and leaves no
+// partial file. The zip itself is not touched.
+bool writeSfxProgram(const QString& stubPath, const QString& zipPath, const QString& exePath,
+                     const SfxOptions& options, QString* error);
