@@ -124,6 +124,7 @@ public:
     QString saveDialogFileName;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -139,4 +140,5 @@ private:
 
     MainFormServices m_services;
     AppState m_state;
+    bool m_shownOnce = false;
 };
