@@ -28,6 +28,7 @@ void TFormUpdate::begin(const QString& caption, const QString& message1, int max
     ProgressBar->setValue(0);
     show();
     repaint();
+    m_sinceRepaint.invalidate();
 }
 
 void TFormUpdate::step(const QString& message2, int position) {
@@ -35,7 +36,12 @@ void TFormUpdate::step(const QString& message2, int position) {
     // A bar with maximum 0 shows as busy in Qt; keep it still as an empty bar instead.
     if (ProgressBar->maximum() > 0)
         ProgressBar->setValue(qMin(position, ProgressBar->maximum()));
-    repaint();
+    // Painting every step of a long refresh would cost more than the work itself; a few frames a
+    // second look the same to the user.
+    if (!m_sinceRepaint.isValid() || m_sinceRepaint.elapsed() >= kRepaintIntervalMs) {
+        repaint();
+        m_sinceRepaint.start();
+    }
 }
 
 void TFormUpdate::end() {

@@ -5,6 +5,7 @@
 #include "analysis/scanprogress.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QLabel;
 class QProgressBar;
@@ -21,4 +22,8 @@ public:
     QLabel* Msg1 = nullptr;
     QLabel* Msg2 = nullptr;
     QProgressBar* ProgressBar = nullptr;
+
+private:
+    static constexpr qint64 kRepaintIntervalMs = 20;
+    QElapsedTimer m_sinceRepaint;
 };

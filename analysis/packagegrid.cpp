@@ -99,7 +99,11 @@ int PackageGridModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant PackageGridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+    if (!index.isValid())
+        return QVariant();
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignTop));
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return QVariant();
     return m_rows.value(index.row()).value(index.column());
 }

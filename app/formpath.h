@@ -23,6 +23,9 @@ public:
     QPushButton *BtnInstall = nullptr, *BtnMap = nullptr, *BtnOutput = nullptr, *BtnOK = nullptr;
 
 private:
+    // The map and output rows: pick a directory into the field.
+    void pickInto(QLineEdit* field, const QString& caption);
+
     AppState& m_state;
     UserDialogs& m_dialogs;
 };

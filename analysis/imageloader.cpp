@@ -1,0 +1,55 @@
+#include "analysis/imageloader.h"
+
+#include "analysis/pathresolver.h"
+#include "analysis/pcximage.h"
+#include "analysis/walimage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace {
+// Our decoders read the whole file; real textures and skies are far smaller than this.
+constexpr qint64 kMaxDecodedFileSize = 64 << 20;
+
+std::optional<QByteArray> readSmallFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDecodedFileSize)
+        return std::nullopt;
+    return file.readAll();
+}
+} // namespace
+
+QImage toQImage(const RgbaImage& image) {
+    if (image.isNull() || image.pixels.size() != std::size_t(image.width) * image.height * 4)
+        return QImage();
+    QImage out(image.pixels.data(), image.width, image.height, image.width * 4,
+               QImage::Format_RGBA8888);
+    return out.copy();
+}
+
+QImage loadPreviewImage(const QString& path, const QString& gameInstallDir,
+                        const QString& programDir) {
+    PathResolver resolver;
+    const QString found = resolver.resolve(path);
+    if (found.isEmpty() || !QFileInfo(found).isFile())
+        return QImage();
+    const QString suffix = QFileInfo(found).suffix().toLower();
+    if (suffix == QLatin1String("wal")) {
+        const auto bytes = readSmallFile(found);
+        if (!bytes)
+            return QImage();
+        const auto palette = loadGamePalette(
+            gameInstallDir, programDir.isEmpty() ? QDir::currentPath() : programDir);
+        return palette ? toQImage(decodeWal(*bytes, *palette)) : QImage();
+    }
+    if (suffix == QLatin1String("pcx")) {
+        const auto bytes = readSmallFile(found);
+        return bytes ? toQImage(decodePcx(*bytes)) : QImage();
+    }
+    QImageReader reader(found);
+    reader.setAutoTransform(true);
+    return reader.read();
+}

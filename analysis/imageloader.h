@@ -1,0 +1,19 @@
+#pragma once
+// The preview's picture loader: Qt's image readers (TGA, PNG, JPEG, BMP, ...) plus our decoders
+// for Quake 2 textures (.wal) and 8-bit PCX pictures. Any file may be handed in; a file that is
+// not a picture, is missing or is damaged gives a null image, never a crash.
+
+#include "analysis/palette.h"
+
+#include <QImage>
+#include <QString>
+
+// The picture of the file at `path` (found whatever its letter case); null when there is none.
+// `gameInstallDir` names the install whose palette .wal textures use; the shipped palette, the
+// fallback, is looked up from `programDir` (the current directory when empty) like the other
+// data files.
+QImage loadPreviewImage(const QString& path, const QString& gameInstallDir,
+                        const QString& programDir = QString());
+
+// A decoded picture as a QImage (a deep copy); null for a null picture.
+QImage toQImage(const RgbaImage& image);

@@ -1,0 +1,39 @@
+#include "analysis/packagerows.h"
+
+#include "analysis/pathresolver.h"
+
+#include <QDir>
+
+namespace {
+bool isSeparator(QChar c) {
+#ifdef Q_OS_WIN
+    if (c == u':')
+        return true;
+#endif
+    return c == u'/' || c == u'\\';
+}
+} // namespace
+
+QStringList packageRowCells(const QString& gameInstallDir, const QString& entry, PathResolver& resolver) {
+    const QString path = gameFilePath(gameInstallDir, entry);
+    qsizetype cut = path.size() - 1;
+    while (cut >= 0 && !isSeparator(path[cut]))
+        --cut;
+    const QString name = path.mid(cut + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    QString directory;
+    if (cut >= 0) {
+        // A root ("/", "C:\") keeps its separator so that the directory stays absolute.
+        const bool root = cut == 0 || path[cut - 1] == u':';
+        directory = path.left(root ? cut + 1 : cut);
+    }
+    return {dot < 0 ? name : name.left(dot), dot < 0 ? QString() : name.mid(dot + 1), directory,
+            resolver.isFile(path) ? QStringLiteral("Yes") : QStringLiteral("No")};
+}
+
+QString previewPathOfRow(const QString& directory, const QString& fileName, const QString& type) {
+    QString path = directory;
+    if (path.isEmpty() || !isSeparator(path.back()))
+        path += QDir::separator();
+    return path + fileName + u'.' + type;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The texts of the package contents grid: one row per package entry, and back from a row to the
+// file it names.
+
+#include <QString>
+#include <QStringList>
+
+class PathResolver;
+
+enum PackageColumn { ColumnFileName = 0, ColumnType = 1, ColumnDirectory = 2, ColumnExists = 3 };
+
+// The four cells for `entry` (a game-relative path, "/" or "\" between parts) below
+// `gameInstallDir`: the name without its extension, the extension without its dot, the absolute
+// directory (a root keeps its separator) and "Yes" when a file exists there, whatever its letter
+// case, otherwise "No".
+QStringList packageRowCells(const QString& gameInstallDir, const QString& entry, PathResolver& resolver);
+
+// The file-system path a row names: directory, separator, name, ".", type (so a name without
+// extension ends in "."). No second separator is put after a directory that already ends in one.
+QString previewPathOfRow(const QString& directory, const QString& fileName, const QString& type);
