@@ -1,15 +1,41 @@
+// The program's entry: the instance guard, then the main window, whose creation runs the rest
+// of the start-up steps.
+#include "analysis/qtsoundplayer.h"
+#include "app/datafiles.h"
+#include "app/instancemarker.h"
 #include "app/mainform.h"
 #include "app/userdialogs.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tolvex"));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(kApplicationTitle));
+
+    // A second instance ends here, before any window shows; it never touches the first one's
+    // marker.
+    InstanceMarker marker;
+    if (!marker.acquire()) {
+        std::fputs("Tolvex is already running.\n", stderr);
+        return 0;
+    }
+
+    const QString programDir = QDir::currentPath();
+    const QString icon = findDataFile(programDir, QStringLiteral("tolvex.ico"));
+    if (!icon.isEmpty())
+        QApplication::setWindowIcon(QIcon(icon));
+
     QtUserDialogs dialogs;
+    QtSoundPlayer sound;
     MainFormServices services;
     services.dialogs = &dialogs;
-    TMainForm form(services, QDir::currentPath());
+    services.sound = &sound;
+    TMainForm form(services, programDir);
     form.show();
     return app.exec();
+    // The marker goes when `marker` is destroyed, after the main window.
 }
