@@ -1,6 +1,7 @@
 #include "analysis/sortedlist.h"
 
 #include <QCollator>
+#include <algorithm>
 
 namespace {
 const QCollator& collator(Qt::CaseSensitivity cs) {
@@ -15,6 +16,33 @@ const QCollator& collator(Qt::CaseSensitivity cs) {
         return c;
     }();
     return cs == Qt::CaseInsensitive ? insensitive : sensitive;
+}
+
+// The case-folded key of a text. Plain ASCII text (nearly every game path) is folded here without
+// the general Unicode folding and, when it holds no capitals, without a copy.
+QString foldedKey(const QString& text) {
+    const QChar* chars = text.constData();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    for (; i < size; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c >= 0x80)
+            return text.toCaseFolded();
+        if (c >= u'A' && c <= u'Z')
+            break;
+    }
+    if (i == size)
+        return text;
+    QString folded = text;
+    QChar* out = folded.data();
+    for (; i < size; ++i) {
+        const char16_t c = out[i].unicode();
+        if (c >= 0x80)
+            return text.toCaseFolded();
+        if (c >= u'A' && c <= u'Z')
+            out[i] = QChar(c + (u'a' - u'A'));
+    }
+    return folded;
 }
 } // namespace
 
@@ -34,21 +62,49 @@ bool SortedList::KeyLess::operator()(const QString& a, const QString& b) const {
 }
 
 bool SortedList::add(const QString& text) {
-    return m_entries.emplace(text.toCaseFolded(), text).second;
+    QString key = foldedKey(text);
+    if (m_index.contains(key))
+        return false;
+    m_index.insert(std::move(key), text);
+    m_sortedValid = false;
+    return true;
 }
 
 bool SortedList::contains(const QString& text) const {
-    return m_entries.count(text.toCaseFolded()) != 0;
+    return m_index.contains(foldedKey(text));
 }
 
 bool SortedList::remove(const QString& text) {
-    return m_entries.erase(text.toCaseFolded()) != 0;
+    if (!m_index.remove(foldedKey(text)))
+        return false;
+    m_sortedValid = false;
+    return true;
+}
+
+void SortedList::clear() {
+    m_index.clear();
+    m_sorted.clear();
+    m_sortedValid = true;
+}
+
+const SortedList::Map& SortedList::sorted() const {
+    if (!m_sortedValid) {
+        m_sorted.clear();
+        m_sorted.reserve(size_t(m_index.size()));
+        for (auto it = m_index.cbegin(); it != m_index.cend(); ++it)
+            m_sorted.emplace_back(it.key(), it.value());
+        const KeyLess less;
+        std::sort(m_sorted.begin(), m_sorted.end(),
+                  [&less](const auto& a, const auto& b) { return less(a.first, b.first); });
+        m_sortedValid = true;
+    }
+    return m_sorted;
 }
 
 QStringList SortedList::toStringList() const {
     QStringList out;
     out.reserve(size());
-    for (const auto& entry : m_entries)
+    for (const auto& entry : sorted())
         out << entry.second;
     return out;
 }

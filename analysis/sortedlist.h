@@ -3,9 +3,11 @@
 // case. Adding a text equal to an entry apart from letter case leaves the list unchanged, so the
 // form added first stays. Lookups and deletes use the same comparison.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
-#include <map>
+#include <utility>
+#include <vector>
 
 class SortedList {
 public:
@@ -13,25 +15,33 @@ public:
     struct KeyLess {
         bool operator()(const QString& a, const QString& b) const;
     };
-    using Map = std::map<QString, QString, KeyLess>;
+    // The entries in ascending order: (case-folded key, text as added).
+    using Map = std::vector<std::pair<QString, QString>>;
 
     // Adds the text unless an equal entry is present; returns whether it was added.
     bool add(const QString& text);
     bool contains(const QString& text) const;
     // Deletes the entry equal to the text, if there is one; returns whether one was deleted.
     bool remove(const QString& text);
-    void clear() { m_entries.clear(); }
+    void clear();
 
-    int size() const { return int(m_entries.size()); }
-    bool isEmpty() const { return m_entries.empty(); }
+    int size() const { return int(m_index.size()); }
+    bool isEmpty() const { return m_index.isEmpty(); }
     QStringList toStringList() const;
 
-    // Iterates the entries in ascending order; the value is the text as added.
-    Map::const_iterator begin() const { return m_entries.begin(); }
-    Map::const_iterator end() const { return m_entries.end(); }
+    // Iterates the entries in ascending order; the value is the text as added. Adding or
+    // deleting entries ends the iteration's validity.
+    Map::const_iterator begin() const { return sorted().begin(); }
+    Map::const_iterator end() const { return sorted().end(); }
 
 private:
-    Map m_entries;
+    // Building a long list adds to the index only; the order is put together once, when the
+    // entries are next walked, so that a list of many entries is not sorted entry by entry.
+    const Map& sorted() const;
+
+    QHash<QString, QString> m_index; // case-folded key -> text as added
+    mutable Map m_sorted;
+    mutable bool m_sortedValid = true;
 };
 
 // Locale-aware comparison of two texts, with or without regard to letter case (<0, 0, >0).
