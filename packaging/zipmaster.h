@@ -1,7 +1,89 @@
 #pragma once
 // The archive component: adds files named relative to a root directory to a zip archive and
-// converts a finished archive into a self-extracting program.
+// converts a finished archive into a self-extracting program. Member names follow the component
+// the packing run was written against, so the run reads as it was designed.
+
+#include "packaging/sfxconvert.h"
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+
+// The kinds of progress report, in the component's order of values.
+enum ProgressType {
+    ProgressFileStart = 0, // fileName: the file now being added; size: its size in bytes
+    ProgressBytes = 1,     // size: bytes read since the previous report
+    ProgressBatchEnd = 2,  // the add is over (also after a failure)
+    ProgressFileCount = 3, // size: number of files the add will process
+    ProgressTotalSize = 4, // size: total bytes the add will process
+};
+
+enum AddOption : unsigned {
+    // Store each file under its path relative to RootDir (no leading "/"); off: the name alone.
+    AddDirNames = 1u << 0,
+};
+
+// The suffixes packing stores without compression (already compressed formats).
+QStringList defaultStoreSuffixes();
+
+// The archive entry name for a file specification: separators made "/", the leading one
+// dropped, "." and empty parts dropped; the last part alone without `withDirs`. Empty when the
+// specification could name something outside RootDir: a ".." part, a colon (drive or stream), a
+// root ("//server"), or nothing at all.
+QString archiveEntryName(const QString& spec, bool withDirs);
 
 class ZipMaster {
 public:
+    using ProgressHandler = std::function<void(ProgressType type, const QString& fileName, qint64 size)>;
+
+    QString ZipFileName;  // the archive Add writes to (created when missing)
+    QString RootDir;      // base directory of every specification
+    int AddCompLevel = 9; // 0 stores everything
+    unsigned AddOptions = 0;
+    // Specifications of the next add: paths below RootDir, "/" or "\" between parts, matched
+    // without regard to letter case. Emptied by every Add, whether it succeeded or not.
+    QStringList FSpecArgs;
+    QStringList AddStoreSuffixes = defaultStoreSuffixes(); // compared without regard to case
+    // Called in the order: file count, total size, then for each file its start and its bytes,
+    // then the batch end. It may call Cancel().
+    ProgressHandler OnProgress;
+
+    // Self-extractor settings read by ConvertSFX.
+    QString SFXPath;    // the stub
+    QString SFXCaption;
+    QString SFXMessage; // empty: none; a first character of code 1 or 2 selects the buttons
+    QString SFXCommandLine;
+    SfxOverwrite SFXOverWriteMode = SfxOverwrite::Confirm;
+    QString SFXIcon;    // icon file path; empty: the stub's own icon
+
+    // Adds every file FSpecArgs names to ZipFileName; a specification that names no file is
+    // passed over. The archive on disk changes only when the whole add succeeds. Returns false
+    // (ErrorMessage says why) on a failure or a cancel; the archive is then as it was.
+    bool Add();
+    // Turns ZipFileName into a program of the same name with the extension ".exe" beside it. An
+    // existing program of that name goes to the trash, but only once the new one is complete;
+    // then the zip goes to the trash and ZipFileName names the program. On failure nothing
+    // changes on disk and ErrorMessage says why.
+    bool ConvertSFX();
+    // Asks the running Add to stop; meant to be called from OnProgress.
+    void Cancel() { m_cancel = true; }
+
+    int SuccessCnt = 0;   // files the last Add stored
+    bool Cancelled = false; // the last Add was stopped by Cancel()
+    QString ErrorMessage; // why the last Add or ConvertSFX failed; empty after a success
+
+    // For the data source: reports and the cancel flag.
+    void report(ProgressType type, const QString& fileName, qint64 size) const;
+    bool cancelRequested() const { return m_cancel; }
+
+private:
+    std::atomic<bool> m_cancel{false};
 };
+
+// Moves a file to the trash, or deletes it where there is no trash. True when it is gone.
+bool discardFile(const QString& path);
+// A path beside `path` that does not exist yet, for writing a file that replaces it at the end.
+QString temporarySibling(const QString& path);
+// Renames `from` over `to`, replacing an existing file in one step.
+bool replaceFile(const QString& from, const QString& to, QString* error);

@@ -1,0 +1,315 @@
+#include "packaging/zipmaster.h"
+
+#include "analysis/pathresolver.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <zip.h>
+
+#include <filesystem>
+#include <system_error>
+
+QStringList defaultStoreSuffixes() {
+    return {"gif", "png", "z",   "zip", "zoo", "arc", "lzh", "arj", "taz",
+            "tgz", "lha", "rar", "ace", "cab", "gz",  "gzip", "jar"};
+}
+
+QString archiveEntryName(const QString& spec, bool withDirs) {
+    QString path = spec;
+    path.replace(u'\\', u'/');
+    if (path.startsWith(u'/'))
+        path.remove(0, 1);
+    if (path.isEmpty() || path.startsWith(u'/') || path.contains(u':'))
+        return QString();
+    QStringList kept;
+    for (const QString& part : path.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".."))
+            return QString();
+        if (part != QLatin1String("."))
+            kept << part;
+    }
+    if (kept.isEmpty())
+        return QString();
+    return withDirs ? kept.join(u'/') : kept.last();
+}
+
+void ZipMaster::report(ProgressType type, const QString& fileName, qint64 size) const {
+    if (OnProgress)
+        OnProgress(type, fileName, size);
+}
+
+namespace {
+
+// Bytes are reported in steps of this size, and at the end of each file.
+constexpr qint64 kReportStep = 64 * 1024;
+
+struct FileToAdd {
+    QString path;      // on disk
+    QString entryName; // in the archive
+    qint64 size = 0;
+    time_t mtime = 0;
+};
+
+// A libzip data source that reads one file and reports what it reads to the component.
+struct FileSource {
+    ZipMaster* owner;
+    FileToAdd file;
+    QFile input;
+    qint64 unreported = 0;
+    bool endReported = false;
+    zip_error_t error;
+
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        auto* self = static_cast<FileSource*>(state);
+        switch (command) {
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = zip_uint64_t(self->file.size);
+            st->mtime = self->file.mtime;
+            st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_OPEN:
+            return self->open();
+        case ZIP_SOURCE_READ:
+            return self->read(static_cast<char*>(data), length);
+        case ZIP_SOURCE_CLOSE:
+            self->input.close();
+            return 0;
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&self->error, data, length);
+        case ZIP_SOURCE_FREE:
+            zip_error_fini(&self->error);
+            delete self;
+            return 0;
+        default:
+            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    zip_int64_t open() {
+        if (owner->cancelRequested())
+            return fail(ZIP_ER_CANCELLED);
+        input.setFileName(file.path);
+        if (!input.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return fail(ZIP_ER_OPEN);
+        unreported = 0;
+        endReported = false;
+        owner->report(ProgressFileStart, file.entryName, file.size);
+        return 0;
+    }
+
+    zip_int64_t read(char* data, zip_uint64_t length) {
+        if (owner->cancelRequested())
+            return fail(ZIP_ER_CANCELLED);
+        const qint64 got = input.read(data, qint64(qMin<zip_uint64_t>(length, 1u << 30)));
+        if (got < 0)
+            return fail(ZIP_ER_READ);
+        unreported += got;
+        // A zero-size file still gets one report, so that its bar fills.
+        if (unreported >= kReportStep || (got == 0 && !endReported)) {
+            endReported = got == 0;
+            owner->report(ProgressBytes, QString(), unreported);
+            unreported = 0;
+        }
+        return got;
+    }
+
+    zip_int64_t fail(int code) {
+        zip_error_set(&error, code, code == ZIP_ER_CANCELLED ? 0 : EIO);
+        return -1;
+    }
+};
+
+QString zipErrorText(zip_error_t* error) { return QString::fromLocal8Bit(zip_error_strerror(error)); }
+
+bool isStoredSuffix(const QString& name, const QStringList& suffixes) {
+    const QString suffix = QFileInfo(name).suffix();
+    return !suffix.isEmpty() && suffixes.contains(suffix, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool ZipMaster::Add() {
+    QStringList specs;
+    specs.swap(FSpecArgs);
+    SuccessCnt = 0;
+    Cancelled = false;
+    ErrorMessage.clear();
+    m_cancel = false;
+
+    // Find the files first: the count and the total come before any bytes.
+    PathResolver resolver;
+    QList<FileToAdd> files;
+    qint64 totalSize = 0;
+    const bool withDirs = AddOptions & AddDirNames;
+    for (const QString& spec : specs) {
+        const QString entryName = archiveEntryName(spec, withDirs);
+        if (entryName.isEmpty())
+            continue;
+        const QString found = resolver.resolve(RootDir, spec);
+        const QFileInfo info(found);
+        if (found.isEmpty() || !info.isFile())
+            continue;
+        files.append({found, entryName, info.size(), time_t(info.lastModified().toSecsSinceEpoch())});
+        totalSize += info.size();
+    }
+    report(ProgressFileCount, QString(), files.size());
+    report(ProgressTotalSize, QString(), totalSize);
+
+    auto finish = [this](bool ok, const QString& error) {
+        if (!ok)
+            ErrorMessage = error;
+        report(ProgressBatchEnd, QString(), 0);
+        return ok;
+    };
+    if (files.isEmpty())
+        return finish(true, QString());
+    if (ZipFileName.isEmpty())
+        return finish(false, QStringLiteral("No archive name was given."));
+
+    int openError = 0;
+    zip_t* archive = zip_open(QFile::encodeName(ZipFileName).constData(), ZIP_CREATE, &openError);
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, openError);
+        const QString text = zipErrorText(&error);
+        zip_error_fini(&error);
+        return finish(false, QStringLiteral("Cannot open the archive %1: %2")
+                                 .arg(QDir::toNativeSeparators(ZipFileName), text));
+    }
+
+    for (const FileToAdd& file : files) {
+        auto* state = new FileSource{this, file, {}, 0, false, {}};
+        zip_error_init(&state->error);
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = zip_source_function_create(&FileSource::callback, state, &error);
+        if (!source) {
+            zip_error_fini(&state->error);
+            delete state;
+            const QString text = zipErrorText(&error);
+            zip_error_fini(&error);
+            zip_discard(archive);
+            return finish(false, text);
+        }
+        zip_error_fini(&error);
+        const zip_int64_t index = zip_file_add(archive, file.entryName.toUtf8().constData(), source,
+                                               ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            const QString text = QString::fromLocal8Bit(zip_strerror(archive));
+            zip_discard(archive);
+            return finish(false, QStringLiteral("Cannot add %1: %2").arg(file.entryName, text));
+        }
+        const bool store = AddCompLevel <= 0 || isStoredSuffix(file.entryName, AddStoreSuffixes);
+        zip_set_file_compression(archive, zip_uint64_t(index), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 store ? 0 : zip_uint32_t(qBound(1, AddCompLevel, 9)));
+    }
+
+    // The data is read and compressed here; libzip writes a temporary file beside the archive
+    // and renames it over the archive only when everything was written.
+    if (zip_close(archive) != 0) {
+        Cancelled = m_cancel;
+        const QString text = QString::fromLocal8Bit(zip_strerror(archive));
+        zip_discard(archive);
+        return finish(false, Cancelled ? QStringLiteral("Packing was cancelled.")
+                                       : QStringLiteral("Cannot write the archive %1: %2")
+                                             .arg(QDir::toNativeSeparators(ZipFileName), text));
+    }
+    SuccessCnt = files.size();
+    return finish(true, QString());
+}
+
+bool ZipMaster::ConvertSFX() {
+    ErrorMessage.clear();
+    const QFileInfo zipInfo(ZipFileName);
+    if (!zipInfo.isFile()) {
+        ErrorMessage = QStringLiteral("The archive %1 does not exist.").arg(QDir::toNativeSeparators(ZipFileName));
+        return false;
+    }
+    if (SFXPath.isEmpty() || !QFileInfo(SFXPath).isFile()) {
+        ErrorMessage = QStringLiteral("The self-extractor stub was not found.");
+        return false;
+    }
+    if (!SFXIcon.isEmpty()) {
+        const QString problem = checkSfxIcon(SFXIcon);
+        if (!problem.isEmpty()) {
+            ErrorMessage = problem;
+            return false;
+        }
+    }
+    const QString exePath = zipInfo.dir().filePath(zipInfo.completeBaseName() + QStringLiteral(".exe"));
+    if (QFileInfo(exePath) == zipInfo) {
+        ErrorMessage = QStringLiteral("The archive %1 already has the name of the program to be made.")
+                           .arg(QDir::toNativeSeparators(ZipFileName));
+        return false;
+    }
+
+    SfxOptions options;
+    options.caption = SFXCaption;
+    options.message = SFXMessage;
+    options.commandLine = SFXCommandLine;
+    options.overwrite = SFXOverWriteMode;
+    options.iconPath = SFXIcon;
+
+    // Build the program under a temporary name so that an existing one stays until the new one
+    // is complete.
+    const QString partPath = temporarySibling(exePath);
+    QString error;
+    if (!writeSfxProgram(SFXPath, ZipFileName, partPath, options, &error)) {
+        QFile::remove(partPath);
+        ErrorMessage = error.isEmpty() ? QStringLiteral("The self-extractor could not be written.") : error;
+        return false;
+    }
+    if (QFileInfo::exists(exePath) && !discardFile(exePath)) {
+        QFile::remove(partPath);
+        ErrorMessage = QStringLiteral("The existing program %1 could not be removed.").arg(QDir::toNativeSeparators(exePath));
+        return false;
+    }
+    if (!replaceFile(partPath, exePath, &error)) {
+        QFile::remove(partPath);
+        ErrorMessage = error;
+        return false;
+    }
+    discardFile(ZipFileName); // the program holds everything the zip held
+    ZipFileName = exePath;
+    return true;
+}
+
+bool discardFile(const QString& path) {
+    if (QFile::moveToTrash(path))
+        return true;
+    QFile::remove(path);
+    return !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
+}
+
+QString temporarySibling(const QString& path) {
+    for (;;) {
+        const QString candidate = QStringLiteral("%1.part-%2").arg(path).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+            return candidate;
+    }
+}
+
+bool replaceFile(const QString& from, const QString& to, QString* error) {
+    std::error_code code;
+    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), code);
+    if (code) {
+        if (error)
+            *error = QStringLiteral("Cannot rename %1 to %2: %3")
+                         .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to),
+                              QString::fromLocal8Bit(code.message().c_str()));
+        return false;
+    }
+    return true;
+}
