@@ -1,29 +1,306 @@
 // The main window's map list and include list commands.
 #include "app/mainform.h"
 
+#include "app/textfile.h"
+#include "app/userdialogs.h"
+#include "lists/forminclude.h"
+#include "lists/includerules.h"
+#include "lists/listfile.h"
 #include "lists/openmapdialog.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
+
+#include <functional>
+
+namespace {
+
+const QString kMapListFilter = QStringLiteral("Map list files (*.dml)|*.dml");
+const QString kIncludeListFilter = QStringLiteral("Include list files (*.dil)|*.dil");
+
+// Adds a name at its sorted place (letter case ignored); with `unique`, a name already present in
+// any letter case is left out.
+void insertSorted(QListWidget* list, const QString& name, bool unique) {
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i)
+        entries << list->item(i)->text();
+    if (unique) {
+        for (const QString& entry : entries)
+            if (entry.compare(name, Qt::CaseInsensitive) == 0)
+                return;
+    }
+    list->insertItem(sortedInsertIndex(entries, name), name);
+}
+
+QList<int> selectedRows(const QListWidget* list) {
+    QList<int> rows;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->isSelected())
+            rows << i;
+    return rows;
+}
+
+void deleteRows(QListWidget* list, const QList<int>& ascendingRows) {
+    for (auto it = ascendingRows.crbegin(); it != ascendingRows.crend(); ++it)
+        delete list->takeItem(*it);
+}
+
+QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// Lets files be dropped onto the map list; the window decides what to do with them.
+class FileDropFilter : public QObject {
+public:
+    FileDropFilter(QObject* parent, std::function<void(const QStringList&)> onDrop)
+        : QObject(parent), m_onDrop(std::move(onDrop)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (!localFiles(drag->mimeData()).isEmpty()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+            break;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QStringList files = localFiles(drop->mimeData());
+            if (!files.isEmpty()) {
+                drop->acceptProposedAction();
+                m_onDrop(files);
+                return true;
+            }
+            break;
+        }
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static QStringList localFiles(const QMimeData* mime) {
+        QStringList files;
+        if (mime && mime->hasUrls())
+            for (const QUrl& url : mime->urls())
+                if (url.isLocalFile())
+                    files << url.toLocalFile();
+        return files;
+    }
+
+    std::function<void(const QStringList&)> m_onDrop;
+};
+
+} // namespace
 
 void TMainForm::setUpListsArea() {
     OpenMapDialog = new TOpenMapDialog(this);
+
+    // Map files dropped onto the map list join it as if picked.
+    auto* drops = new FileDropFilter(this, [this](const QStringList& files) {
+        QStringList maps, others;
+        for (const QString& file : files)
+            (isMapInDirectory(file, m_state.defaultMapDir) ? maps : others) << file;
+        if (!others.isEmpty()) {
+            QStringList names;
+            for (const QString& file : others)
+                names << QFileInfo(file).fileName();
+            dialogs().showMessage(
+                MessageKind::Warning,
+                QStringLiteral("Only .bsp and .map files in the default map directory %1 can be added "
+                               "to the map list.\nNot added: %2")
+                    .arg(nativePath(m_state.defaultMapDir), names.join(QStringLiteral(", "))));
+        }
+        if (maps.isEmpty())
+            return;
+        for (const QString& file : maps)
+            insertSorted(ListBoxMaps, QFileInfo(file).fileName(), true);
+        UpdateMapListButtons();
+        ScanMapList();
+        RefreshPackageView();
+    });
+    ListBoxMaps->setAcceptDrops(true);
+    ListBoxMaps->viewport()->setAcceptDrops(true);
+    ListBoxMaps->setDragDropMode(QAbstractItemView::DropOnly);
+    ListBoxMaps->viewport()->installEventFilter(drops);
 }
 
-void TMainForm::SpdBtnAddClick() {}
-void TMainForm::SpdBtnDeleteClick() {}
-void TMainForm::SpdBtnClearClick() {}
-void TMainForm::SpdBtnLoadClick() {}
-void TMainForm::SpdBtnSaveClick() {}
-void TMainForm::CBCheckClick() {}
-void TMainForm::CBFileIdClick() {}
-void TMainForm::BtnAddClick() {}
-void TMainForm::BtnDeleteClick() {}
-void TMainForm::BtnClearClick() {}
-void TMainForm::BtnLoadClick() {}
-void TMainForm::BtnSaveClick() {}
+// --- map list
+
+void TMainForm::SpdBtnAddClick() {
+    // The picker lists the directory afresh each time, with nothing selected.
+    if (!OpenMapDialog->setDirectory(m_state.defaultMapDir)) {
+        dialogs().showMessage(MessageKind::Error,
+                              QStringLiteral("Cannot open the default map directory \"%1\".")
+                                  .arg(nativePath(m_state.defaultMapDir)));
+        return;
+    }
+    if (OpenMapDialog->exec() == QDialog::Accepted)
+        for (const QString& name : OpenMapDialog->selectedFileNames())
+            insertSorted(ListBoxMaps, name, true);
+    UpdateMapListButtons();
+    ScanMapList();
+    RefreshPackageView();
+}
+
+void TMainForm::SpdBtnDeleteClick() {
+    const QList<int> rows = selectedRows(ListBoxMaps);
+    if (rows.isEmpty())
+        return;
+    deleteRows(ListBoxMaps, rows);
+    UpdateMapListButtons();
+    ScanMapList();
+    RefreshPackageView();
+    ClearPreview();
+}
+
+void TMainForm::SpdBtnClearClick() {
+    ListBoxMaps->clear();
+    UpdateMapListButtons();
+    ScanMapList();
+    RefreshPackageView();
+    ClearPreview();
+}
+
+void TMainForm::SpdBtnLoadClick() {
+    FileDialogOptions options;
+    options.title = QStringLiteral("Load Map List From...");
+    options.directory = m_state.programDir;
+    options.filter = kMapListFilter;
+    options.defaultExtension = QStringLiteral("dml");
+    const QString path = dialogs().openFile(this, options);
+    if (path.isEmpty())
+        return;
+    if (!hasExtension(path, QStringLiteral("dml")))
+        dialogs().showMessage(MessageKind::Warning, otherExtensionWarning(QStringLiteral("dml")));
+    const std::optional<QStringList> lines = readListFile(path);
+    if (!lines) {
+        dialogs().showMessage(MessageKind::Error, QStringLiteral("Cannot open file %1").arg(nativePath(path)));
+        return;
+    }
+    // Trimmed before they take their sorted place, so that blanks do not decide the order.
+    ListBoxMaps->clear();
+    for (const QString& line : *lines)
+        insertSorted(ListBoxMaps, trimControl(line), false);
+    RemoveEmptyEntries(ListBoxMaps);
+    UpdateMapListButtons();
+    ScanMapList();
+    RefreshPackageView();
+    ClearPreview();
+}
+
+void TMainForm::SpdBtnSaveClick() {
+    FileDialogOptions options;
+    options.title = QStringLiteral("Save Map List To...");
+    options.directory = m_state.programDir;
+    options.filter = kMapListFilter;
+    options.defaultExtension = QStringLiteral("dml");
+    options.fileName = saveDialogFileName;
+    options.confirmOverwrite = true;
+    const QString path = dialogs().saveFile(this, options);
+    if (path.isEmpty())
+        return;
+    saveDialogFileName = path;
+    if (!writeListFile(path, mapList()))
+        dialogs().showMessage(MessageKind::Error, QStringLiteral("Cannot create file %1").arg(nativePath(path)));
+}
+
+void TMainForm::CBCheckClick() {
+    if (ListBoxMaps->count() == 0)
+        return;
+    UpdateMapListButtons();
+    ScanMapList();
+    RefreshPackageView();
+}
+
+void TMainForm::CBFileIdClick() { CBCheckClick(); }
 
 void TMainForm::RemoveEmptyEntries(QListWidget* list) {
     for (int i = list->count() - 1; i >= 0; --i)
         if (list->item(i)->text().isEmpty())
             delete list->takeItem(i);
+}
+
+// --- include list
+
+void TMainForm::BtnAddClick() {
+    TFormInclude form(m_state.gameInstallDir, dialogs(), this);
+    if (form.exec() == QDialog::Accepted) {
+        // A typed rule is applied over the map list; picked files go in as they are.
+        for (const QString& rule : form.rules()) {
+            ListBoxInclude->addItem(rule);
+            if (form.rulesAreTyped())
+                ApplyIncludeRule(rule, mapList(), m_state.customList);
+            else
+                m_state.customList.add(rule);
+        }
+        RefreshPackageView();
+    }
+    UpdateIncludeListButtons();
+}
+
+void TMainForm::BtnDeleteClick() {
+    const QList<int> rows = selectedRows(ListBoxInclude);
+    const QStringList maps = mapList();
+    for (int row : rows)
+        WithdrawIncludeRule(ListBoxInclude->item(row)->text(), maps, m_state.customList);
+    deleteRows(ListBoxInclude, rows);
+    UpdateIncludeListButtons();
+    RefreshPackageView();
+}
+
+void TMainForm::BtnClearClick() {
+    ListBoxInclude->selectAll();
+    BtnDeleteClick();
+    UpdateIncludeListButtons();
+}
+
+void TMainForm::BtnLoadClick() {
+    FileDialogOptions options;
+    options.title = QStringLiteral("Load Include List From...");
+    options.directory = m_state.programDir;
+    options.filter = kIncludeListFilter;
+    options.defaultExtension = QStringLiteral("dil");
+    const QString path = dialogs().openFile(this, options);
+    if (!path.isEmpty()) {
+        if (!hasExtension(path, QStringLiteral("dil")))
+            dialogs().showMessage(MessageKind::Warning, otherExtensionWarning(QStringLiteral("dil")));
+        if (ListBoxInclude->count() > 0)
+            BtnClearClick();
+        if (const std::optional<QStringList> lines = readListFile(path)) {
+            for (const QString& line : *lines)
+                ListBoxInclude->addItem(trimControl(line));
+            RemoveEmptyEntries(ListBoxInclude);
+            const QStringList maps = mapList();
+            for (const QString& rule : includeList())
+                ApplyIncludeRule(rule, maps, m_state.customList);
+            RefreshPackageView();
+        } else {
+            dialogs().showMessage(MessageKind::Error, QStringLiteral("Cannot open file %1").arg(nativePath(path)));
+        }
+    }
+    UpdateIncludeListButtons();
+}
+
+void TMainForm::BtnSaveClick() {
+    FileDialogOptions options;
+    options.title = QStringLiteral("Save Include List To...");
+    options.directory = m_state.programDir;
+    options.filter = kIncludeListFilter;
+    options.defaultExtension = QStringLiteral("dil");
+    options.fileName = saveDialogFileName;
+    options.confirmOverwrite = true;
+    const QString path = dialogs().saveFile(this, options);
+    if (path.isEmpty())
+        return;
+    saveDialogFileName = path;
+    if (!writeListFile(path, includeList()))
+        dialogs().showMessage(MessageKind::Error, QStringLiteral("Cannot create file %1").arg(nativePath(path)));
 }

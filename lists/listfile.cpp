@@ -1,0 +1,100 @@
+#include "lists/listfile.h"
+
+#include "analysis/sortedlist.h"
+#include "app/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+std::optional<QStringList> readListFile(const QString& path) {
+    if (QFileInfo(path).isDir())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return splitTextLines(file.readAll());
+}
+
+bool writeListFile(const QString& path, const QStringList& lines) {
+    if (QFileInfo(path).isDir())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = joinTextLines(lines);
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+bool hasExtension(const QString& path, const QString& extension) {
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString actual = dot < 0 ? QString() : name.mid(dot + 1);
+    return actual.compare(extension, Qt::CaseInsensitive) == 0;
+}
+
+QString otherExtensionWarning(const QString& extension) {
+    return QStringLiteral("Loading a file with its extension name other than default '%1'\n"
+                          "is not suggested. You have been warned!")
+        .arg(extension);
+}
+
+int sortedInsertIndex(const QStringList& sorted, const QString& name) {
+    int low = 0, high = int(sorted.size());
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (localeCompare(sorted[mid], name, Qt::CaseInsensitive) <= 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
+namespace {
+QStringList pathParts(const QString& path) {
+    QString normal = path;
+    normal.replace(u'\\', u'/');
+    return QDir::cleanPath(normal).split(u'/', Qt::SkipEmptyParts);
+}
+
+// Whether root's parts are the first parts of dir's.
+bool startsWithParts(const QStringList& dirParts, const QStringList& rootParts) {
+    if (rootParts.size() > dirParts.size())
+        return false;
+    for (qsizetype i = 0; i < rootParts.size(); ++i)
+        if (dirParts[i] != rootParts[i])
+            return false;
+    return true;
+}
+} // namespace
+
+bool isInsideDirectory(const QString& dir, const QString& root) {
+    if (root.isEmpty())
+        return false;
+    return startsWithParts(pathParts(dir), pathParts(root));
+}
+
+QString relativeIncludeDir(const QString& dir, const QString& root) {
+    const QStringList dirParts = pathParts(dir);
+    const QStringList rootParts = pathParts(root);
+    if (!startsWithParts(dirParts, rootParts))
+        return QString();
+    QString rel;
+    for (qsizetype i = rootParts.size(); i < dirParts.size(); ++i)
+        rel += u'/' + dirParts[i];
+    return rel;
+}
+
+bool isMapInDirectory(const QString& filePath, const QString& mapDir) {
+    const QFileInfo file(filePath);
+    if (!file.isFile() || mapDir.isEmpty())
+        return false;
+    if (!hasExtension(filePath, QStringLiteral("bsp")) && !hasExtension(filePath, QStringLiteral("map")))
+        return false;
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    return !folder.isEmpty() && folder == QFileInfo(mapDir).canonicalFilePath();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Map list and include list files, and the small path rules of the list commands. Qt Core only.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The lines of a list file, as split by splitTextLines (not yet trimmed); nothing when the file
+// cannot be opened (missing, a directory, unreadable).
+std::optional<QStringList> readListFile(const QString& path);
+
+// Writes the lines, each followed by CR LF; an empty list gives an empty file. False when the
+// file cannot be created. An existing file is replaced only by a complete new one.
+bool writeListFile(const QString& path, const QStringList& lines);
+
+// Whether the file's extension (after its last dot) is `extension`, letter case ignored.
+bool hasExtension(const QString& path, const QString& extension);
+
+// The warning shown when a list file with another extension than `extension` is loaded.
+QString otherExtensionWarning(const QString& extension);
+
+// Where `name` goes in a list kept in ascending order with letter case ignored: after every entry
+// that does not sort after it, so equal entries keep the order in which they came.
+int sortedInsertIndex(const QStringList& sorted, const QString& name);
+
+// Whether `dir` is `root` or lies below it, compared path part by part (so "/games/q2-old" is
+// not inside "/games/q2"). Both are taken as absolute, "/" and "\" as separators.
+bool isInsideDirectory(const QString& dir, const QString& root);
+
+// The part of `dir` below `root` with "/" before each part, empty when `dir` is `root` itself:
+// "/baseq2/maps" for root/baseq2/maps. Only meaningful when isInsideDirectory holds.
+QString relativeIncludeDir(const QString& dir, const QString& root);
+
+// Whether a dropped file can join the map list: a .bsp or .map (any letter case) that lies
+// directly in the map directory.
+bool isMapInDirectory(const QString& filePath, const QString& mapDir);
