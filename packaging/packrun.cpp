@@ -1,0 +1,218 @@
+#include "packaging/packrun.h"
+
+#include "analysis/pathresolver.h"
+#include "app/datafiles.h"
+#include "app/inifile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// Below `dir` or `dir` itself, compared part by part.
+bool liesWithin(const QString& path, const QString& dir) {
+    return path == dir || path.startsWith(dir.endsWith(u'/') ? dir : dir + u'/');
+}
+
+// What stays on disk after a failed run, for the closing message.
+QString keptText(const QString& archivePath, bool existed) {
+    return existed ? QStringLiteral("%1 was left as it was.").arg(native(archivePath))
+                   : QStringLiteral("No archive was written.");
+}
+
+// Names the package entries that were not packed, for the end of the closing message.
+QString leftOutText(const QStringList& leftOut) {
+    if (leftOut.isEmpty())
+        return QString();
+    return QStringLiteral("\r\n\r\nLeft out because they point outside the game install directory:\r\n") +
+           leftOut.join(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+QString unsafeEntryReason(const QString& installDir, const QString& entry) {
+    if (archiveEntryName(entry, true).isEmpty())
+        return QStringLiteral("its path leaves the game install directory");
+    PathResolver resolver;
+    const QString found = resolver.resolve(installDir, entry);
+    if (found.isEmpty())
+        return QString(); // missing files are passed over by the add
+    const QString canonicalRoot = QFileInfo(installDir).canonicalFilePath();
+    const QString canonicalFile = QFileInfo(found).canonicalFilePath();
+    if (canonicalRoot.isEmpty() || canonicalFile.isEmpty() || !liesWithin(canonicalFile, canonicalRoot))
+        return QStringLiteral("it leads outside the game install directory");
+    return QString();
+}
+
+void applySfxSettings(ZipMaster& zip, const QString& settingsPath, const QString& programDir) {
+    const IniFile ini(settingsPath);
+    const QString section = QStringLiteral("SFX");
+    const QString none = QStringLiteral("<none>");
+    auto read = [&](const char* key, const char* fallback) {
+        return ini.readString(section, QLatin1String(key), QLatin1String(fallback));
+    };
+
+    zip.SFXCaption = read("Caption", "Install Quake 2 Map");
+
+    const QString message = read("Message", "<none>");
+    zip.SFXMessage.clear();
+    if (message != none) {
+        const QString type = read("MessageType", "Standard");
+        if (type == QLatin1String("Information"))
+            zip.SFXMessage = QChar(1);
+        else if (type == QLatin1String("Confirmation"))
+            zip.SFXMessage = QChar(2);
+        zip.SFXMessage += message;
+    }
+
+    const QString command = read("CommandLine", "<none>");
+    zip.SFXCommandLine = command == none ? QString() : command;
+
+    const QString overwrite = read("OverwriteMode", "Confirm");
+    zip.SFXOverWriteMode = overwrite == QLatin1String("Always") ? SfxOverwrite::Always
+                           : overwrite == QLatin1String("Never") ? SfxOverwrite::Never
+                                                                 : SfxOverwrite::Confirm;
+
+    const QString icon = read("Icon", "sfx");
+    if (icon == QLatin1String("sfx")) {
+        zip.SFXIcon.clear();
+    } else if (icon == QLatin1String("tolvex")) {
+        const QString found = findDataFile(programDir, QStringLiteral("tolvex.ico"));
+        // A missing file keeps its expected place, so that the conversion names it.
+        zip.SFXIcon = found.isEmpty() ? QDir(programDir).filePath(QStringLiteral("tolvex.ico")) : found;
+    } else {
+        zip.SFXIcon = icon;
+    }
+}
+
+QString fileIdDirectory() {
+    QString dir = qEnvironmentVariable("TMPDIR");
+    if (dir.isEmpty())
+        dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    while (dir.size() > 1 && (dir.endsWith(u'/') || dir.endsWith(u'\\')))
+        dir.chop(1);
+    return dir;
+}
+
+QString ownFileIdPath(const QString& directory) {
+    PathResolver resolver;
+    const QString found = resolver.resolve(directory, QStringLiteral("File_Id.diz"));
+    if (found.isEmpty())
+        return QString();
+    const QFileInfo info(found);
+    if (info.isSymLink() || !info.isFile())
+        return QString();
+#ifdef Q_OS_UNIX
+    // In a shared temporary directory anyone can leave a file: take only our own.
+    if (info.ownerId() != uint(geteuid()))
+        return QString();
+#endif
+    return found;
+}
+
+QString withDefaultExtension(const QString& path, const QString& extension) {
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + u'.' + extension;
+}
+
+PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
+    PackOutcome outcome;
+    const QString archivePath = job.archivePath;
+    const bool archiveExisted = QFileInfo::exists(archivePath);
+
+    QStringList entries;
+    for (const QString& entry : job.entries) {
+        if (unsafeEntryReason(job.installDir, entry).isEmpty())
+            entries << entry;
+        else
+            outcome.leftOut << entry;
+    }
+
+    auto fail = [&](const QString& what, const QString& kept) {
+        outcome.ok = false;
+        outcome.kind = outcome.cancelled ? MessageKind::Information : MessageKind::Error;
+        outcome.message = what + QStringLiteral("\r\n") + kept;
+        outcome.message += leftOutText(outcome.leftOut);
+        return outcome;
+    };
+
+    // Both adds go into a file of its own; the chosen name is replaced only at the end.
+    const QString partPath = temporarySibling(archivePath);
+    auto discardPart = [&] {
+        if (QFileInfo::exists(partPath))
+            QFile::remove(partPath);
+    };
+
+    zip.ZipFileName = partPath;
+    zip.RootDir = job.installDir;
+    zip.AddCompLevel = 9;
+    zip.AddOptions |= AddDirNames;
+    zip.FSpecArgs = entries;
+    if (!zip.Add()) {
+        discardPart();
+        outcome.cancelled = zip.Cancelled;
+        return fail(zip.Cancelled ? QStringLiteral("Packing was cancelled.") : zip.ErrorMessage,
+                    keptText(archivePath, archiveExisted));
+    }
+    if (zip.SuccessCnt == 0) {
+        discardPart();
+        return fail(QStringLiteral("None of the package files were found in the game install directory %1.")
+                        .arg(native(job.installDir)),
+                    keptText(archivePath, archiveExisted));
+    }
+
+    QString fileId;
+    if (job.withFileId) {
+        const QString dir = fileIdDirectory();
+        fileId = ownFileIdPath(dir);
+        if (!fileId.isEmpty()) {
+            zip.AddOptions &= ~AddDirNames;
+            zip.RootDir = dir;
+            zip.FSpecArgs = QStringList{QStringLiteral("/File_Id.diz")};
+            if (!zip.Add()) {
+                discardPart();
+                outcome.cancelled = zip.Cancelled;
+                return fail(zip.Cancelled ? QStringLiteral("Packing was cancelled.")
+                                          : QStringLiteral("File_Id.diz could not be added: ") + zip.ErrorMessage,
+                            keptText(archivePath, archiveExisted));
+            }
+        }
+    }
+
+    QString error;
+    if (!replaceFile(partPath, archivePath, &error)) {
+        discardPart();
+        return fail(QStringLiteral("The archive could not be put in place: ") + error,
+                    keptText(archivePath, archiveExisted));
+    }
+    zip.ZipFileName = archivePath;
+    outcome.writtenPath = archivePath;
+    if (!fileId.isEmpty())
+        QFile::remove(fileId); // used up; whether it goes is not checked
+
+    if (job.convertToSfx) {
+        applySfxSettings(zip, QDir(job.programDir).filePath(QStringLiteral("tolvex.ini")), job.programDir);
+        zip.SFXPath = findDataFile(job.programDir, QLatin1String(kSfxStubName));
+        if (!zip.ConvertSFX())
+            return fail(QStringLiteral("The conversion to a self-extracting program failed: ") + zip.ErrorMessage,
+                        QStringLiteral("The zip archive %1 was kept.").arg(native(archivePath)));
+        outcome.writtenPath = zip.ZipFileName;
+    }
+
+    outcome.ok = true;
+    outcome.kind = MessageKind::Information;
+    outcome.message = QLatin1String(job.convertToSfx ? kZippedAndConvertedText : kZippedText);
+    outcome.message += leftOutText(outcome.leftOut);
+    return outcome;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The whole packing run without windows: what "Make Zip" does once the user has named the
+// archive, shared by the window program and the command line.
+
+#include "app/messages.h"
+#include "packaging/zipmaster.h"
+
+#include <QString>
+#include <QStringList>
+
+struct PackJob {
+    QString archivePath;       // the chosen zip
+    QString installDir;        // GameInstallDir
+    QStringList entries;       // CustomList, in its order
+    bool withFileId = false;   // the ".txt" option: add File_Id.diz from the temporary directory
+    bool convertToSfx = false; // "Auto Convert to Sfx"
+    QString programDir;        // settings file, icons, the self-extractor stub
+};
+
+struct PackOutcome {
+    bool ok = false;
+    bool cancelled = false;
+    QString writtenPath;  // the zip, or the program after a conversion
+    QStringList leftOut;  // package entries left out because they point outside the install
+    MessageKind kind = MessageKind::Error;
+    QString message;      // the closing message: the success text, or what failed and what was kept
+};
+
+// The closing texts of a good run.
+inline const char* kZippedText = "Files have been succssfully zipped.";
+inline const char* kZippedAndConvertedText = "Files have been successfully zipped and\r\nconverted to self-extractable.";
+
+// The file name of the self-extractor stub among the data files.
+inline const char* kSfxStubName = "tolvex-sfx.bin";
+
+// Runs the adds (the package entries, then File_Id.diz), then the conversion. The archive is
+// built under a temporary name beside the chosen one and renamed over it only when complete, so
+// a failed or cancelled run leaves an existing archive as it was and no partial file. Uses the
+// component's OnProgress as set by the caller.
+PackOutcome runPackaging(ZipMaster& zip, const PackJob& job);
+
+// Why a package entry must not be packed (empty when it may): a "..", a root, a drive or a
+// colon, or a file that lies outside the install directory once links are followed.
+QString unsafeEntryReason(const QString& installDir, const QString& entry);
+
+// Sets all six self-extractor members of the component afresh from the [SFX] section of the
+// settings file, with packing's defaults ("Icon" absent means the stub's own icon).
+void applySfxSettings(ZipMaster& zip, const QString& settingsPath, const QString& programDir);
+
+// The directory File_Id.diz is taken from: TMPDIR when set, else the per-user runtime directory,
+// else the system's temporary directory; trailing separators removed.
+QString fileIdDirectory();
+// The File_Id.diz of that directory when it is a regular file (not a link) owned by the user
+// running us; empty otherwise.
+QString ownFileIdPath(const QString& directory);
+
+// `path` with ".ext" added when its file name has no extension.
+QString withDefaultExtension(const QString& path, const QString& extension);

@@ -1,0 +1,234 @@
+// The packing run on real files: what the archive holds, what a failure keeps, what is left out.
+#include "app/datafiles.h"
+#include "packaging/packrun.h"
+#include "support/testsupport.h"
+#include "ziptestutil.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <unistd.h>
+
+class TestPackRun : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_home; // HOME and the trash, so that nothing reaches the real ones
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    QString m_install, m_out, m_tmp, m_program;
+
+    PackJob job(const QStringList& entries) const {
+        PackJob j;
+        j.archivePath = m_out + "/pack.zip";
+        j.installDir = m_install;
+        j.entries = entries;
+        j.programDir = m_program;
+        return j;
+    }
+
+private slots:
+    void init() {
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath("share")));
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_install = path("q2");
+        m_out = path("out");
+        m_tmp = path("tmp");
+        m_program = path("program");
+        QDir().mkpath(m_out);
+        QDir().mkpath(m_tmp);
+        QDir().mkpath(m_program);
+        qputenv("TMPDIR", QFile::encodeName(m_tmp + "/"));
+        writeFile(m_install + "/baseq2/maps/Test.bsp", QByteArray(50000, 'b'));
+        writeFile(m_install + "/baseq2/env/Sky1RT.tga", QByteArray(30000, 't'));
+        writeFile(m_install + "/baseq2/textures/city/Wall.PNG", QByteArray(4000, 'p'));
+    }
+    void cleanup() { m_dir.reset(); }
+
+    void goodRunHoldsEntriesAndFileIdAtTheRoot() {
+        writeFile(m_tmp + "/File_Id.diz", "My map, by me");
+        writeFile(m_out + "/pack.zip", "an older archive");
+        PackJob j = job({"/baseq2/maps/Test.bsp", "/baseq2/env/sky1rt.tga", "/baseq2/textures/city/wall.png",
+                         "/baseq2/sound/missing.wav"});
+        j.withFileId = true;
+        ZipMaster zip;
+        const PackOutcome outcome = runPackaging(zip, j);
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        QCOMPARE(outcome.kind, MessageKind::Information);
+        QCOMPARE(outcome.message, QString("Files have been succssfully zipped."));
+        QCOMPARE(outcome.writtenPath, j.archivePath);
+        const QList<ZipEntry> entries = readZip(j.archivePath);
+        QCOMPARE(entryNames(entries), QStringList({"baseq2/maps/Test.bsp", "baseq2/env/sky1rt.tga",
+                                                   "baseq2/textures/city/wall.png", "File_Id.diz"}));
+        QCOMPARE(entries[0].data, QByteArray(50000, 'b'));
+        QCOMPARE(entries[2].method, ZIP_CM_STORE);
+        QCOMPARE(entries[3].data, QByteArray("My map, by me"));
+        QCOMPARE(peerArchiveCheck(j.archivePath), QString());
+        QVERIFY(!QFileInfo::exists(m_tmp + "/File_Id.diz")); // used up
+        QCOMPARE(filesIn(m_out), QStringList{"pack.zip"});
+        QVERIFY(zip.FSpecArgs.isEmpty());
+    }
+
+    void fileIdOnlyWhenAskedForAndOurs() {
+        writeFile(m_tmp + "/File_Id.diz", "planted?");
+        PackJob j = job({"/baseq2/maps/Test.bsp"});
+        ZipMaster zip;
+        QVERIFY(runPackaging(zip, j).ok);
+        QCOMPARE(entryNames(readZip(j.archivePath)), QStringList{"baseq2/maps/Test.bsp"});
+        QVERIFY(QFileInfo::exists(m_tmp + "/File_Id.diz"));
+
+        // Another user's file in a shared temporary directory is not taken.
+        if (::chown(QFile::encodeName(m_tmp + "/File_Id.diz").constData(), 65534, 65534) != 0)
+            QSKIP("cannot give the file to another user here");
+        j.withFileId = true;
+        QVERIFY(runPackaging(zip, j).ok);
+        QCOMPARE(entryNames(readZip(j.archivePath)), QStringList{"baseq2/maps/Test.bsp"});
+        QVERIFY(QFileInfo::exists(m_tmp + "/File_Id.diz"));
+    }
+
+    void fileIdThroughALinkIsNotTaken() {
+        writeFile(path("elsewhere.diz"), "not here");
+        QVERIFY(QFile::link(path("elsewhere.diz"), m_tmp + "/File_Id.diz"));
+        QCOMPARE(ownFileIdPath(m_tmp), QString());
+        QCOMPARE(fileIdDirectory(), m_tmp);
+    }
+
+    void entriesLeavingTheInstallAreLeftOutAndNamed() {
+        writeFile(path("secret.txt"), "private");
+        QVERIFY(QFile::link(path("secret.txt"), m_install + "/baseq2/link.txt"));
+        PackJob j = job({"/baseq2/maps/Test.bsp", "/baseq2/../../secret.txt", "/baseq2/link.txt", "/C:/x.wal"});
+        ZipMaster zip;
+        const PackOutcome outcome = runPackaging(zip, j);
+        QVERIFY(outcome.ok);
+        QCOMPARE(outcome.leftOut, QStringList({"/baseq2/../../secret.txt", "/baseq2/link.txt", "/C:/x.wal"}));
+        QVERIFY(outcome.message.startsWith("Files have been succssfully zipped.\r\n"));
+        QVERIFY(outcome.message.contains("/baseq2/../../secret.txt"));
+        QVERIFY(outcome.message.contains("/baseq2/link.txt"));
+        QCOMPARE(entryNames(readZip(j.archivePath)), QStringList{"baseq2/maps/Test.bsp"});
+    }
+
+    void cancelledRunKeepsTheOldArchive() {
+        writeFile(m_out + "/pack.zip", "the old archive");
+        ZipMaster zip;
+        int starts = 0;
+        zip.OnProgress = [&](ProgressType type, const QString&, qint64) {
+            if (type == ProgressFileStart && ++starts == 2)
+                zip.Cancel();
+        };
+        const PackOutcome outcome =
+            runPackaging(zip, job({"/baseq2/maps/Test.bsp", "/baseq2/env/sky1rt.tga", "/baseq2/textures/city/wall.png"}));
+        QVERIFY(!outcome.ok);
+        QVERIFY(outcome.cancelled);
+        QVERIFY(outcome.message.contains("cancelled"));
+        QVERIFY(outcome.message.contains("was left as it was"));
+        QCOMPARE(readFile(m_out + "/pack.zip"), QByteArray("the old archive"));
+        QCOMPARE(filesIn(m_out), QStringList{"pack.zip"});
+    }
+
+    void unwritableFolderFailsAndSaysSo() {
+        writeFile(path("blocked"), "a file where the folder should be");
+        PackJob j = job({"/baseq2/maps/Test.bsp"});
+        j.archivePath = path("blocked/pack.zip");
+        ZipMaster zip;
+        const PackOutcome outcome = runPackaging(zip, j);
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.kind, MessageKind::Error);
+        QVERIFY(outcome.message.contains("pack.zip"));
+        QVERIFY(outcome.message.contains("No archive was written."));
+        QCOMPARE(readFile(path("blocked")), QByteArray("a file where the folder should be"));
+    }
+
+    void nothingFoundIsNoSuccess() {
+        ZipMaster zip;
+        const PackOutcome outcome = runPackaging(zip, job({"/baseq2/maps/gone.bsp"}));
+        QVERIFY(!outcome.ok);
+        QVERIFY(outcome.message.contains("None of the package files"));
+        QCOMPARE(filesIn(m_out), QStringList());
+    }
+
+    void sfxSettingsWithPackingDefaults_data() {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("overwrite");
+        QTest::addColumn<QString>("icon"); // "<tolvex>" for the program's icon file
+        QTest::newRow("no settings file") << QByteArray() << "Install Quake 2 Map" << "" << "" << int(SfxOverwrite::Confirm) << "";
+        QTest::newRow("none with confirmation")
+            << QByteArray("[SFX]\r\nMessage=<none>\r\nMessageType=Confirmation\r\nCommandLine=<none>\r\nIcon=sfx\r\n")
+            << "Install Quake 2 Map" << "" << "" << int(SfxOverwrite::Confirm) << "";
+        QTest::newRow("empty message, information")
+            << QByteArray("[SFX]\r\nMessage=\r\nMessageType=Information\r\nOverwriteMode=Always\r\n")
+            << "Install Quake 2 Map" << QString(QChar(1)) << "" << int(SfxOverwrite::Always) << "";
+        QTest::newRow("everything set")
+            << QByteArray("[SFX]\r\nCaption=My Map\r\nMessage=Hello\r\nMessageType=Confirmation\r\n"
+                          "CommandLine=notepad.exe|><Readme.txt\r\nOverwriteMode=Never\r\nIcon=tolvex\r\n")
+            << "My Map" << QString(QChar(2)) + "Hello" << "notepad.exe|><Readme.txt" << int(SfxOverwrite::Never) << "<tolvex>";
+        QTest::newRow("values compared exactly")
+            << QByteArray("[SFX]\r\nMessage=Hi\r\nMessageType=information\r\nOverwriteMode=always\r\nIcon=/icons/mine.ico\r\n")
+            << "Install Quake 2 Map" << "Hi" << "" << int(SfxOverwrite::Confirm) << "/icons/mine.ico";
+    }
+    void sfxSettingsWithPackingDefaults() {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, caption);
+        QFETCH(QString, message);
+        QFETCH(QString, command);
+        QFETCH(int, overwrite);
+        QFETCH(QString, icon);
+        const QString ini = m_program + "/tolvex.ini";
+        if (!settings.isEmpty())
+            writeFile(ini, settings);
+        ZipMaster zip;
+        // Left over from an earlier conversion: every member is set afresh.
+        zip.SFXMessage = "old";
+        zip.SFXCommandLine = "old";
+        zip.SFXIcon = "old.ico";
+        zip.SFXOverWriteMode = SfxOverwrite::Never;
+        applySfxSettings(zip, ini, m_program);
+        QCOMPARE(zip.SFXCaption, caption);
+        QCOMPARE(zip.SFXMessage, message);
+        QCOMPARE(zip.SFXCommandLine, command);
+        QCOMPARE(int(zip.SFXOverWriteMode), overwrite);
+        if (icon == "<tolvex>")
+            QVERIFY2(zip.SFXIcon.endsWith("/tolvex.ico"), qPrintable(zip.SFXIcon));
+        else
+            QCOMPARE(zip.SFXIcon, icon);
+    }
+
+    void conversionReplacesTheProgramOnlyWhenItWorks() {
+        writeFile(m_out + "/pack.exe", "an older program");
+        PackJob j = job({"/baseq2/maps/Test.bsp"});
+        j.convertToSfx = true;
+        ZipMaster zip;
+        const PackOutcome outcome = runPackaging(zip, j);
+        if (findDataFile(m_program, QLatin1String(kSfxStubName)).isEmpty() || !outcome.ok) {
+            // Without a working conversion the zip stays, the old program too, and no success.
+            QVERIFY(!outcome.ok);
+            QCOMPARE(outcome.kind, MessageKind::Error);
+            QVERIFY(outcome.message.contains("was kept"));
+            QCOMPARE(entryNames(readZip(j.archivePath)), QStringList{"baseq2/maps/Test.bsp"});
+            QCOMPARE(readFile(m_out + "/pack.exe"), QByteArray("an older program"));
+            QCOMPARE(filesIn(m_out), QStringList({"pack.exe", "pack.zip"}));
+            if (!findDataFile(m_program, QLatin1String(kSfxStubName)).isEmpty())
+                QFAIL(qPrintable(outcome.message));
+            return;
+        }
+        QCOMPARE(outcome.message, QString("Files have been successfully zipped and\r\nconverted to self-extractable."));
+        QCOMPARE(outcome.writtenPath, m_out + "/pack.exe");
+        QCOMPARE(filesIn(m_out), QStringList{"pack.exe"});
+        QCOMPARE(entryNames(readZip(m_out + "/pack.exe")), QStringList{"baseq2/maps/Test.bsp"});
+        QCOMPARE(peerArchiveCheck(m_out + "/pack.exe"), QString());
+    }
+
+    void defaultExtension() {
+        QCOMPARE(withDefaultExtension("/x/pack", "zip"), QString("/x/pack.zip"));
+        QCOMPARE(withDefaultExtension("/x/pack.ZIP", "zip"), QString("/x/pack.ZIP"));
+        QCOMPARE(withDefaultExtension("/x.d/pack", "zip"), QString("/x.d/pack.zip"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPackRun)
+#include "test_packrun.moc"
