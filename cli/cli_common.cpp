@@ -1,0 +1,196 @@
+#include "cli/cli_common.h"
+
+#include "app/inifile.h"
+#include "app/textfile.h"
+#include "lists/listfile.h"
+
+#include <QDir>
+
+namespace {
+const QString kPathSection = QStringLiteral("Path");
+
+const QString kCommonHelp = QStringLiteral(
+    "  --install DIR        game install directory (default: GameInstallDir of ./tolvex.ini)\n"
+    "  --maps DIR           map directory (default: DefaultMapDir of ./tolvex.ini)\n"
+    "  --stock DIR          read the three stock lists from DIR only\n"
+    "                       (default: the current directory, then the installed data)\n"
+    "  --map-list FILE      maps from a map list file\n"
+    "  --include RULE       an include rule (repeatable, applied in order)\n"
+    "  --include-list FILE  rules from an include list file (applied before --include)\n"
+    "  --no-sky --no-sounds --no-textures   leave out custom skies, sounds, textures\n"
+    "  --no-bsp --with-map --with-txt       leave out the .bsp; add the .map, the .txt\n"
+    "  --json               machine-readable output\n"
+    "  -h, --help           show this help\n");
+
+struct Flag {
+    const char* name;
+    bool ScanOptions::*option;
+    bool value; // what the option becomes when the flag is given
+};
+const Flag kFlags[] = {
+    {"no-sky", &ScanOptions::sky, false},
+    {"no-sounds", &ScanOptions::sounds, false},
+    {"no-textures", &ScanOptions::textures, false},
+    {"no-bsp", &ScanOptions::bsp, false},
+    {"with-map", &ScanOptions::map, true},
+    {"with-txt", &ScanOptions::fileId, true},
+};
+
+// The lines of a list file, trimmed, empty ones dropped; nothing when it cannot be opened, which
+// is reported as the window reports it.
+std::optional<QStringList> loadListFile(const QString& path, const QString& extension,
+                                        MessageSink& sink) {
+    if (!hasExtension(path, extension))
+        sink.showMessage(MessageKind::Warning, otherExtensionWarning(extension));
+    const std::optional<QStringList> lines = readListFile(path);
+    if (!lines) {
+        sink.showMessage(MessageKind::Error,
+                         QStringLiteral("Cannot open file %1").arg(QDir::toNativeSeparators(path)));
+        return std::nullopt;
+    }
+    QStringList entries;
+    for (const QString& line : *lines) {
+        const QString entry = trimControl(line);
+        if (!entry.isEmpty())
+            entries << entry;
+    }
+    return entries;
+}
+
+bool containsIgnoringCase(const QStringList& list, const QString& name) {
+    for (const QString& entry : list)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
+CommandLine::CommandLine(const QString& usage, const QString& commandHelp)
+    : m_usage(usage), m_commandHelp(commandHelp) {
+    m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    m_parser.addOptions({
+        {{"h", "help"}, QString()},
+        {"install", QString(), "DIR"},
+        {"maps", QString(), "DIR"},
+        {"stock", QString(), "DIR"},
+        {"map-list", QString(), "FILE"},
+        {"include", QString(), "RULE"},
+        {"include-list", QString(), "FILE"},
+        {"json", QString()},
+    });
+    for (const Flag& flag : kFlags)
+        m_parser.addOption(QCommandLineOption(QLatin1String(flag.name)));
+    m_parser.addPositionalArgument(QStringLiteral("MAP"), QString(), QStringLiteral("[MAP...]"));
+}
+
+CommandLine::Outcome CommandLine::parse(const QStringList& arguments) {
+    // The parser takes the first argument for the program's name.
+    if (!m_parser.parse(QStringList{QStringLiteral("tolvex-cli")} + arguments)) {
+        printLine(stderr, QStringLiteral("tolvex-cli: ") + m_parser.errorText());
+        printLine(stderr, QStringLiteral("Try 'tolvex-cli %1 --help'.").arg(m_usage.section(u' ', 0, 0)));
+        return Outcome::BadUsage;
+    }
+    if (m_parser.isSet(QStringLiteral("help"))) {
+        printHelp(stdout);
+        return Outcome::HelpShown;
+    }
+    // A typed rule is refused as the include dialog refuses it.
+    for (const QString& rule : m_parser.values(QStringLiteral("include"))) {
+        if (rule.isEmpty()) {
+            printLine(stderr, QStringLiteral("tolvex-cli: an include rule cannot be empty."));
+            return Outcome::BadUsage;
+        }
+        if (rule.endsWith(u'/') || rule.endsWith(u'\\')) {
+            StandardErrorSink().showMessage(MessageKind::Information, QStringLiteral("Incomplete rule."));
+            return Outcome::BadUsage;
+        }
+    }
+    return Outcome::Run;
+}
+
+void CommandLine::printHelp(FILE* stream) const {
+    std::fputs(qPrintable(QStringLiteral("Usage: tolvex-cli %1\n").arg(m_usage)), stream);
+    std::fputs(qPrintable(m_commandHelp), stream);
+    std::fputs(qPrintable(kCommonHelp), stream);
+}
+
+CommonOptions CommandLine::commonOptions() const {
+    CommonOptions o;
+    const IniFile ini(QDir::current().filePath(QStringLiteral("tolvex.ini")));
+    const auto valueOr = [this, &ini](const char* option, const char* key) {
+        const QString name = QLatin1String(option);
+        return m_parser.isSet(name) ? m_parser.value(name)
+                                    : ini.readString(kPathSection, QLatin1String(key), QString());
+    };
+    o.installDir = valueOr("install", "GameInstallDir");
+    o.mapDir = valueOr("maps", "DefaultMapDir");
+    o.stockDirGiven = m_parser.isSet(QStringLiteral("stock"));
+    o.stockDir = m_parser.value(QStringLiteral("stock"));
+    o.mapListFile = m_parser.value(QStringLiteral("map-list"));
+    o.includeListFile = m_parser.value(QStringLiteral("include-list"));
+    o.includeRules = m_parser.values(QStringLiteral("include"));
+    o.maps = m_parser.positionalArguments();
+    for (const Flag& flag : kFlags)
+        if (m_parser.isSet(QLatin1String(flag.name)))
+            o.scan.*(flag.option) = flag.value;
+    o.json = m_parser.isSet(QStringLiteral("json"));
+    return o;
+}
+
+void StandardErrorSink::showMessage(MessageKind kind, const QString& text) {
+    recorded.showMessage(kind, text);
+    // An unexpected failure reads as an error box titled with the program's name would.
+    const bool unexpected = kind == MessageKind::Unexpected;
+    printLine(stderr, (unexpected ? QStringLiteral("Error") : messageKindTitle(kind))
+                          + QStringLiteral(": ") + (unexpected ? unexpectedErrorText(text) : text));
+    std::fflush(stderr);
+}
+
+bool prepareWorkspace(const CommonOptions& options, Workspace& workspace, MessageSink& sink) {
+    workspace.installDir = options.installDir;
+    workspace.mapDir = options.mapDir;
+    workspace.options = options.scan;
+    if (options.stockDirGiven)
+        loadStockListsFrom(options.stockDir, workspace.stock, sink);
+    else
+        LoadStockLists(QDir::currentPath(), workspace.stock, sink);
+
+    // A loaded map list takes its sorted place with its repeats; MAP arguments join it as the
+    // map picker adds files: at their sorted place, and only when not there in any letter case.
+    if (!options.mapListFile.isEmpty()) {
+        const std::optional<QStringList> maps = loadListFile(options.mapListFile, QStringLiteral("dml"), sink);
+        if (!maps)
+            return false;
+        for (const QString& map : *maps)
+            workspace.mapList.insert(sortedInsertIndex(workspace.mapList, map), map);
+    }
+    for (const QString& map : options.maps)
+        if (!map.isEmpty() && !containsIgnoringCase(workspace.mapList, map))
+            workspace.mapList.insert(sortedInsertIndex(workspace.mapList, map), map);
+
+    if (!options.includeListFile.isEmpty()) {
+        const std::optional<QStringList> rules = loadListFile(options.includeListFile, QStringLiteral("dil"), sink);
+        if (!rules)
+            return false;
+        workspace.includeList = *rules;
+    }
+    workspace.includeList += options.includeRules;
+    return true;
+}
+
+void scanWorkspace(Workspace& workspace, MessageSink& sink) {
+    NoProgress progress;
+    const QStringList before = workspace.mapList;
+    workspace.removedMaps =
+        ScanMapList(workspace.mapList, workspace.includeList, workspace.mapDir, workspace.options,
+                    workspace.stock, workspace.findings, workspace.customList, sink, progress);
+    workspace.removedMapNames.clear();
+    for (int position : workspace.removedMaps)
+        workspace.removedMapNames << before.at(position);
+}
+
+void printLine(FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fputc('\n', stream);
+}

@@ -1,0 +1,104 @@
+#pragma once
+// What every tolvex-cli command shares: the common options, the work lists they build, the
+// message printer and the exit statuses.
+
+#include "analysis/mapfindings.h"
+#include "analysis/scan.h"
+#include "analysis/sortedlist.h"
+#include "analysis/stocklists.h"
+#include "app/messages.h"
+
+#include <QCommandLineParser>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+
+// Exit statuses: the command did its job (messages may have been printed, as the window would
+// have shown them); it could not (nothing claimed as done); bad usage.
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// The options every command takes, after the defaults of ./tolvex.ini are filled in.
+struct CommonOptions {
+    QString installDir;      // --install, else GameInstallDir
+    QString mapDir;          // --maps, else DefaultMapDir
+    QString stockDir;        // --stock: the stock lists from this folder only
+    bool stockDirGiven = false;
+    QString mapListFile;     // --map-list
+    QString includeListFile; // --include-list
+    QStringList includeRules; // --include, in order
+    QStringList maps;        // the MAP arguments
+    ScanOptions scan;        // the six option flags
+    bool json = false;       // --json
+};
+
+// The command line of one command: the common options, plus those a command adds itself.
+class CommandLine {
+public:
+    // `usage` is the command's synopsis ("scan [OPTIONS] [MAP...]"), `commandHelp` the lines of
+    // its own options, both shown by --help.
+    CommandLine(const QString& usage, const QString& commandHelp);
+
+    // For a command's own options, before parse().
+    QCommandLineParser& parser() { return m_parser; }
+
+    enum class Outcome { Run, HelpShown, BadUsage };
+    // Parses the arguments after the command name. Prints the help to standard output, or the
+    // usage error to standard error.
+    Outcome parse(const QStringList& arguments);
+
+    // The common options, defaults taken from the settings file in the current directory.
+    CommonOptions commonOptions() const;
+
+    void printHelp(FILE* stream) const;
+
+private:
+    QCommandLineParser m_parser;
+    QString m_usage;
+    QString m_commandHelp;
+};
+
+// Prints every message as "Kind: text" to standard error at once, and keeps them in order.
+class StandardErrorSink : public MessageSink {
+public:
+    void showMessage(MessageKind kind, const QString& text) override;
+    RecordingSink recorded;
+};
+
+// The scan's progress window has no stand-in on the command line.
+class NoProgress : public ScanProgress {
+public:
+    void begin(const QString&, const QString&, int) override {}
+    void step(const QString&, int) override {}
+    void end() override {}
+};
+
+// The state a command works on, built from the options as the window builds it from its lists.
+struct Workspace {
+    QString installDir;
+    QString mapDir;
+    ScanOptions options;
+    StockLists stock;
+    QStringList mapList;     // sorted, letter case ignored
+    QStringList includeList; // in order
+    MapFindings findings;
+    SortedList customList;
+    QList<int> removedMaps;  // positions the scan took out of the map list
+    QStringList removedMapNames;
+};
+
+// Loads the stock lists and the list files and takes the MAP arguments into the map list as the
+// map picker would. Messages go to `sink`; false when a list file cannot be opened.
+bool prepareWorkspace(const CommonOptions& options, Workspace& workspace, MessageSink& sink);
+
+// Runs the custom list scan over the workspace.
+void scanWorkspace(Workspace& workspace, MessageSink& sink);
+
+// One line of text to a stream, in the locale's encoding.
+void printLine(FILE* stream, const QString& text);
+
+// The commands, each defined in its own file; the dispatcher in main.cpp lists them.
+int runScanCommand(const QStringList& arguments);
+int runPackCommand(const QStringList& arguments);

@@ -1,0 +1,102 @@
+// tolvex-cli scan: prints the package contents, one entry a line, in the custom list's order.
+#include "analysis/pathresolver.h"
+#include "cli/cli_common.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+const QString kScanHelp = QStringLiteral(
+    "Prints the package contents of the maps, one entry a line.\n"
+    "  --exists             append a tab, Yes or No, a tab and the file-system path\n");
+
+struct EntryState {
+    bool exists = false;
+    QString path; // the file found, whatever its letter case; else where it would be
+};
+
+EntryState entryState(const QString& installDir, const QString& entry, PathResolver& resolver) {
+    EntryState state;
+    const QString found = resolver.resolve(installDir, entry);
+    state.exists = !found.isEmpty() && QFileInfo(found).isFile();
+    state.path = state.exists ? QDir::toNativeSeparators(found) : gameFilePath(installDir, entry);
+    return state;
+}
+
+QJsonArray toJson(const QStringList& texts) {
+    QJsonArray array;
+    for (const QString& text : texts)
+        array.append(text);
+    return array;
+}
+
+void printJson(const Workspace& workspace, bool withExists, const RecordingSink& messages) {
+    PathResolver resolver;
+    QJsonArray entries;
+    for (const auto& item : workspace.customList) {
+        QJsonObject entry{{"entry", item.second}};
+        if (withExists) {
+            const EntryState state = entryState(workspace.installDir, item.second, resolver);
+            entry.insert("exists", state.exists);
+            entry.insert("path", state.path);
+        }
+        entries.append(entry);
+    }
+    QJsonArray messageArray;
+    for (const RecordingSink::Entry& m : messages.entries)
+        messageArray.append(QJsonObject{
+            {"kind", m.kind == MessageKind::Unexpected ? QStringLiteral("Error") : messageKindTitle(m.kind)},
+            {"text", m.kind == MessageKind::Unexpected ? unexpectedErrorText(m.text) : m.text}});
+    const QJsonObject root{
+        {"customList", entries},
+        {"mapList", toJson(workspace.mapList)},
+        {"removedMaps", toJson(workspace.removedMapNames)},
+        {"messages", messageArray},
+    };
+    std::fputs(QJsonDocument(root).toJson(QJsonDocument::Indented).constData(), stdout);
+}
+
+void printPlain(const Workspace& workspace, bool withExists) {
+    PathResolver resolver;
+    for (const auto& item : workspace.customList) {
+        if (!withExists) {
+            printLine(stdout, item.second);
+            continue;
+        }
+        const EntryState state = entryState(workspace.installDir, item.second, resolver);
+        printLine(stdout, item.second + u'\t' + (state.exists ? QStringLiteral("Yes") : QStringLiteral("No"))
+                              + u'\t' + state.path);
+    }
+}
+} // namespace
+
+int runScanCommand(const QStringList& arguments) {
+    CommandLine commandLine(QStringLiteral("scan [OPTIONS] [MAP...]"), kScanHelp);
+    commandLine.parser().addOption(QCommandLineOption(QStringLiteral("exists")));
+    switch (commandLine.parse(arguments)) {
+    case CommandLine::Outcome::HelpShown: return kExitDone;
+    case CommandLine::Outcome::BadUsage: return kExitUsage;
+    case CommandLine::Outcome::Run: break;
+    }
+    const CommonOptions options = commandLine.commonOptions();
+    const bool withExists = commandLine.parser().isSet(QStringLiteral("exists"));
+
+    StandardErrorSink sink;
+    int status = kExitFailed;
+    runGuarded(sink, [&] {
+        Workspace workspace;
+        if (!prepareWorkspace(options, workspace, sink))
+            return;
+        scanWorkspace(workspace, sink);
+        if (options.json)
+            printJson(workspace, withExists, sink.recorded);
+        else
+            printPlain(workspace, withExists);
+        status = kExitDone;
+    });
+    std::fflush(stdout);
+    return status;
+}

@@ -1,0 +1,175 @@
+// tolvex-cli as a black box: the built program run in a folder of its own, its standard output,
+// standard error and exit status.
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString kCompiled = QStringLiteral("q2/spirit-quake-maps-gpl/compiled");
+
+struct Run {
+    QStringList out;
+    QStringList err;
+    int status = -1;
+    QByteArray rawOut;
+};
+
+// Runs tolvex-cli with the arguments in `workDir` (its ./tolvex.ini and stock lists count).
+Run runCli(const QString& workDir, const QStringList& arguments) {
+    QProcess process;
+    process.setWorkingDirectory(workDir);
+    process.start(QStringLiteral(TOLVEX_BINARY_DIR "/bin/tolvex-cli"), arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        qFatal("tolvex-cli did not finish");
+    Run run;
+    run.rawOut = process.readAllStandardOutput();
+    run.out = QString::fromLocal8Bit(run.rawOut).split('\n', Qt::SkipEmptyParts);
+    run.err = QString::fromLocal8Bit(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    run.status = process.exitCode();
+    return run;
+}
+
+QString dataDir() { return QFileInfo(sourceDataFile("skys.txt")).absolutePath(); }
+
+QStringList skyEntries(const QString& sky) {
+    QStringList out;
+    for (const char* suffix : {"bk.tga", "dn.tga", "ft.tga", "lf.tga", "rt.tga", "up.tga",
+                               "bk.pcx", "dn.pcx", "ft.pcx", "lf.pcx", "rt.pcx", "up.pcx"})
+        out << "/baseq2/env/" + sky + suffix;
+    out.sort(Qt::CaseInsensitive);
+    return out;
+}
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+private slots:
+    void scanPrintsTheCustomListInItsOrder() {
+        QTemporaryDir work;
+        const Run run = runCli(work.path(), {"scan", "--maps", sharedFixture(kCompiled), "--stock", dataDir(),
+                                             "spirit2dm7.bsp"});
+        QCOMPARE(run.err, QStringList{});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out.size(), 1 + 12 + 3 + 4);
+        QCOMPARE(run.out.mid(0, 12), skyEntries("spirit2dm7/skybox_"));
+        QCOMPARE(run.out.at(12), QStringLiteral("/baseq2/maps/spirit2dm7.bsp"));
+        QCOMPARE(run.out.filter("/baseq2/sound/").size(), 4);
+        QVERIFY(run.rawOut.endsWith("\n") && !run.rawOut.contains('\r'));
+    }
+
+    // Messages go to standard error as "Kind: text", in order; the scan still did its job.
+    void messagesOnStandardError() {
+        QTemporaryDir work;
+        writeFile(work.filePath("maps/bad.bsp"), "PSBI and nothing more, but long enough? no");
+        QVERIFY(QFile::link(sharedFixture(kCompiled + "/spirit2dm1.bsp"), work.filePath("maps/spirit2dm1.bsp")));
+        const Run run = runCli(work.path(), {"scan", "--maps", "maps", "--stock", "nowhere", "gone.bsp",
+                                             "bad.bsp", "Spirit2dm1.BSP", "--include", "/baseq2/<MAP>.txt"});
+        QCOMPARE(run.err, QStringList({"Warning: File skys.txt access error", "Warning: File sounds.txt access error",
+                                       "Warning: File textures.txt access error", "Error: File I/O error.",
+                                       "Information: gone.bsp  not found and will be removed from map list."}));
+        QCOMPARE(run.status, 0);
+        // Without stock lists the stock sky counts as custom.
+        QVERIFY(run.out.contains("/baseq2/env/unit1_bk.tga"));
+        QVERIFY(run.out.contains("/baseq2/Spirit2dm1.txt"));
+        QVERIFY(run.out.contains("/baseq2/maps/Spirit2dm1.bsp"));
+        QVERIFY(!run.out.contains("/baseq2/gone.txt"));
+    }
+
+    // Defaults come from ./tolvex.ini; the stock lists from the current folder, then the
+    // installed data; --exists names the file found whatever its letter case.
+    void settingsFileDefaultsAndExists() {
+        QTemporaryDir work;
+        const QString install = work.filePath("q2");
+        writeFile(install + "/BaseQ2/Maps/Spirit2dm1.BSP", "x");
+        writeFile(work.filePath("tolvex.ini"),
+                  QStringLiteral("[Path]\r\nGameInstallDir=%1\r\nDefaultMapDir=%2\r\n")
+                      .arg(install, sharedFixture(kCompiled)).toLocal8Bit());
+        const Run run = runCli(work.path(), {"scan", "--exists", "--with-txt", "spirit2dm1.bsp"});
+        QCOMPARE(run.err, QStringList{});
+        QCOMPARE(run.out, QStringList({"/baseq2/maps/spirit2dm1.bsp\tYes\t" + install + "/BaseQ2/Maps/Spirit2dm1.BSP",
+                                       "/baseq2/txt/spirit2dm1.txt\tNo\t" + install + "/baseq2/txt/spirit2dm1.txt"}));
+    }
+
+    // Map list and include list files as the window loads them; MAP arguments join the map list
+    // as the picker adds them; --include rules come after the include list file's.
+    void listFilesAndJson() {
+        QTemporaryDir work;
+        writeFile(work.filePath("maps.dml"), " spirit2dm5.bsp\t\r\n\r\nspirit2dm1.bsp\nmissing.bsp\r\n");
+        writeFile(work.filePath("rules.txt"), "  /baseq2/maps/<MAP>.cfg \r\n\r\n/readme.txt\r\n");
+        const Run run = runCli(work.path(), {"scan", "--json", "--maps", sharedFixture(kCompiled), "--stock", dataDir(),
+                                             "--map-list", "maps.dml", "--include-list", "rules.txt",
+                                             "--include", "/z/<map>.x", "--include", "/readme.TXT",
+                                             "--no-sky", "--no-sounds", "--no-textures", "SPIRIT2DM1.bsp",
+                                             "spirit2dm4.bsp", "Spirit2dm4.bsp"});
+        QCOMPARE(run.status, 0);
+        // The warning's text holds a line break.
+        QCOMPARE(run.err, QStringList({"Warning: Loading a file with its extension name other than default 'dil'",
+                                       "is not suggested. You have been warned!",
+                                       "Information: missing.bsp  not found and will be removed from map list."}));
+        const QJsonObject json = QJsonDocument::fromJson(run.rawOut).object();
+        QStringList mapList, customList;
+        for (const QJsonValue& v : json["mapList"].toArray())
+            mapList << v.toString();
+        for (const QJsonValue& v : json["customList"].toArray())
+            customList << v.toObject()["entry"].toString();
+        QCOMPARE(mapList, QStringList({"spirit2dm1.bsp", "spirit2dm4.bsp", "spirit2dm5.bsp"}));
+        QCOMPARE(json["removedMaps"].toArray(), QJsonArray{"missing.bsp"});
+        QCOMPARE(customList,
+                 QStringList({"/baseq2/maps/spirit2dm1.bsp", "/baseq2/maps/spirit2dm1.cfg",
+                              "/baseq2/maps/spirit2dm4.bsp", "/baseq2/maps/spirit2dm4.cfg",
+                              "/baseq2/maps/spirit2dm5.bsp", "/baseq2/maps/spirit2dm5.cfg", "/readme.txt",
+                              "/z/spirit2dm1.x", "/z/spirit2dm4.x", "/z/spirit2dm5.x"}));
+        QCOMPARE(json["messages"].toArray().size(), 2);
+    }
+
+    void includeOptionsOnly() {
+        QTemporaryDir work;
+        const Run run = runCli(work.path(), {"scan", "--maps", sharedFixture(kCompiled), "--stock", dataDir(),
+                                             "--no-bsp", "--with-map", "--with-txt", "--no-sky", "--no-sounds",
+                                             "--no-textures", "spirit2dm5.bsp"});
+        QCOMPARE(run.out, QStringList({"/baseq2/maps/spirit2dm5.map", "/baseq2/txt/spirit2dm5.txt"}));
+    }
+
+    void failuresAndUsage_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("firstError");
+        QTest::newRow("map list file missing") << QStringList{"scan", "--stock", dataDir(), "--map-list", "none.dml"} << 1
+                                               << "Error: Cannot open file none.dml";
+        QTest::newRow("no command") << QStringList{} << 2 << "Usage: tolvex-cli COMMAND [OPTIONS] [MAP...]";
+        QTest::newRow("unknown command") << QStringList{"zap"} << 2 << "tolvex-cli: unknown command 'zap'";
+        QTest::newRow("unknown option") << QStringList{"scan", "--colour"} << 2 << "tolvex-cli: Unknown option 'colour'.";
+        QTest::newRow("option without value") << QStringList{"scan", "--maps"} << 2
+                                              << "tolvex-cli: Missing value after '--maps'.";
+        QTest::newRow("rule ending in a separator") << QStringList{"scan", "--include", "/baseq2/"} << 2
+                                                    << "Information: Incomplete rule.";
+    }
+    void failuresAndUsage() {
+        QFETCH(QStringList, arguments);
+        QTemporaryDir work;
+        const Run run = runCli(work.path(), arguments);
+        QTEST(run.status, "status");
+        QVERIFY(!run.err.isEmpty());
+        QTEST(run.err.first(), "firstError");
+        QCOMPARE(run.out, QStringList{});
+    }
+
+    void help() {
+        QTemporaryDir work;
+        const Run run = runCli(work.path(), {"scan", "--help"});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out.first(), QStringLiteral("Usage: tolvex-cli scan [OPTIONS] [MAP...]"));
+        QVERIFY(run.out.join('\n').contains("--include-list FILE"));
+        QCOMPARE(run.err, QStringList{});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"
