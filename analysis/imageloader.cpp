@@ -2,6 +2,7 @@
 
 #include "analysis/pathresolver.h"
 #include "analysis/pcximage.h"
+#include "analysis/tgaimage.h"
 #include "analysis/walimage.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,14 @@ QImage loadPreviewImage(const QString& path, const QString& gameInstallDir,
     if (suffix == QLatin1String("pcx")) {
         const auto bytes = readSmallFile(found);
         return bytes ? toQImage(decodePcx(*bytes)) : QImage();
+    }
+    if (suffix == QLatin1String("tga")) {
+        // Ours first: Qt's reader refuses Targa files without the 2.0 footer. Kinds ours leaves
+        // out (colour-mapped) still get Qt's reader.
+        const auto bytes = readSmallFile(found);
+        const QImage image = bytes ? toQImage(decodeTga(*bytes)) : QImage();
+        if (!image.isNull())
+            return image;
     }
     QImageReader reader(found);
     reader.setAutoTransform(true);

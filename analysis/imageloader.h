@@ -1,6 +1,7 @@
 #pragma once
-// The preview's picture loader: Qt's image readers (TGA, PNG, JPEG, BMP, ...) plus our decoders
-// for Quake 2 textures (.wal) and 8-bit PCX pictures. Any file may be handed in; a file that is
+// The preview's picture loader: Qt's image readers (PNG, JPEG, BMP, ...) plus our decoders for
+// Quake 2 textures (.wal), 8-bit PCX pictures and Targa pictures (.tga, with Qt's reader for the
+// kinds ours leaves out). Any file may be handed in; a file that is
 // not a picture, is missing or is damaged gives a null image, never a crash.
 
 #include "analysis/palette.h"

@@ -6,6 +6,7 @@
 #include "analysis/packagegrid.h"
 #include "analysis/packagerows.h"
 #include "analysis/pathresolver.h"
+#include "analysis/scan.h"
 #include "analysis/soundplayer.h"
 #include "app/userdialogs.h"
 
@@ -104,8 +105,28 @@ void TMainForm::setUpViewArea() {
     FormUpdate = new TFormUpdate(this);
 }
 
-// The scan itself is wired in once the core scan is in.
-void TMainForm::ScanMapList() {}
+void TMainForm::ScanMapList() {
+    ScanOptions options;
+    options.sky = CBSky->isChecked();
+    options.sounds = CBSounds->isChecked();
+    options.textures = CBTextures->isChecked();
+    options.bsp = CBBsp->isChecked();
+    options.map = CBMap->isChecked();
+    options.fileId = CBFileId->isChecked();
+    QStringList maps = mapList();
+    AppState& s = state();
+    const QList<int> missing = ::ScanMapList(maps, includeList(), s.defaultMapDir, options, s.stock,
+                                             s.findings, s.customList, dialogs(), *FormUpdate);
+    // From the last position down, so the earlier positions still name the same items.
+    QList<int> positions = missing;
+    std::sort(positions.begin(), positions.end(), std::greater<int>());
+    for (int position : positions) {
+        if (position >= 0 && position < ListBoxMaps->count())
+            delete ListBoxMaps->takeItem(position);
+    }
+    if (!positions.isEmpty())
+        ListBoxMaps->repaint();
+}
 
 void TMainForm::RefreshPackageView() {
     UpdateZipCommand();

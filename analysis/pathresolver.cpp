@@ -21,7 +21,9 @@ QString PathResolver::resolve(const QString& root, const QString& relative) {
         return QString();
     const QStringList parts = QString(relative).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
     for (const QString& part : parts) {
-        const QString exact = current + u'/' + part;
+        // A root ("/") already ends in its separator.
+        const QString prefix = current.endsWith(u'/') ? current : current + u'/';
+        const QString exact = prefix + part;
         if (QFileInfo::exists(exact)) {
             current = exact;
             continue;
@@ -29,7 +31,7 @@ QString PathResolver::resolve(const QString& root, const QString& relative) {
         const QString found = listing(current).value(part.toCaseFolded());
         if (found.isEmpty())
             return QString();
-        current += u'/' + found;
+        current = prefix + found;
     }
     return current;
 }

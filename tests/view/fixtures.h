@@ -84,3 +84,14 @@ inline QByteArray makePak(const QList<QPair<QString, QByteArray>>& files) {
     putLe32(bytes, 8, std::uint32_t(directory.size()));
     return bytes + directory;
 }
+
+// A Targa header for a picture of the given type, size, bits per pixel and descriptor byte.
+inline QByteArray tgaHeader(int type, int width, int height, int bits, int descriptor = 0) {
+    QByteArray bytes(18, '\0');
+    bytes[2] = char(type);
+    putLe16(bytes, 12, std::uint16_t(width));
+    putLe16(bytes, 14, std::uint16_t(height));
+    bytes[16] = char(bits);
+    bytes[17] = char(descriptor);
+    return bytes;
+}

@@ -2,6 +2,7 @@
 #include "analysis/pakfile.h"
 #include "analysis/palette.h"
 #include "analysis/pcximage.h"
+#include "analysis/tgaimage.h"
 #include "analysis/walimage.h"
 #include "support/testsupport.h"
 #include "view/fixtures.h"
@@ -39,6 +40,9 @@ private slots:
     void pcxDecodesRunsAndDropsPadding();
     void badPcxGivesNoPicture_data();
     void badPcxGivesNoPicture();
+    void tgaDecodesRawAndRunLengthPictures();
+    void badTgaGivesNoPicture_data();
+    void badTgaGivesNoPicture();
     void shippedPaletteIsTheGamePalette();
     void badPaletteTextIsRefused_data();
     void badPaletteTextIsRefused();
@@ -155,6 +159,57 @@ void TestViewDecoders::badPcxGivesNoPicture_data() {
 void TestViewDecoders::badPcxGivesNoPicture() {
     QFETCH(QByteArray, data);
     QVERIFY(decodePcx(data).isNull());
+}
+
+void TestViewDecoders::tgaDecodesRawAndRunLengthPictures() {
+    // Raw 24-bit, rows from the bottom (the usual kind), B G R order, no footer.
+    QByteArray raw = tgaHeader(2, 2, 2, 24);
+    raw += QByteArray("\x01\x02\x03\x04\x05\x06" "\x07\x08\x09\x0A\x0B\x0C", 12);
+    RgbaImage image = decodeTga(raw);
+    QCOMPARE(image.width, 2);
+    QCOMPARE(pixel(image, 0, 1), QList<int>({3, 2, 1, 255})); // first stored pixel: bottom left
+    QCOMPARE(pixel(image, 1, 0), QList<int>({12, 11, 10, 255}));
+
+    // Run-length 32-bit, rows from the top, with an id field: a run of 3 and one raw pixel.
+    QByteArray rle = tgaHeader(10, 2, 2, 32, 0x20);
+    rle[0] = 3;
+    rle += "abc";
+    rle += QByteArray("\x82\x10\x20\x30\x80" "\x00\x40\x50\x60\x00", 10);
+    image = decodeTga(rle);
+    QCOMPARE(pixel(image, 0, 0), QList<int>({0x30, 0x20, 0x10, 0x80}));
+    QCOMPARE(pixel(image, 0, 1), QList<int>({0x30, 0x20, 0x10, 0x80}));
+    QCOMPARE(pixel(image, 1, 1), QList<int>({0x60, 0x50, 0x40, 0x00}));
+
+    // 32-bit whose alpha is all zero shows opaque; 8-bit grey.
+    QByteArray noAlpha = tgaHeader(2, 1, 1, 32);
+    noAlpha += QByteArray("\x01\x02\x03\x00", 4);
+    QCOMPARE(pixel(decodeTga(noAlpha), 0, 0), QList<int>({3, 2, 1, 255}));
+    QByteArray grey = tgaHeader(3, 1, 1, 8) + QByteArray("\x7F", 1);
+    QCOMPARE(pixel(decodeTga(grey), 0, 0), QList<int>({127, 127, 127, 255}));
+}
+
+void TestViewDecoders::badTgaGivesNoPicture_data() {
+    QTest::addColumn<QByteArray>("data");
+    const QByteArray good = tgaHeader(2, 2, 2, 24) + QByteArray(12, '\x01');
+    QVERIFY(!decodeTga(good).isNull());
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("header cut short") << good.left(17);
+    QTest::newRow("pixels cut short") << good.left(good.size() - 1);
+    QTest::newRow("run cut short") << tgaHeader(10, 2, 2, 24) + QByteArray("\x83\x01\x02", 3);
+    QTest::newRow("raw packet cut short") << tgaHeader(10, 2, 2, 24) + QByteArray("\x03\x01\x02\x03", 4);
+    QTest::newRow("huge size claim") << tgaHeader(2, 0xFFFF, 0xFFFF, 24) + QByteArray(12, '\x01');
+    QTest::newRow("huge run-length claim") << tgaHeader(10, 8000, 8000, 24) + QByteArray("\xFF\x01\x02\x03", 4);
+    QTest::newRow("zero size") << tgaHeader(2, 0, 2, 24);
+    QTest::newRow("16 bits") << tgaHeader(2, 2, 2, 16) + QByteArray(8, '\x01');
+    QTest::newRow("colour-mapped") << tgaHeader(1, 2, 2, 8) + QByteArray(4, '\x01');
+    QByteArray idPastEnd = good;
+    idPastEnd[0] = char(255);
+    QTest::newRow("id field past the end") << idPastEnd;
+}
+
+void TestViewDecoders::badTgaGivesNoPicture() {
+    QFETCH(QByteArray, data);
+    QVERIFY(decodeTga(data).isNull());
 }
 
 void TestViewDecoders::shippedPaletteIsTheGamePalette() {
@@ -310,9 +365,11 @@ void TestViewDecoders::damagedFilesNeverCrashTheDecoders() {
     const QByteArray pcx = makePcx(8, 8, 8, lines);
     const QByteArray pak = makePak({{QStringLiteral("a"), QByteArray(40, 'a')},
                                     {QStringLiteral("b"), QByteArray(40, 'b')}});
+    const QByteArray tga = tgaHeader(10, 8, 8, 32) + QByteArray("\xBF\x01\x02\x03\x04\x3F", 6) +
+                           QByteArray(64 * 4, '\x05');
     QRandomGenerator random(4711);
     for (int round = 0; round < 3000; ++round) {
-        for (const QByteArray* good : {&wal, &pcx, &pak}) {
+        for (const QByteArray* good : {&wal, &pcx, &pak, &tga}) {
             QByteArray bad = *good;
             const int changes = 1 + random.bounded(6);
             for (int c = 0; c < changes; ++c)
@@ -322,8 +379,8 @@ void TestViewDecoders::damagedFilesNeverCrashTheDecoders() {
             if (good == &wal) {
                 const RgbaImage image = decodeWal(bad, palette);
                 QVERIFY(image.isNull() || image.pixels.size() == std::size_t(image.width) * image.height * 4);
-            } else if (good == &pcx) {
-                const RgbaImage image = decodePcx(bad);
+            } else if (good == &pcx || good == &tga) {
+                const RgbaImage image = good == &pcx ? decodePcx(bad) : decodeTga(bad);
                 QVERIFY(image.isNull() || image.pixels.size() == std::size_t(image.width) * image.height * 4);
             } else {
                 QBuffer buffer(&bad);
