@@ -1,6 +1,7 @@
 #pragma once
 // Turning a finished zip archive into a Windows self-extracting program built on our stub.
 
+#include <QByteArray>
 #include <QString>
 
 enum class SfxOverwrite { Confirm, Always, Never };
@@ -17,6 +18,10 @@ struct SfxOptions {
 // Empty when the file is an icon holding exactly one 32x32 image of 16 colours; otherwise a
 // message saying what is wrong with it.
 QString checkSfxIcon(const QString& iconPath);
+
+// The icon's one image as it goes into the program: header, 16-entry palette, colour bitmap and
+// mask, 744 bytes. False (with `error` saying what is wrong) under the same rule as above.
+bool readSfxIconImage(const QString& iconPath, QByteArray* image, QString* error);
 
 // Writes `exePath`: the stub, the icon's image put in place of the stub's own, the options, and
 // the zip with its offsets moved so that the program is itself a valid zip. Writes a temporary

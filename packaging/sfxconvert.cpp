@@ -1,0 +1,236 @@
+#include "packaging/sfxconvert.h"
+
+#include "sfx/core/sfxconfig.h"
+#include "sfx/core/ziparchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace {
+
+// A 32x32 image of 16 colours: 40-byte header, 16 palette entries, 4-bit colour rows, 1-bit mask.
+constexpr int kIconSide = 32;
+constexpr int kHeaderSize = 40;
+constexpr int kPaletteSize = 16 * 4;
+constexpr int kColourSize = kIconSide * kIconSide / 2;
+constexpr int kMaskSize = kIconSide * kIconSide / 8;
+constexpr int kImageSize = kHeaderSize + kPaletteSize + kColourSize + kMaskSize;
+// Far more than any icon of this form needs; larger files are refused unread.
+constexpr qint64 kMaxIconFile = 1 << 20;
+constexpr qint64 kMaxStubFile = 16 << 20;
+
+quint16 le16(const QByteArray& b, qint64 at)
+{
+    return quint16(uchar(b[at]) | uchar(b[at + 1]) << 8);
+}
+quint32 le32(const QByteArray& b, qint64 at)
+{
+    return quint32(le16(b, at)) | quint32(le16(b, at + 2)) << 16;
+}
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+class FileSource : public sfx::ByteSource {
+public:
+    explicit FileSource(QFile& file) : file_(file) {}
+    uint64_t size() const override { return uint64_t(file_.size()); }
+    bool readAt(uint64_t offset, void* buffer, size_t count) override
+    {
+        return file_.seek(qint64(offset))
+               && file_.read(static_cast<char*>(buffer), qint64(count)) == qint64(count);
+    }
+
+private:
+    QFile& file_;
+};
+
+QString fromStd(const std::string& text) { return QString::fromStdString(text); }
+
+} // namespace
+
+bool readSfxIconImage(const QString& iconPath, QByteArray* image, QString* error)
+{
+    auto refuse = [&](const QString& why) {
+        *error = QStringLiteral("The icon %1 cannot go into the self-extractor: %2 It must hold "
+                                "exactly one 32x32 image of 16 colours.")
+                     .arg(shown(iconPath), why);
+        return false;
+    };
+    QFile file(iconPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("The icon %1 cannot be read: %2.").arg(shown(iconPath), file.errorString());
+        return false;
+    }
+    if (file.size() > kMaxIconFile)
+        return refuse(QStringLiteral("the file is far too large for such an icon."));
+    const QByteArray bytes = file.readAll();
+    const qint64 size = bytes.size();
+    if (size < 6 || le16(bytes, 0) != 0 || le16(bytes, 2) != 1)
+        return refuse(QStringLiteral("it is not an icon file."));
+    const quint16 count = le16(bytes, 4);
+    if (count != 1)
+        return refuse(QStringLiteral("it holds %1 images.").arg(count));
+    if (size < 6 + 16)
+        return refuse(QStringLiteral("it is cut short."));
+    const int width = uchar(bytes[6]) ? uchar(bytes[6]) : 256;
+    const int height = uchar(bytes[7]) ? uchar(bytes[7]) : 256;
+    if (width != kIconSide || height != kIconSide)
+        return refuse(QStringLiteral("its image is %1x%2.").arg(width).arg(height));
+    const quint32 length = le32(bytes, 6 + 8);
+    const quint32 offset = le32(bytes, 6 + 12);
+    if (offset > size || length > size - offset)
+        return refuse(QStringLiteral("its image lies outside the file."));
+    const QByteArray stored = bytes.mid(offset, length);
+    if (stored.startsWith("\x89PNG"))
+        return refuse(QStringLiteral("its image is stored as PNG."));
+    if (stored.size() < kHeaderSize || le32(stored, 0) != kHeaderSize)
+        return refuse(QStringLiteral("its image has no bitmap header."));
+    const qint32 bitmapWidth = qint32(le32(stored, 4));
+    const qint32 bitmapHeight = qint32(le32(stored, 8));
+    const quint16 bits = le16(stored, 14);
+    if (bitmapWidth != kIconSide || bitmapHeight != 2 * kIconSide)
+        return refuse(QStringLiteral("its image is %1x%2.").arg(bitmapWidth).arg(bitmapHeight / 2));
+    if (bits != 4 || le16(stored, 12) != 1) {
+        const QString colours = bits >= 1 && bits <= 8 ? QString::number(1 << bits)
+                                                       : QStringLiteral("millions of");
+        return refuse(QStringLiteral("its image has %1 colours.").arg(colours));
+    }
+    if (le32(stored, 16) != 0)
+        return refuse(QStringLiteral("its image is compressed."));
+    const quint32 used = le32(stored, 32);
+    const quint32 paletteEntries = used == 0 ? 16 : used;
+    if (paletteEntries > 16)
+        return refuse(QStringLiteral("its palette is damaged."));
+    const qint64 needed = kHeaderSize + paletteEntries * 4 + kColourSize + kMaskSize;
+    if (stored.size() < needed)
+        return refuse(QStringLiteral("its image is cut short."));
+
+    // The image in the one form the stub's resource has, palette filled to 16 entries.
+    QByteArray out = stored.left(kHeaderSize);
+    const quint32 sixteen = 16, bitmapSize = kColourSize + kMaskSize;
+    std::memcpy(out.data() + 32, &sixteen, 4);
+    std::memcpy(out.data() + 36, "\0\0\0\0", 4);
+    std::memcpy(out.data() + 20, &bitmapSize, 4);
+    out += stored.mid(kHeaderSize, paletteEntries * 4);
+    out += QByteArray(int(16 - paletteEntries) * 4, '\0');
+    out += stored.mid(kHeaderSize + paletteEntries * 4, kColourSize + kMaskSize);
+    Q_ASSERT(out.size() == kImageSize);
+    *image = out;
+    return true;
+}
+
+QString checkSfxIcon(const QString& iconPath)
+{
+    QByteArray image;
+    QString error;
+    return readSfxIconImage(iconPath, &image, &error) ? QString() : error;
+}
+
+bool writeSfxProgram(const QString& stubPath, const QString& zipPath, const QString& exePath,
+                     const SfxOptions& options, QString* error)
+{
+    auto failWith = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+
+    QByteArray icon;
+    QString iconError;
+    if (!options.iconPath.isEmpty() && !readSfxIconImage(options.iconPath, &icon, &iconError))
+        return failWith(iconError);
+
+    // The stub, checked to be a bare program, its icon replaced in place.
+    QFile stubFile(stubPath);
+    if (!stubFile.open(QIODevice::ReadOnly))
+        return failWith(QStringLiteral("The self-extractor stub %1 cannot be read: %2.")
+                            .arg(shown(stubPath), stubFile.errorString()));
+    if (stubFile.size() > kMaxStubFile)
+        return failWith(QStringLiteral("The self-extractor stub %1 is not a stub.").arg(shown(stubPath)));
+    const QByteArray stubBytes = stubFile.readAll();
+    std::vector<uint8_t> stub(stubBytes.begin(), stubBytes.end());
+    std::string problem;
+    uint64_t imageEnd = 0;
+    sfx::MemorySource stubSource(stub);
+    if (!sfx::peImageEnd(stubSource, &imageEnd, &problem) || imageEnd != stub.size())
+        return failWith(QStringLiteral("The self-extractor stub %1 is not a stub%2")
+                            .arg(shown(stubPath),
+                                 problem.empty() ? QStringLiteral(": it carries data already.")
+                                                 : QStringLiteral(": ") + fromStd(problem)));
+    if (!icon.isEmpty()) {
+        size_t at = 0, length = 0;
+        if (!sfx::findIconResource(stub, &at, &length, &problem))
+            return failWith(fromStd(problem));
+        if (length != size_t(kImageSize) || sfx::get32(&stub[at]) != uint32_t(kHeaderSize)
+            || sfx::get32(&stub[at + 4]) != uint32_t(kIconSide) || sfx::get16(&stub[at + 14]) != 4)
+            return failWith(QStringLiteral("The self-extractor stub's own icon is not a 32x32 "
+                                           "image of 16 colours, so it cannot be replaced."));
+        std::memcpy(&stub[at], icon.constData(), size_t(kImageSize));
+    }
+
+    sfx::SfxConfig config;
+    config.caption = options.caption.toStdString();
+    config.message = options.message.toStdString();
+    config.commandLine = options.commandLine.toStdString();
+    config.overwrite = options.overwrite == SfxOverwrite::Always ? sfx::OverwriteMode::Always
+                       : options.overwrite == SfxOverwrite::Never ? sfx::OverwriteMode::Never
+                                                                  : sfx::OverwriteMode::Confirm;
+    std::vector<uint8_t> block;
+    if (!sfx::encodeConfig(config, &block, &problem))
+        return failWith(fromStd(problem));
+
+    // The zip: everything before its central directory is copied as it is, the directory and
+    // end records with every offset moved past the stub and the options.
+    QFile zip(zipPath);
+    if (!zip.open(QIODevice::ReadOnly))
+        return failWith(QStringLiteral("The archive %1 cannot be read: %2.")
+                            .arg(shown(zipPath), zip.errorString()));
+    FileSource zipSource(zip);
+    sfx::ZipLayout layout;
+    if (!sfx::locateZip(zipSource, &layout, &problem))
+        return failWith(QStringLiteral("%1 is not a usable zip archive: %2")
+                            .arg(shown(zipPath), fromStd(problem)));
+    std::vector<uint8_t> tail(size_t(zipSource.size() - layout.tailStart()));
+    if (!zipSource.readAt(layout.tailStart(), tail.data(), tail.size()))
+        return failWith(QStringLiteral("The archive %1 cannot be read.").arg(shown(zipPath)));
+    if (!sfx::shiftZipTail(tail, layout, stub.size() + block.size(), &problem))
+        return failWith(fromStd(problem));
+
+    QSaveFile out(exePath);
+    out.setDirectWriteFallback(false);
+    auto writeFailed = [&]() {
+        const QString text = QStringLiteral("The program %1 cannot be written: %2.")
+                                 .arg(shown(exePath), out.errorString());
+        out.cancelWriting();
+        return failWith(text);
+    };
+    if (!out.open(QIODevice::WriteOnly))
+        return writeFailed();
+    if (out.write(reinterpret_cast<const char*>(stub.data()), qint64(stub.size())) != qint64(stub.size())
+        || out.write(reinterpret_cast<const char*>(block.data()), qint64(block.size())) != qint64(block.size()))
+        return writeFailed();
+    if (!zip.seek(0))
+        return failWith(QStringLiteral("The archive %1 cannot be read.").arg(shown(zipPath)));
+    qint64 remaining = qint64(layout.tailStart());
+    QByteArray chunk;
+    while (remaining > 0) {
+        chunk = zip.read(qMin<qint64>(remaining, 1 << 20));
+        if (chunk.isEmpty()) {
+            out.cancelWriting();
+            return failWith(QStringLiteral("The archive %1 cannot be read.").arg(shown(zipPath)));
+        }
+        if (out.write(chunk) != chunk.size())
+            return writeFailed();
+        remaining -= chunk.size();
+    }
+    if (out.write(reinterpret_cast<const char*>(tail.data()), qint64(tail.size())) != qint64(tail.size()))
+        return writeFailed();
+    if (!out.commit())
+        return failWith(QStringLiteral("The program %1 cannot be written: %2.")
+                            .arg(shown(exePath), out.errorString()));
+    return true;
+}

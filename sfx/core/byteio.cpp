@@ -1,0 +1,23 @@
+#include "byteio.h"
+
+#include <cstring>
+
+namespace sfx {
+
+bool MemorySource::readAt(uint64_t offset, void* buffer, size_t count)
+{
+    if (offset > bytes_.size() || count > bytes_.size() - offset)
+        return false;
+    if (count)
+        std::memcpy(buffer, bytes_.data() + offset, count);
+    return true;
+}
+
+bool MemorySink::write(const void* data, size_t count)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    bytes.insert(bytes.end(), p, p + count);
+    return true;
+}
+
+} // namespace sfx

@@ -1,0 +1,77 @@
+#include "entrypath.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace sfx {
+
+namespace {
+
+bool refuse(std::string* reason, const char* text)
+{
+    if (reason)
+        *reason = text;
+    return false;
+}
+
+// CON, PRN, AUX, NUL, COM1-9 and LPT1-9 name devices on Windows, with any extension.
+bool isDeviceName(const std::string& part)
+{
+    std::string stem = part.substr(0, part.find('.'));
+    while (!stem.empty() && stem.back() == ' ')
+        stem.pop_back();
+    std::transform(stem.begin(), stem.end(), stem.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$"
+        || stem == "CONOUT$")
+        return true;
+    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0)
+           && stem[3] >= '1' && stem[3] <= '9';
+}
+
+} // namespace
+
+bool checkEntryName(const std::string& name, std::string* cleanPath, std::string* reason)
+{
+    if (name.empty())
+        return refuse(reason, "the name is empty");
+    if (name.front() == '/' || name.front() == '\\')
+        return refuse(reason, "the name starts at a root");
+    if (name.find(':') != std::string::npos)
+        return refuse(reason, "the name holds a drive or a colon");
+    for (unsigned char c : name) {
+        if (c < 0x20)
+            return refuse(reason, "the name holds a control character");
+        if (c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*')
+            return refuse(reason, "the name holds a character Windows does not allow");
+    }
+    std::vector<std::string> parts;
+    std::string part;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && name[i] != '/' && name[i] != '\\') {
+            part += name[i];
+            continue;
+        }
+        if (part == "..")
+            return refuse(reason, "the name climbs out of the folder with \"..\"");
+        if (!part.empty() && part != ".") {
+            if (part.back() == '.' || part.back() == ' ')
+                return refuse(reason, "a part of the name ends in a dot or a space");
+            if (isDeviceName(part))
+                return refuse(reason, "the name is a Windows device name");
+            parts.push_back(part);
+        }
+        part.clear();
+    }
+    if (parts.empty())
+        return refuse(reason, "the name is empty");
+    if (cleanPath) {
+        cleanPath->clear();
+        for (const auto& p : parts)
+            *cleanPath += (cleanPath->empty() ? "" : "/") + p;
+    }
+    return true;
+}
+
+} // namespace sfx

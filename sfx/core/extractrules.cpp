@@ -1,0 +1,87 @@
+#include "extractrules.h"
+
+namespace sfx {
+
+bool OverwritePolicy::replaceExisting(const std::function<OverwriteAnswer()>& ask)
+{
+    switch (mode_) {
+    case OverwriteMode::Always:
+        return true;
+    case OverwriteMode::Never:
+        return false;
+    case OverwriteMode::Confirm:
+        break;
+    }
+    if (unattended_ || !ask)
+        return false;
+    if (answerForAll_)
+        return *answerForAll_;
+    switch (ask()) {
+    case OverwriteAnswer::Yes:
+        return true;
+    case OverwriteAnswer::No:
+        return false;
+    case OverwriteAnswer::YesToAll:
+        answerForAll_ = true;
+        return true;
+    case OverwriteAnswer::NoToAll:
+        answerForAll_ = false;
+        return false;
+    }
+    return false;
+}
+
+namespace {
+
+std::string expandDestination(const std::string& text, const std::string& destination)
+{
+    std::string folder = destination;
+    if (folder.empty() || (folder.back() != '\\' && folder.back() != '/'))
+        folder += '\\';
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        if (text.compare(i, 2, "><") == 0) {
+            i += 2;
+            const bool separatorFollows = i < text.size() && (text[i] == '\\' || text[i] == '/');
+            out += separatorFollows ? folder.substr(0, folder.size() - 1) : folder;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string quoteArgument(const std::string& argument)
+{
+    std::string out = "\"";
+    size_t backslashes = 0;
+    for (char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, '\\');
+    return out + "\"";
+}
+
+LaunchCommand expandCommandLine(const std::string& commandLine, const std::string& destination)
+{
+    LaunchCommand command;
+    const size_t bar = commandLine.find('|');
+    command.program = expandDestination(commandLine.substr(0, bar), destination);
+    if (bar == std::string::npos)
+        return command;
+    std::string argument = expandDestination(commandLine.substr(bar + 1), destination);
+    const bool needsQuotes = argument.find_first_of(" \t") != std::string::npos
+                             && argument.find('"') == std::string::npos;
+    command.argument = needsQuotes ? quoteArgument(argument) : argument;
+    return command;
+}
+
+} // namespace sfx
