@@ -9,9 +9,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -23,8 +22,8 @@ template <class W> W* named(W* widget, const char* name) {
 }
 
 // A read-only text without a frame, on the dialog's background.
-QPlainTextEdit* notice(QWidget* parent, const char* name, const QStringList& lines) {
-    auto* memo = named(new QPlainTextEdit(parent), name);
+QTextEdit* notice(QWidget* parent, const char* name, const QStringList& lines) {
+    auto* memo = named(new QTextEdit(parent), name);
     memo->setReadOnly(true);
     memo->setFrameShape(QFrame::NoFrame);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -62,12 +61,11 @@ TFormInclude::TFormInclude(const QString& gameInstallDir, MessageSink& messages,
     QFont sorryFont(QStringLiteral("Arial"));
     sorryFont.setPixelSize(19);
     MemoSorry->setFont(sorryFont);
-    for (QTextBlock block = MemoSorry->document()->begin(); block.isValid(); block = block.next()) {
-        QTextCursor cursor(block);
-        QTextBlockFormat format = block.blockFormat();
-        format.setAlignment(Qt::AlignHCenter);
-        cursor.setBlockFormat(format);
-    }
+    QTextCursor all(MemoSorry->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    all.mergeBlockFormat(centred);
     MemoSorry->viewport()->setCursor(Qt::PointingHandCursor);
     MemoSorry->viewport()->installEventFilter(this);
 
@@ -103,6 +101,9 @@ TFormInclude::TFormInclude(const QString& gameInstallDir, MessageSink& messages,
     auto* group = new QVBoxLayout(GroupBox1);
     group->addLayout(ruleRow);
     group->addWidget(MemoUsage);
+    // The usage text wraps to about eight lines; the lists take the rest of the height.
+    MemoUsage->setFixedHeight(8 * MemoUsage->fontMetrics().lineSpacing() + 8);
+    GroupBox1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addWidget(GroupBox1);

@@ -12,7 +12,7 @@ class FilterComboBox;
 class MessageSink;
 class QGroupBox;
 class QLineEdit;
-class QPlainTextEdit;
+class QTextEdit;
 class QPushButton;
 
 class TFormInclude : public QDialog {
@@ -37,11 +37,11 @@ public:
     DirectoryListBox* DirectoryListBox1 = nullptr;
     FileListBox* FileListBox1 = nullptr;
     FilterComboBox* FilterComboBox1 = nullptr;
-    QPlainTextEdit* MemoSorry = nullptr;
+    QTextEdit* MemoSorry = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QLineEdit* EditRule = nullptr;
     QPushButton* BtnAdd = nullptr;
-    QPlainTextEdit* MemoUsage = nullptr;
+    QTextEdit* MemoUsage = nullptr;
     QPushButton* BtnOK = nullptr;
     QPushButton* BtnCancel = nullptr;
 

@@ -1,6 +1,7 @@
 // The main window's map list and include list commands.
 #include "app/mainform.h"
 
+#include "analysis/sortedlist.h"
 #include "app/textfile.h"
 #include "app/userdialogs.h"
 #include "lists/forminclude.h"
@@ -16,6 +17,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -23,16 +25,14 @@ namespace {
 const QString kMapListFilter = QStringLiteral("Map list files (*.dml)|*.dml");
 const QString kIncludeListFilter = QStringLiteral("Include list files (*.dil)|*.dil");
 
-// Adds a name at its sorted place (letter case ignored); with `unique`, a name already present in
-// any letter case is left out.
-void insertSorted(QListWidget* list, const QString& name, bool unique) {
+// Adds a map name at its sorted place (letter case ignored) unless it is listed already in any
+// letter case.
+void addMapName(QListWidget* list, const QString& name) {
     QStringList entries;
-    for (int i = 0; i < list->count(); ++i)
+    for (int i = 0; i < list->count(); ++i) {
         entries << list->item(i)->text();
-    if (unique) {
-        for (const QString& entry : entries)
-            if (entry.compare(name, Qt::CaseInsensitive) == 0)
-                return;
+        if (entries.last().compare(name, Qt::CaseInsensitive) == 0)
+            return;
     }
     list->insertItem(sortedInsertIndex(entries, name), name);
 }
@@ -59,30 +59,26 @@ public:
         : QObject(parent), m_onDrop(std::move(onDrop)) {}
 
 protected:
+    // Only local files are taken; anything else dragged here (text, items of another list) is
+    // refused, so the list never gains entries that bypass the window's rules.
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
         case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* drag = static_cast<QDropEvent*>(event);
-            if (!localFiles(drag->mimeData()).isEmpty()) {
-                drag->acceptProposedAction();
-                return true;
-            }
-            break;
-        }
+        case QEvent::DragMove:
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
             const QStringList files = localFiles(drop->mimeData());
-            if (!files.isEmpty()) {
-                drop->acceptProposedAction();
-                m_onDrop(files);
+            if (files.isEmpty()) {
+                drop->ignore();
                 return true;
             }
-            break;
+            drop->acceptProposedAction();
+            if (event->type() == QEvent::Drop)
+                m_onDrop(files);
+            return true;
         }
-        default: break;
+        default: return QObject::eventFilter(watched, event);
         }
-        return QObject::eventFilter(watched, event);
     }
 
 private:
@@ -121,14 +117,12 @@ void TMainForm::setUpListsArea() {
         if (maps.isEmpty())
             return;
         for (const QString& file : maps)
-            insertSorted(ListBoxMaps, QFileInfo(file).fileName(), true);
+            addMapName(ListBoxMaps, QFileInfo(file).fileName());
         UpdateMapListButtons();
         ScanMapList();
         RefreshPackageView();
     });
-    ListBoxMaps->setAcceptDrops(true);
     ListBoxMaps->viewport()->setAcceptDrops(true);
-    ListBoxMaps->setDragDropMode(QAbstractItemView::DropOnly);
     ListBoxMaps->viewport()->installEventFilter(drops);
 }
 
@@ -144,7 +138,7 @@ void TMainForm::SpdBtnAddClick() {
     }
     if (OpenMapDialog->exec() == QDialog::Accepted)
         for (const QString& name : OpenMapDialog->selectedFileNames())
-            insertSorted(ListBoxMaps, name, true);
+            addMapName(ListBoxMaps, name);
     UpdateMapListButtons();
     ScanMapList();
     RefreshPackageView();
@@ -185,10 +179,16 @@ void TMainForm::SpdBtnLoadClick() {
         dialogs().showMessage(MessageKind::Error, QStringLiteral("Cannot open file %1").arg(nativePath(path)));
         return;
     }
-    // Trimmed before they take their sorted place, so that blanks do not decide the order.
-    ListBoxMaps->clear();
+    // Trimmed before they take their sorted place, so that blanks do not decide the order;
+    // repeats stay, in file order.
+    QStringList entries;
     for (const QString& line : *lines)
-        insertSorted(ListBoxMaps, trimControl(line), false);
+        entries << trimControl(line);
+    std::stable_sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) {
+        return localeCompare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    ListBoxMaps->clear();
+    ListBoxMaps->addItems(entries);
     RemoveEmptyEntries(ListBoxMaps);
     UpdateMapListButtons();
     ScanMapList();

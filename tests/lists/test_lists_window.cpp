@@ -19,7 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,6 +135,7 @@ class TestListsWindow : public QObject {
     Q_OBJECT
 private slots:
     void pickerListsMapFilesOfTheMapDirectory();
+    void tabSkipsCheckBoxesAndButtons();
     void addKeepsSortedPlaceAndNoRepeats();
     void cancelledPickerStillRescans();
     void addWithoutMapDirectoryStops();
@@ -170,6 +171,19 @@ void TestListsWindow::pickerListsMapFilesOfTheMapDirectory() {
     QCOMPARE(picker->Button2->text(), QStringLiteral("Cancel"));
 }
 
+void TestListsWindow::tabSkipsCheckBoxesAndButtons() {
+    World w;
+    TMainForm& f = *w.form;
+    for (QWidget* widget : std::initializer_list<QWidget*>{f.CBSky, f.CBSounds, f.CBTextures, f.CBBsp, f.CBMap,
+                                                           f.CBFileId, f.BtnAdd, f.BtnDelete, f.BtnClear,
+                                                           f.BtnLoad, f.BtnSave})
+        QVERIFY2(!(widget->focusPolicy() & Qt::TabFocus), qPrintable(widget->objectName()));
+    for (QWidget* widget : std::initializer_list<QWidget*>{f.SpdBtnAdd, f.SpdBtnDelete, f.SpdBtnLoad,
+                                                           f.SpdBtnClear, f.SpdBtnSave})
+        QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
+    QVERIFY(f.ListBoxMaps->focusPolicy() & Qt::TabFocus);
+}
+
 void TestListsWindow::addKeepsSortedPlaceAndNoRepeats() {
     World w;
     QVERIFY(!w.mapButtonsEnabled());
@@ -181,6 +195,13 @@ void TestListsWindow::addKeepsSortedPlaceAndNoRepeats() {
     QVERIFY(w.custom().contains(kCubesBsp));
     QCOMPARE(w.form->SortGridModel->gridRowCount(), w.custom().size() + 1);
     QVERIFY(w.form->MMFileZip->isEnabled());
+    int doorRow = -1;
+    for (int row = 1; row < w.form->SortGridModel->gridRowCount(); ++row)
+        if (w.form->SortGridModel->cell(row, 0) == QLatin1String("door"))
+            doorRow = row;
+    QVERIFY(doorRow > 0);
+    QCOMPARE(w.form->SortGridModel->cell(doorRow, 1), QStringLiteral("bsp"));
+    QCOMPARE(w.form->SortGridModel->cell(doorRow, 3), QStringLiteral("Yes"));
 
     // A name already listed in another letter case adds nothing; a new one goes to its place.
     // The picker reads the directory afresh, so a file that appeared since shows.
@@ -615,6 +636,13 @@ void TestListsWindow::dropMaps() {
     QVERIFY(warning.text.contains(QDir::toNativeSeparators(w.mapDir)));
     QVERIFY(warning.text.contains(QStringLiteral("notes.txt")));
     QVERIFY(warning.text.contains(QStringLiteral("elsewhere.bsp")));
+
+    // Anything but local files is refused.
+    QMimeData text;
+    text.setText(QStringLiteral("door.bsp"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(!enter.isAccepted());
 
     // Only files that are not maps of the map directory: a warning and no rescan.
     w.dialogs.messages.entries.clear();
