@@ -102,3 +102,5 @@ void printLine(FILE* stream, const QString& text);
 // The commands, each defined in its own file; the dispatcher in main.cpp lists them.
 int runScanCommand(const QStringList& arguments);
 int runPackCommand(const QStringList& arguments);
+int runStockListsCommand(const QStringList& arguments);
+int runDemoCommand(const QStringList& arguments);

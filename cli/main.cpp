@@ -12,6 +12,8 @@ struct Command {
 // One line per command; each is defined in its own file (cli/<name>_command.cpp).
 const Command kCommands[] = {
     {"scan", runScanCommand},
+    {"stock-lists", runStockListsCommand},
+    {"demo", runDemoCommand},
 };
 
 void printUsage(FILE* stream) {
