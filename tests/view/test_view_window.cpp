@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QFile>
 #include <QHash>
 #include <QDir>
@@ -136,6 +137,7 @@ private slots:
     void initTestCase();
     void gridIsSetUpAsAStringGrid();
     void titleClickSortsIgnoringCase();
+    void scanReadsTheOptionsAndDropsMissingMaps();
     void rowTextsComeFromTheInstallPath_data();
     void rowTextsComeFromTheInstallPath();
     void rootDirectoryKeepsItsSeparator();
@@ -197,6 +199,40 @@ void TestViewWindow::titleClickSortsIgnoringCase() {
         QCOMPARE(names, QStringList({"a", "b", "B", "C"}));
     else
         QCOMPARE(names, QStringList({"C", "b", "B", "a"}));
+}
+
+void TestViewWindow::scanReadsTheOptionsAndDropsMissingMaps() {
+    Window w;
+    const QString mapDir = w.inInstall(QStringLiteral("baseq2/maps"));
+    const QString fixture = sharedFixture(QStringLiteral("q2/spirit-quake-maps-gpl/compiled/spirit2dm1.bsp"));
+    writeFile(mapDir + QStringLiteral("/alpha.bsp"), readFile(fixture));
+    writeFile(mapDir + QStringLiteral("/gamma.bsp"), readFile(fixture));
+    QListWidget* maps = w.form->ListBoxMaps;
+    maps->addItems({"alpha.bsp", "beta.bsp", "gamma.bsp", "lost.bsp"});
+    maps->item(0)->setSelected(true);
+    maps->item(2)->setSelected(true);
+    w.form->CBMap->setChecked(true);
+    w.form->CBSky->setChecked(false);
+    w.form->CBSounds->setChecked(false);
+    w.form->CBTextures->setChecked(false);
+
+    w.form->ScanMapList();
+    QCOMPARE(w.dialogs.messages.lines(),
+             QStringList({"Information: beta.bsp lost.bsp  not found and will be removed from map list."}));
+    QCOMPARE(w.form->mapList(), QStringList({"alpha.bsp", "gamma.bsp"}));
+    QVERIFY(maps->item(0)->isSelected());
+    QVERIFY(maps->item(1)->isSelected());
+    // Only the map files, .bsp and .map as ticked.
+    QCOMPARE(w.form->state().customList.toStringList(),
+             QStringList({"/baseq2/maps/alpha.bsp", "/baseq2/maps/alpha.map", "/baseq2/maps/gamma.bsp",
+                          "/baseq2/maps/gamma.map"}));
+    QCOMPARE(w.progress->begins.size(), 1);
+    QVERIFY(w.progress->begins[0].startsWith(QStringLiteral("Scanning Map Files|")));
+
+    w.form->CBBsp->setChecked(false);
+    w.form->ScanMapList();
+    QCOMPARE(w.form->state().customList.toStringList(),
+             QStringList({"/baseq2/maps/alpha.map", "/baseq2/maps/gamma.map"}));
 }
 
 void TestViewWindow::rowTextsComeFromTheInstallPath_data() {
