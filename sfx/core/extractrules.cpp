@@ -77,10 +77,29 @@ LaunchCommand expandCommandLine(const std::string& commandLine, const std::strin
     command.program = expandDestination(commandLine.substr(0, bar), destination);
     if (bar == std::string::npos)
         return command;
-    std::string argument = expandDestination(commandLine.substr(bar + 1), destination);
-    const bool needsQuotes = argument.find_first_of(" \t") != std::string::npos
-                             && argument.find('"') == std::string::npos;
-    command.argument = needsQuotes ? quoteArgument(argument) : argument;
+    const std::string argument = commandLine.substr(bar + 1);
+    if (argument.find('"') != std::string::npos) {
+        // Quoted by the author: taken as written.
+        command.argument = expandDestination(argument, destination);
+        return command;
+    }
+    // Word by word, so that a folder with spaces stays one argument and the author's own words
+    // stay apart.
+    size_t i = 0;
+    while (i < argument.size()) {
+        const size_t start = i;
+        const bool blank = argument[i] == ' ' || argument[i] == '\t';
+        while (i < argument.size() && (argument[i] == ' ' || argument[i] == '\t') == blank)
+            ++i;
+        const std::string piece = argument.substr(start, i - start);
+        if (blank) {
+            command.argument += piece;
+            continue;
+        }
+        const std::string word = expandDestination(piece, destination);
+        command.argument +=
+            word.find_first_of(" \t") != std::string::npos ? quoteArgument(word) : word;
+    }
     return command;
 }
 

@@ -31,9 +31,9 @@ struct LaunchCommand {
 };
 
 // Splits "program|argument" at the first "|" and replaces every "><" by `destination` with a
-// backslash at its end (none added when the text goes on with a separator of its own). The
-// argument is put in quotes when it holds a space and no quotes of its own, so that a folder with
-// spaces reaches the program as one argument.
+// backslash at its end (none added when the text goes on with a separator of its own). Unless
+// the argument has quotes of its own, each of its words that holds a space once expanded is put
+// in quotes, so that a folder with spaces reaches the program as one argument.
 LaunchCommand expandCommandLine(const std::string& commandLine, const std::string& destination);
 
 // The argument as Windows programs split their command line: in quotes, with backslashes before

@@ -1,0 +1,21 @@
+#pragma once
+// Small zip archives for the self-extractor tests, written with libzip.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+struct TestZipEntry {
+    QString name;
+    QByteArray data;
+    bool store = false;   // no compression
+    bool symlink = false; // marked as a Unix symbolic link
+};
+
+// Writes the archive to `path`; fails the test on error.
+void writeTestZip(const QString& path, const QList<TestZipEntry>& entries);
+QByteArray testZipBytes(const QList<TestZipEntry>& entries);
+
+// Byte offset of the central directory record of entry `index` (0-based) in `zip`.
+int centralRecordOffset(const QByteArray& zip, int index);

@@ -1,0 +1,373 @@
+// The self-extractor's portable core, natively: names refused, commands expanded, overwrite
+// decisions, options block, and zip reading that refuses damaged or lying archives.
+
+#include "sfxtestzip.h"
+
+#include "sfx/core/entrypath.h"
+#include "sfx/core/extraction.h"
+#include "sfx/core/extractrules.h"
+#include "sfx/core/sfxconfig.h"
+#include "sfx/core/ziparchive.h"
+
+#include <QTest>
+
+#include <map>
+#include <set>
+
+using namespace sfx;
+
+namespace {
+
+std::vector<uint8_t> toVector(const QByteArray& b) { return std::vector<uint8_t>(b.begin(), b.end()); }
+
+void put32At(QByteArray& b, int at, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char(v >> (8 * i));
+}
+
+// A destination in memory: files appear only when committed.
+class MemoryTarget : public ExtractTarget {
+public:
+    std::map<std::string, std::string> files;
+    std::set<std::string> folders;
+    bool fileExists(const std::string& path) override { return files.count(path) > 0; }
+    bool makeDirectories(const std::string& path, std::string*) override
+    {
+        folders.insert(path);
+        return true;
+    }
+    std::unique_ptr<ByteSink> beginFile(const std::string&, std::string*) override
+    {
+        return std::make_unique<MemorySink>();
+    }
+    bool commitFile(std::unique_ptr<ByteSink> file, const std::string& path, std::string*) override
+    {
+        const auto& bytes = static_cast<MemorySink*>(file.get())->bytes;
+        files[path] = std::string(bytes.begin(), bytes.end());
+        return true;
+    }
+    void discardFile(std::unique_ptr<ByteSink>, const std::string&) override {}
+};
+
+struct OpenedZip {
+    std::unique_ptr<MemorySource> source;
+    ZipLayout layout;
+    std::vector<ZipEntry> entries;
+    std::string error;
+    bool ok = false;
+};
+
+OpenedZip openZip(const QByteArray& bytes)
+{
+    OpenedZip z;
+    z.source = std::make_unique<MemorySource>(toVector(bytes));
+    z.ok = locateZip(*z.source, &z.layout, &z.error)
+           && readCentralDirectory(*z.source, z.layout, &z.entries, &z.error);
+    return z;
+}
+
+QByteArray sampleText(int lines)
+{
+    QByteArray text;
+    for (int i = 0; i < lines; ++i)
+        text += "line " + QByteArray::number(i) + " of a map readme\r\n";
+    return text;
+}
+
+} // namespace
+
+class TestSfxCore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void refusesNamesOutsideTheDestination_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("parent") << "../evil.txt";
+        QTest::newRow("parent inside") << "baseq2/../../evil.txt";
+        QTest::newRow("parent with backslashes") << "baseq2\\..\\..\\evil.txt";
+        QTest::newRow("root") << "/etc/passwd";
+        QTest::newRow("backslash root") << "\\Windows\\evil.dll";
+        QTest::newRow("unc") << "\\\\server\\share\\x";
+        QTest::newRow("drive") << "C:/Windows/evil.dll";
+        QTest::newRow("drive relative") << "c:evil.txt";
+        QTest::newRow("stream") << "readme.txt:hidden";
+        QTest::newRow("device") << "CON";
+        QTest::newRow("device with extension") << "baseq2/nul.txt";
+        QTest::newRow("port") << "lpt1.dat";
+        QTest::newRow("trailing dot") << "baseq2./x.txt";
+        QTest::newRow("trailing space") << "baseq2/x.txt ";
+        QTest::newRow("control character") << "a\x01" "b";
+        QTest::newRow("wildcard") << "a*b";
+        QTest::newRow("empty") << "";
+        QTest::newRow("only separators") << "//";
+    }
+    void refusesNamesOutsideTheDestination()
+    {
+        QFETCH(QString, name);
+        std::string clean, reason;
+        QVERIFY(!checkEntryName(name.toStdString(), &clean, &reason));
+        QVERIFY(!reason.empty());
+    }
+
+    void acceptsNamesBelowTheDestination_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("clean");
+        QTest::newRow("plain") << "baseq2/maps/q2dm1.bsp" << "baseq2/maps/q2dm1.bsp";
+        QTest::newRow("backslashes") << "baseq2\\env\\sky1up.tga" << "baseq2/env/sky1up.tga";
+        QTest::newRow("dot parts") << "./baseq2//sound/x.wav" << "baseq2/sound/x.wav";
+        QTest::newRow("folder") << "baseq2/maps/" << "baseq2/maps";
+        QTest::newRow("dots inside a name") << "..hidden/x..y" << "..hidden/x..y";
+        QTest::newRow("device-like word") << "console/com10.txt" << "console/com10.txt";
+        QTest::newRow("utf-8") << QString::fromUtf8("baseq2/K\xc3\xa4se.txt") << QString::fromUtf8("baseq2/K\xc3\xa4se.txt");
+    }
+    void acceptsNamesBelowTheDestination()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, clean);
+        std::string out, reason;
+        QVERIFY2(checkEntryName(name.toStdString(), &out, &reason), reason.c_str());
+        QCOMPARE(QString::fromStdString(out), clean);
+    }
+
+    void expandsTheCommandLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("argument");
+        const QString q2 = "C:\\Games\\Quake2";
+        QTest::newRow("first help example") << "notepad.exe|><Readme.txt" << q2 << "notepad.exe"
+                                            << "C:\\Games\\Quake2\\Readme.txt";
+        QTest::newRow("second help example") << "notepad.exe|><\\main\\maps\\mymap.txt" << q2
+                                             << "notepad.exe" << "C:\\Games\\Quake2\\main\\maps\\mymap.txt";
+        QTest::newRow("no bar") << "><setup.exe" << q2 << "C:\\Games\\Quake2\\setup.exe" << "";
+        QTest::newRow("no placeholder") << "notepad.exe" << q2 << "notepad.exe" << "";
+        QTest::newRow("split at the first bar") << "a.exe|b|c" << q2 << "a.exe" << "b|c";
+        QTest::newRow("destination ends in a backslash") << "x.exe|><r.txt" << "D:\\" << "x.exe" << "D:\\r.txt";
+        QTest::newRow("every placeholder") << "><a.exe|><b ><c" << "E:\\q" << "E:\\q\\a.exe" << "E:\\q\\b E:\\q\\c";
+        QTest::newRow("folder with spaces stays one argument")
+            << "notepad.exe|/p ><Read me.txt" << "C:\\Quake 2" << "notepad.exe"
+            << "/p \"C:\\Quake 2\\Read\" me.txt";
+        QTest::newRow("folder with spaces, trailing backslash doubled in quotes")
+            << "explorer.exe|><" << "C:\\Quake 2" << "explorer.exe" << "\"C:\\Quake 2\\\\\"";
+        QTest::newRow("author's quotes kept") << "notepad.exe|\"><Read me.txt\"" << "C:\\Quake 2"
+                                              << "notepad.exe" << "\"C:\\Quake 2\\Read me.txt\"";
+    }
+    void expandsTheCommandLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, destination);
+        QFETCH(QString, program);
+        QFETCH(QString, argument);
+        const auto command = expandCommandLine(line.toStdString(), destination.toStdString());
+        QCOMPARE(QString::fromStdString(command.program), program);
+        QCOMPARE(QString::fromStdString(command.argument), argument);
+    }
+
+    void decidesAboutExistingFiles_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("unattended");
+        QTest::addColumn<QString>("answers"); // y n Y(es to all) N(o to all), one per question
+        QTest::addColumn<QString>("decisions"); // for four existing files: r(eplace) k(eep)
+        QTest::addColumn<int>("questions");
+        QTest::newRow("always") << int(OverwriteMode::Always) << false << "" << "rrrr" << 0;
+        QTest::newRow("never") << int(OverwriteMode::Never) << false << "" << "kkkk" << 0;
+        QTest::newRow("confirm asks each") << int(OverwriteMode::Confirm) << false << "ynyn" << "rkrk" << 4;
+        QTest::newRow("yes to all") << int(OverwriteMode::Confirm) << false << "nY" << "krrr" << 2;
+        QTest::newRow("no to all") << int(OverwriteMode::Confirm) << false << "yN" << "rkkk" << 2;
+        QTest::newRow("unattended confirm keeps") << int(OverwriteMode::Confirm) << true << "" << "kkkk" << 0;
+        QTest::newRow("unattended always") << int(OverwriteMode::Always) << true << "" << "rrrr" << 0;
+    }
+    void decidesAboutExistingFiles()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, unattended);
+        QFETCH(QString, answers);
+        QFETCH(QString, decisions);
+        QFETCH(int, questions);
+        OverwritePolicy policy(OverwriteMode(mode), unattended);
+        int asked = 0;
+        QString got;
+        for (int i = 0; i < 4; ++i) {
+            const bool replace = policy.replaceExisting([&] {
+                const QChar a = answers.at(asked++);
+                return a == 'y' ? OverwriteAnswer::Yes : a == 'n' ? OverwriteAnswer::No
+                       : a == 'Y' ? OverwriteAnswer::YesToAll : OverwriteAnswer::NoToAll;
+            });
+            got += replace ? 'r' : 'k';
+        }
+        QCOMPARE(got, decisions);
+        QCOMPARE(asked, questions);
+    }
+
+    void optionsBlockRoundTripsAndDetectsDamage()
+    {
+        SfxConfig config;
+        config.caption = "Install Quake 2 Map";
+        config.message = "\x02" "Install the map \xc3\xa4?";
+        config.commandLine = "notepad.exe|><Readme.txt";
+        config.overwrite = OverwriteMode::Never;
+        std::vector<uint8_t> block;
+        std::string error;
+        QVERIFY(encodeConfig(config, &block, &error));
+        block.insert(block.begin(), 7, 'x'); // the block is read where it is, not at the start
+
+        MemorySource source(block);
+        SfxConfig back;
+        QVERIFY2(decodeConfig(source, 7, &back, &error), error.c_str());
+        QCOMPARE(back.caption, config.caption);
+        QCOMPARE(back.message, config.message);
+        QCOMPARE(back.commandLine, config.commandLine);
+        QCOMPARE(back.overwrite, config.overwrite);
+
+        block[7 + 12 + 3] ^= 0x20; // a byte of the caption
+        MemorySource damaged(block);
+        QVERIFY(!decodeConfig(damaged, 7, &back, &error));
+
+        SfxConfig tooLong;
+        tooLong.message.assign(kMaxConfigText + 1, 'm');
+        QVERIFY(!encodeConfig(tooLong, &block, &error));
+    }
+
+    // An archive with data in front and its offsets moved reads back exactly; one whose offsets
+    // were not moved is refused.
+    void readsAnArchiveBehindAPrefixOnceShifted()
+    {
+        const QByteArray text = sampleText(2000);
+        const QByteArray zip = testZipBytes({{"baseq2/maps/readme.txt", text},
+                                             {"baseq2/pics/logo.png", QByteArray(3000, '\x7f'), true},
+                                             {"empty.txt", QByteArray()}});
+        const QByteArray prefix(4321, 'P');
+
+        auto plain = openZip(zip);
+        QVERIFY2(plain.ok, plain.error.c_str());
+        std::vector<uint8_t> tail = toVector(zip.mid(int(plain.layout.tailStart())));
+        std::string error;
+        QVERIFY2(shiftZipTail(tail, plain.layout, uint64_t(prefix.size()), &error), error.c_str());
+        const QByteArray shifted = prefix + zip.left(int(plain.layout.tailStart()))
+                                   + QByteArray(reinterpret_cast<const char*>(tail.data()), int(tail.size()));
+
+        auto z = openZip(shifted);
+        QVERIFY2(z.ok, z.error.c_str());
+        QCOMPARE(z.entries.size(), size_t(3));
+        MemoryTarget target;
+        OverwritePolicy policy(OverwriteMode::Confirm, true);
+        ExtractObserver observer;
+        const auto report = extractAll(*z.source, z.layout, z.entries, target, policy, observer);
+        QVERIFY(report.complete());
+        QCOMPARE(report.extracted, size_t(3));
+        QCOMPARE(QByteArray::fromStdString(target.files["baseq2/maps/readme.txt"]), text);
+        QCOMPARE(target.files["baseq2/pics/logo.png"].size(), size_t(3000));
+        QVERIFY(target.files.count("empty.txt"));
+
+        auto unshifted = openZip(prefix + zip);
+        QVERIFY(!unshifted.ok);
+    }
+
+    // A checksum or size that does not match what the archive records: the entry is an error
+    // and nothing of it is committed; no more than the recorded size is ever written.
+    void refusesDamagedEntries_data()
+    {
+        QTest::addColumn<int>("field");     // offset in the central record
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<bool>("store");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("crc") << 16 << 1 << false << "checksum";
+        QTest::newRow("crc stored") << 16 << 1 << true << "checksum";
+        QTest::newRow("size too small") << 24 << -10 << false << "more than its recorded size";
+        QTest::newRow("size too large") << 24 << 10 << false << "sizes recorded do not match";
+        QTest::newRow("stored size lies") << 24 << 10 << true << "sizes recorded do not match";
+        QTest::newRow("compressed size past the end") << 20 << 1000000 << false << "runs past";
+        QTest::newRow("compressed size short") << 20 << -5 << false << "ends too early";
+        QTest::newRow("local header offset") << 42 << 3 << false << "no local header";
+    }
+    void refusesDamagedEntries()
+    {
+        QFETCH(int, field);
+        QFETCH(int, delta);
+        QFETCH(bool, store);
+        QFETCH(QString, reason);
+        const QByteArray text = sampleText(500);
+        QByteArray zip = testZipBytes({{"good.txt", "fine"}, {"bad.txt", text, store}});
+        const int rec = centralRecordOffset(zip, 1);
+        QVERIFY(rec > 0);
+        quint32 value = quint32(uchar(zip[rec + field])) | quint32(uchar(zip[rec + field + 1])) << 8
+                        | quint32(uchar(zip[rec + field + 2])) << 16 | quint32(uchar(zip[rec + field + 3])) << 24;
+        put32At(zip, rec + field, value + quint32(delta));
+
+        auto z = openZip(zip);
+        QVERIFY2(z.ok, z.error.c_str());
+        MemorySink sink;
+        std::string error;
+        QVERIFY(!extractEntry(*z.source, z.layout, z.entries[1], sink, nullptr, &error));
+        QVERIFY2(QString::fromStdString(error).contains(reason), error.c_str());
+        QVERIFY(sink.bytes.size() <= z.entries[1].size);
+
+        MemoryTarget target;
+        OverwritePolicy policy(OverwriteMode::Always, true);
+        ExtractObserver observer;
+        const auto report = extractAll(*z.source, z.layout, z.entries, target, policy, observer);
+        QCOMPARE(report.problems.size(), size_t(1));
+        QVERIFY(QString::fromStdString(report.problems[0]).startsWith("bad.txt: "));
+        QVERIFY(target.files.count("good.txt"));
+        QVERIFY(!target.files.count("bad.txt"));
+    }
+
+    void refusesADamagedDirectory_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray zip = testZipBytes({{"a.txt", "a"}, {"b.txt", "b"}});
+        const int end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+        QByteArray hugeCount = zip;
+        hugeCount[end + 8] = hugeCount[end + 9] = hugeCount[end + 10] = hugeCount[end + 11] = char(0xFF);
+        QByteArray directoryPastEnd = zip;
+        put32At(directoryPastEnd, end + 16, 0x7FFFFFF0);
+        QByteArray cutShort = zip.left(zip.size() - 3);
+        QTest::newRow("entry count far beyond the directory") << hugeCount;
+        QTest::newRow("directory past the end") << directoryPastEnd;
+        QTest::newRow("end record cut") << cutShort;
+        QTest::newRow("not a zip") << QByteArray(500, 'z');
+    }
+    void refusesADamagedDirectory()
+    {
+        QFETCH(QByteArray, bytes);
+        auto z = openZip(bytes);
+        QVERIFY(!z.ok);
+        QVERIFY(!z.error.empty());
+    }
+
+    // Unsafe names and symbolic links are reported and skipped; the rest is extracted; existing
+    // files follow the overwrite mode.
+    void extractsOnlyWhatIsSafe()
+    {
+        const QByteArray zip = testZipBytes({{"../escape.txt", "x"},
+                                             {"baseq2/maps/ok.bsp", "map"},
+                                             {"C:/Windows/evil.dll", "x"},
+                                             {"baseq2/link", "/etc/passwd", false, true},
+                                             {"baseq2/env/", QByteArray()},
+                                             {"baseq2/old.txt", "new"}});
+        auto z = openZip(zip);
+        QVERIFY2(z.ok, z.error.c_str());
+        MemoryTarget target;
+        target.files["baseq2/old.txt"] = "old";
+        OverwritePolicy policy(OverwriteMode::Confirm, true);
+        ExtractObserver observer;
+        const auto report = extractAll(*z.source, z.layout, z.entries, target, policy, observer);
+        QCOMPARE(report.problems.size(), size_t(3));
+        QVERIFY(QString::fromStdString(report.problems[0]).startsWith("../escape.txt: "));
+        QVERIFY(QString::fromStdString(report.problems[2]).contains("symbolic link"));
+        QCOMPARE(report.kept, size_t(1));
+        QCOMPARE(target.files["baseq2/old.txt"], std::string("old"));
+        QCOMPARE(target.files["baseq2/maps/ok.bsp"], std::string("map"));
+        QCOMPARE(target.files.size(), size_t(2));
+        QVERIFY(target.folders.count("baseq2/env"));
+        QVERIFY(!report.complete());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSfxCore)
+#include "test_sfx_core.moc"
