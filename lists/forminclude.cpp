@@ -110,6 +110,10 @@ TFormInclude::TFormInclude(const QString& gameInstallDir, MessageSink& messages,
 
     connect(DirectoryListBox1, &DirectoryListBox::directoryChanged, this, &TFormInclude::DirectoryListBoxChange);
     connect(BtnAdd, &QPushButton::clicked, this, &TFormInclude::BtnAddClick);
+    // Enter in the rule field adds the rule; no button takes Enter for itself.
+    for (QPushButton* button : {BtnAdd, BtnOK, BtnCancel})
+        button->setAutoDefault(false);
+    connect(EditRule, &QLineEdit::returnPressed, BtnAdd, &QPushButton::click);
     connect(BtnOK, &QPushButton::clicked, this, &TFormInclude::BtnOKClick);
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -131,9 +131,11 @@ void TMainForm::setUpListsArea() {
 void TMainForm::SpdBtnAddClick() {
     // The picker lists the directory afresh each time, with nothing selected.
     if (!OpenMapDialog->setDirectory(m_state.defaultMapDir)) {
+        const QString dir = m_state.defaultMapDir;
         dialogs().showMessage(MessageKind::Error,
-                              QStringLiteral("Cannot open the default map directory \"%1\".")
-                                  .arg(nativePath(m_state.defaultMapDir)));
+                              dir.isEmpty() ? QStringLiteral("Cannot open the default map directory: none is set.")
+                                            : QStringLiteral("Cannot open the default map directory \"%1\".")
+                                                  .arg(nativePath(dir)));
         return;
     }
     if (OpenMapDialog->exec() == QDialog::Accepted)

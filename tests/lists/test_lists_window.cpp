@@ -441,7 +441,7 @@ void TestListsWindow::typedRules() {
         d->EditRule->clear();
         d->BtnAdd->click();
         d->EditRule->setText(QStringLiteral("/x/"));
-        d->BtnAdd->click();
+        QTest::keyClick(d->EditRule, Qt::Key_Return); // Enter adds, as the button does
         afterRefusals << d->EditRule->text();
         stillOpen = d->isVisible();
         d->BtnCancel->click();
