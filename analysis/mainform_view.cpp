@@ -98,6 +98,8 @@ void TMainForm::setUpViewArea() {
     titles->setSectionResizeMode(QHeaderView::Interactive);
     titles->setStretchLastSection(false);
     titles->setHighlightSections(false);
+    // Titles sit at the left like the cells: the last column runs far past the visible area.
+    titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     titles->setSortIndicatorShown(true);
     titles->setSortIndicator(0, Qt::AscendingOrder);
     // Title clicks sort through the model, which ignores letter case and keeps equal rows in order.
