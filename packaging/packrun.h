@@ -31,7 +31,7 @@ inline const char* kZippedText = "Files have been succssfully zipped.";
 inline const char* kZippedAndConvertedText = "Files have been successfully zipped and\r\nconverted to self-extractable.";
 
 // The file name of the self-extractor stub among the data files.
-inline const char* kSfxStubName = "tolvex-sfx.bin";
+inline const char* kSfxStubName = "ZipSFX.bin";
 
 // Runs the adds (the package entries, then File_Id.diz), then the conversion. The archive is
 // built under a temporary name beside the chosen one and renamed over it only when complete, so

@@ -4,6 +4,7 @@
 #include "app/datafiles.h"
 #include "app/inifile.h"
 #include "app/mainform.h"
+#include "packaging/packrun.h"
 #include "packaging/progressform.h"
 #include "packaging/sfxform.h"
 #include "support/fakedialogs.h"
@@ -62,6 +63,7 @@ private slots:
         CustomIconPath.clear();
         qputenv("HOME", QFile::encodeName(m_dir->filePath("home")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->filePath("home/share")));
+        QDir().mkpath(m_dir->filePath("home/share"));
         qputenv("TMPDIR", QFile::encodeName(m_dir->filePath("tmp")));
     }
     void cleanup() { m_dir.reset(); }
@@ -256,7 +258,9 @@ private slots:
         form.MMFileZipClick();
         QCOMPARE(m_dialogs.messages.entries.size(), 1);
         const RecordingSink::Entry said = m_dialogs.messages.entries[0];
-        if (said.kind == MessageKind::Information) {
+        // Without the stub (a build without mingw-w64) the conversion must fail clearly.
+        if (!findDataFile(m_program, QLatin1String(kSfxStubName)).isEmpty()) {
+            QCOMPARE(said.kind, MessageKind::Information);
             QCOMPARE(said.text, QString("Files have been successfully zipped and\r\nconverted to self-extractable."));
             QVERIFY(QFileInfo::exists(out + "/auto.exe"));
             QVERIFY(!QFileInfo::exists(out + "/auto.zip"));

@@ -32,6 +32,7 @@ private slots:
     void init() {
         qputenv("HOME", QFile::encodeName(m_home.path()));
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath("share")));
+        QDir().mkpath(m_home.filePath("share"));
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         m_install = path("q2");
@@ -204,23 +205,41 @@ private slots:
         j.convertToSfx = true;
         ZipMaster zip;
         const PackOutcome outcome = runPackaging(zip, j);
-        if (findDataFile(m_program, QLatin1String(kSfxStubName)).isEmpty() || !outcome.ok) {
-            // Without a working conversion the zip stays, the old program too, and no success.
+        if (findDataFile(m_program, QLatin1String(kSfxStubName)).isEmpty()) {
+            // A build without the stub: the zip stays, the old program too, and no success.
             QVERIFY(!outcome.ok);
             QCOMPARE(outcome.kind, MessageKind::Error);
             QVERIFY(outcome.message.contains("was kept"));
             QCOMPARE(entryNames(readZip(j.archivePath)), QStringList{"baseq2/maps/Test.bsp"});
             QCOMPARE(readFile(m_out + "/pack.exe"), QByteArray("an older program"));
             QCOMPARE(filesIn(m_out), QStringList({"pack.exe", "pack.zip"}));
-            if (!findDataFile(m_program, QLatin1String(kSfxStubName)).isEmpty())
-                QFAIL(qPrintable(outcome.message));
             return;
         }
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
         QCOMPARE(outcome.message, QString("Files have been successfully zipped and\r\nconverted to self-extractable."));
         QCOMPARE(outcome.writtenPath, m_out + "/pack.exe");
         QCOMPARE(filesIn(m_out), QStringList{"pack.exe"});
+        // Both the zip and the older program went to the trash, not into nothing.
+        QCOMPARE(filesIn(m_home.filePath("share/Trash/files")), QStringList({"pack.exe", "pack.zip"}));
+        QCOMPARE(readFile(m_home.filePath("share/Trash/files/pack.exe")), QByteArray("an older program"));
         QCOMPARE(entryNames(readZip(m_out + "/pack.exe")), QStringList{"baseq2/maps/Test.bsp"});
         QCOMPARE(peerArchiveCheck(m_out + "/pack.exe"), QString());
+    }
+
+    void refusedIconKeepsTheZipAndTheOldProgram() {
+        writeFile(m_out + "/pack.exe", "an older program");
+        writeFile(path("big.ico"), "not an icon at all");
+        writeFile(m_program + "/tolvex.ini", ("[SFX]\r\nIcon=" + path("big.ico") + "\r\n").toLocal8Bit());
+        PackJob j = job({"/baseq2/maps/Test.bsp"});
+        j.convertToSfx = true;
+        ZipMaster zip;
+        const PackOutcome outcome = runPackaging(zip, j);
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.kind, MessageKind::Error);
+        QVERIFY(outcome.message.contains("The zip archive " + m_out + "/pack.zip was kept."));
+        QCOMPARE(entryNames(readZip(j.archivePath)), QStringList{"baseq2/maps/Test.bsp"});
+        QCOMPARE(readFile(m_out + "/pack.exe"), QByteArray("an older program"));
+        QCOMPARE(filesIn(m_out), QStringList({"pack.exe", "pack.zip"}));
     }
 
     void defaultExtension() {
