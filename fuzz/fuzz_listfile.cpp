@@ -1,0 +1,36 @@
+// Map list and include list files: read as the "Load" commands read them (lines trimmed, empty
+// lines dropped), used as map names and include rules, and written back unchanged.
+#include "analysis/sortedlist.h"
+#include "app/textfile.h"
+#include "fuzzsupport.h"
+#include "lists/includerules.h"
+#include "lists/listfile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString path = fuzz::writeScratch(QStringLiteral("list.dml"), fuzz::bytes(data, size));
+    const std::optional<QStringList> lines = readListFile(path);
+    fuzz::require(lines.has_value(), "a readable list file reads");
+
+    QStringList entries;
+    for (const QString& line : *lines) {
+        const QString entry = trimControl(line);
+        if (!entry.isEmpty())
+            entries << entry;
+    }
+
+    // As include rules over a map list made of the same entries (at most a few maps, so that a
+    // large input stays a linear amount of work).
+    const QStringList maps = entries.mid(0, 3);
+    SortedList custom;
+    for (const QString& rule : entries)
+        ApplyIncludeRule(rule, maps, custom);
+    for (const QString& rule : entries)
+        WithdrawIncludeRule(rule, maps, custom);
+    for (const QString& map : maps)
+        fuzz::require(MapBaseName(map).size() <= map.size(), "base name within the name");
+
+    const QString copy = fuzz::scratchPath(QStringLiteral("copy.dil"));
+    fuzz::require(writeListFile(copy, entries), "list written");
+    fuzz::require(readListFile(copy) == entries, "a written list reads back the same");
+    return 0;
+}
