@@ -301,6 +301,16 @@ void TestListsWindow::loadMapList() {
              QStringList{QStringLiteral("Warning: Loading a file with its extension name other than default "
                                         "'dml'\nis not suggested. You have been warned!")});
     QCOMPARE(texts(w.form->ListBoxMaps), QStringList{QStringLiteral("ladder.map")});
+
+    // A file of blank lines empties the list, and with it the preview.
+    const QString blank = w.programDir + QStringLiteral("/blank.dml");
+    writeFile(blank, " \r\n\t\r\n");
+    w.form->Image->setPixmap(QPixmap(4, 4));
+    w.dialogs.openAnswers.enqueue(blank);
+    w.form->SpdBtnLoad->click();
+    QCOMPARE(w.form->ListBoxMaps->count(), 0);
+    QVERIFY(!w.mapButtonsEnabled());
+    QVERIFY(w.form->Image->pixmap().isNull());
 }
 
 void TestListsWindow::loadMapListFailures() {
