@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -184,6 +185,7 @@ void TestViewWindow::titleClickSortsIgnoringCase() {
     w.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
     QHeaderView* titles = w.form->SortGridFiles->horizontalHeader();
+    w.select(4); // "C": stays the current row through the sorts
     // Clicking "Type" and then "File Name" as the user does.
     QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
                       QPoint(titles->sectionViewportPosition(1) + 5, titles->height() / 2));
@@ -199,6 +201,7 @@ void TestViewWindow::titleClickSortsIgnoringCase() {
         QCOMPARE(names, QStringList({"a", "b", "B", "C"}));
     else
         QCOMPARE(names, QStringList({"C", "b", "B", "a"}));
+    QCOMPARE(w.grid().cell(w.currentGridRow(), 0), QStringLiteral("C"));
 }
 
 void TestViewWindow::scanReadsTheOptionsAndDropsMissingMaps() {
@@ -320,7 +323,12 @@ void TestViewWindow::progressMovesEveryTenEntries() {
     QStringList entries;
     for (int i = 1; i <= 25; ++i)
         entries << QStringLiteral("/baseq2/textures/t%1.wal").arg(i, 2, 10, QChar(u'0'));
+    // All rows arrive in one model reset, not a signal per cell.
+    QSignalSpy resets(&w.grid(), &QAbstractItemModel::modelReset);
+    QSignalSpy cellChanges(&w.grid(), &QAbstractItemModel::dataChanged);
     w.refresh(entries);
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(cellChanges.size(), 0);
     QCOMPARE(w.progress->begins, QStringList({"Updating Custom List|Updating file:|2"}));
     QList<int> expected;
     for (int i = 0; i < 25; ++i)
