@@ -109,12 +109,13 @@ bool readSfxIconImage(const QString& iconPath, QByteArray* image, QString* error
     if (stored.size() < needed)
         return refuse(QStringLiteral("its image is cut short."));
 
-    // The image in the one form the stub's resource has, palette filled to 16 entries.
+    // The image as it is; a shorter palette is filled up to the 16 entries the stub's resource
+    // has room for.
     QByteArray out = stored.left(kHeaderSize);
-    const quint32 sixteen = 16, bitmapSize = kColourSize + kMaskSize;
-    std::memcpy(out.data() + 32, &sixteen, 4);
-    std::memcpy(out.data() + 36, "\0\0\0\0", 4);
-    std::memcpy(out.data() + 20, &bitmapSize, 4);
+    if (paletteEntries < 16) {
+        const quint32 sixteen = 16;
+        std::memcpy(out.data() + 32, &sixteen, 4);
+    }
     out += stored.mid(kHeaderSize, paletteEntries * 4);
     out += QByteArray(int(16 - paletteEntries) * 4, '\0');
     out += stored.mid(kHeaderSize + paletteEntries * 4, kColourSize + kMaskSize);

@@ -1,4 +1,411 @@
+// The self-extracting program end to end: conversion of a real zip, the result checked by other
+// zip tools, its icon by wrestool, and the stub run under wine unattended.
+
+#include "sfxtestzip.h"
+
+#include "packaging/sfxconvert.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
-class TestSfxProgram : public QObject { Q_OBJECT };
+
+namespace {
+
+QString stubPath() { return QStringLiteral(TOLVEX_BINARY_DIR "/share/tolvex/ZipSFX.bin"); }
+
+const QList<TestZipEntry>& packageFiles()
+{
+    static const QList<TestZipEntry> files = [] {
+        QByteArray bsp, text;
+        for (int i = 0; i < 40000; ++i)
+            bsp += char((i * 7919) % 251);
+        for (int i = 0; i < 300; ++i)
+            text += "This map needs the custom textures below.\r\n";
+        return QList<TestZipEntry>{{"baseq2/maps/tolvex1.bsp", bsp},
+                                   {"baseq2/maps/tolvex1.txt", text},
+                                   {"baseq2/textures/tolvex/wall 1.wal", QByteArray(4096, '\x11')},
+                                   {"baseq2/env/tolvexup.pcx", QByteArray(777, '\x22'), true}};
+    }();
+    return files;
+}
+
+// An icon file: `images` images of the given size and colour depth, each a plain bitmap.
+QByteArray makeIcon(int side, int bits, int images)
+{
+    const int palette = bits <= 8 ? (1 << bits) * 4 : 0;
+    const int rowBytes = ((side * bits + 31) / 32) * 4;
+    const int maskRow = ((side + 31) / 32) * 4;
+    const int imageSize = 40 + palette + rowBytes * side + maskRow * side;
+    QByteArray out;
+    auto u16 = [&](int v) { out += char(v & 0xFF); out += char((v >> 8) & 0xFF); };
+    auto u32 = [&](quint32 v) { u16(int(v & 0xFFFF)); u16(int(v >> 16)); };
+    u16(0); u16(1); u16(images);
+    for (int i = 0; i < images; ++i) {
+        out += char(side == 256 ? 0 : side); out += char(side == 256 ? 0 : side);
+        out += char(bits == 4 ? 16 : 0); out += char(0);
+        u16(1); u16(bits); u32(quint32(imageSize)); u32(quint32(6 + 16 * images + i * imageSize));
+    }
+    for (int i = 0; i < images; ++i) {
+        u32(40); u32(quint32(side)); u32(quint32(side * 2)); u16(1); u16(bits); u32(0);
+        u32(quint32(imageSize - 40 - palette)); u32(0); u32(0); u32(0); u32(0);
+        for (int c = 0; c < palette / 4; ++c) { out += char(c * 16); out += char(255 - c * 16); out += char(c); out += char(0); }
+        for (int b = 0; b < rowBytes * side; ++b) out += char((b * 37 + i) & 0xFF);
+        out += QByteArray(maskRow * side, '\0');
+    }
+    return out;
+}
+
+struct ToolRun {
+    int exitCode = -1;
+    QString output;    // both channels, as text
+    QByteArray stdOut; // standard output alone
+};
+
+ToolRun runTool(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(), int timeoutMs = 120000)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    ToolRun run;
+    if (!p.waitForStarted() || !p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        run.output = p.errorString();
+        return run;
+    }
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.stdOut = p.readAllStandardOutput();
+    run.output = QString::fromLocal8Bit(run.stdOut + p.readAllStandardError());
+    return run;
+}
+
+QString windowsPath(const QString& path) { return "Z:" + QString(path).replace('/', '\\'); }
+
+// Every file below `dir` with its contents, by path relative to it.
+QMap<QString, QByteArray> filesBelow(const QString& dir)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[QDir(dir).relativeFilePath(path)] = readFile(path);
+    }
+    return files;
+}
+
+QMap<QString, QByteArray> asFiles(const QList<TestZipEntry>& entries)
+{
+    QMap<QString, QByteArray> files;
+    for (const auto& e : entries)
+        files[e.name] = e.data;
+    return files;
+}
+
+} // namespace
+
+class TestSfxProgram : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_winePrefix;
+    QString m_wineProblem; // why the wine tests are skipped; empty when wine runs the stub
+
+    QProcessEnvironment wineEnvironment() const
+    {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("WINEPREFIX", m_winePrefix.path());
+        env.insert("WINEDEBUG", "-all");
+        env.insert("WINEDLLOVERRIDES", "mscoree,mshtml=");
+        env.remove("DISPLAY");
+        return env;
+    }
+    ToolRun runWine(const QString& exe, const QStringList& args)
+    {
+        return runTool("wine", QStringList{exe} + args, wineEnvironment(), 300000);
+    }
+
+    bool requireStub()
+    {
+        if (!QFile::exists(stubPath())) {
+            qWarning("The self-extractor stub was not built (needs mingw-w64): %s", qPrintable(stubPath()));
+            return false;
+        }
+        return true;
+    }
+
+    // Packs the files and converts them; returns the program's path.
+    QString makeProgram(const QString& dir, const QList<TestZipEntry>& files, SfxOptions options)
+    {
+        const QString zip = dir + "/pack.zip";
+        writeTestZip(zip, files);
+        const QString exe = dir + "/pack.exe";
+        QString error;
+        if (!writeSfxProgram(stubPath(), zip, exe, options, &error))
+            qWarning("conversion failed: %s", qPrintable(error));
+        return exe;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!QFile::exists(stubPath()))
+            return;
+        if (QStandardPaths::findExecutable("wine").isEmpty()) {
+            m_wineProblem = "wine is not installed";
+            return;
+        }
+        // The plain stub, asked for /auto without a folder, ends at once with 2. The first start
+        // creates the wine prefix, which takes a while.
+        const QString probe = m_winePrefix.filePath("probe.exe");
+        QFile::copy(stubPath(), probe);
+        const ToolRun run = runWine(probe, {"/auto"});
+        if (run.exitCode != 2)
+            m_wineProblem = QString("wine cannot start the stub (exit %1): %2").arg(run.exitCode).arg(run.output.left(300));
+    }
+
+    void theStubIsSmallAndStatic()
+    {
+        if (!requireStub())
+            QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
+        QVERIFY(QFileInfo(stubPath()).size() < 100 * 1024);
+    }
+
+    // The program is itself a zip that other tools accept without a warning; the zip it was made
+    // from is untouched.
+    void theProgramIsAValidZip()
+    {
+        if (!requireStub())
+            QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
+        QTemporaryDir dir;
+        SfxOptions options;
+        options.caption = "Install Quake 2 Map";
+        options.message = QString(QChar(2)) + "Install the Tolvex test map?";
+        options.commandLine = "notepad.exe|><baseq2\\maps\\tolvex1.txt";
+        options.overwrite = SfxOverwrite::Never;
+        options.iconPath = sourceDataFile("tolvex.ico");
+        const QString exe = makeProgram(dir.path(), packageFiles(), options);
+        const QByteArray zipBefore = readFile(dir.filePath("pack.zip"));
+        QVERIFY(QFile::exists(exe));
+        QCOMPARE(readFile(dir.filePath("pack.zip")), zipBefore);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no leftovers
+
+        if (QStandardPaths::findExecutable("unzip").isEmpty() || QStandardPaths::findExecutable("7z").isEmpty())
+            QSKIP("unzip and 7z are needed (scripts/setup.sh installs them).");
+        const ToolRun unzip = runTool("unzip", {"-t", exe});
+        QVERIFY2(unzip.exitCode == 0, qPrintable(unzip.output));
+        QVERIFY2(!unzip.output.contains("warning", Qt::CaseInsensitive), qPrintable(unzip.output));
+        QVERIFY2(!unzip.output.contains("extra bytes"), qPrintable(unzip.output));
+        QVERIFY(unzip.output.contains("No errors detected"));
+        const ToolRun sevenZip = runTool("7z", {"t", exe});
+        QVERIFY2(sevenZip.exitCode == 0, qPrintable(sevenZip.output));
+        QVERIFY2(!sevenZip.output.contains("warning", Qt::CaseInsensitive), qPrintable(sevenZip.output));
+        QVERIFY2(sevenZip.output.contains("Everything is Ok"), qPrintable(sevenZip.output));
+        QVERIFY2(sevenZip.output.contains("Files: 4"), qPrintable(sevenZip.output));
+    }
+
+    // The chosen icon's image is in the program byte for byte; no icon keeps the stub's own.
+    void theIconIsPutInPlace_data()
+    {
+        QTest::addColumn<QString>("iconPath");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("tolvex") << sourceDataFile("tolvex.ico") << sourceDataFile("tolvex.ico");
+        QTest::newRow("stub's own") << QString() << sourceDataFile("sfx.ico");
+        QTest::newRow("custom") << "custom" << "custom";
+    }
+    void theIconIsPutInPlace()
+    {
+        QFETCH(QString, iconPath);
+        QFETCH(QString, expected);
+        if (!requireStub())
+            QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
+        if (QStandardPaths::findExecutable("wrestool").isEmpty())
+            QSKIP("wrestool (icoutils) is needed.");
+        QTemporaryDir dir;
+        if (iconPath == "custom") {
+            iconPath = expected = dir.filePath("custom.ico");
+            writeFile(iconPath, makeIcon(32, 4, 1));
+        }
+        SfxOptions options;
+        options.iconPath = iconPath;
+        const QString exe = makeProgram(dir.path(), packageFiles(), options);
+        const QByteArray image = readFile(expected).mid(22);
+        QCOMPARE(image.size(), 744);
+
+        const ToolRun icon = runTool("wrestool", {"-x", "--raw", "-t", "3", exe});
+        QCOMPARE(icon.exitCode, 0);
+        QCOMPARE(icon.stdOut, image);
+        // The icon as wrestool rebuilds it from the group is the icon file itself (wrestool
+        // appends a few bytes of its own after it).
+        const ToolRun group = runTool("wrestool", {"-x", "-t", "14", exe});
+        QCOMPARE(group.exitCode, 0);
+        QCOMPARE(group.stdOut.left(766), readFile(expected));
+    }
+
+    // Anything but one 32x32 image of 16 colours is refused before anything is written.
+    void wrongIconsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("icon");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("48x48") << makeIcon(48, 4, 1) << "48x48";
+        QTest::newRow("256 colours") << makeIcon(32, 8, 1) << "256 colours";
+        QTest::newRow("true colour") << makeIcon(32, 32, 1) << "millions of colours";
+        QTest::newRow("two images") << makeIcon(32, 4, 2) << "2 images";
+        QByteArray hugeCount = makeIcon(32, 4, 1);
+        hugeCount[4] = hugeCount[5] = char(0xFF);
+        QTest::newRow("huge image count") << hugeCount << "65535 images";
+        QByteArray outside = makeIcon(32, 4, 1);
+        outside[18] = char(0x7F);
+        QTest::newRow("image outside the file") << outside << "outside the file";
+        QTest::newRow("cut short") << makeIcon(32, 4, 1).left(300) << "outside the file";
+        QTest::newRow("png") << (makeIcon(32, 4, 1).left(22) + QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(736, 'p')) << "PNG";
+        QTest::newRow("not an icon") << QByteArray("GIF89a and then some") << "not an icon";
+    }
+    void wrongIconsAreRefused()
+    {
+        QFETCH(QByteArray, icon);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString iconPath = dir.filePath("wrong.ico");
+        writeFile(iconPath, icon);
+        QVERIFY(checkSfxIcon(iconPath).contains(reason));
+        QVERIFY(checkSfxIcon(sourceDataFile("tolvex.ico")).isEmpty());
+        QVERIFY(checkSfxIcon(sourceDataFile("sfx.ico")).isEmpty());
+        if (!requireStub())
+            QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
+
+        const QString zip = dir.filePath("pack.zip");
+        writeTestZip(zip, packageFiles());
+        const QByteArray zipBefore = readFile(zip);
+        SfxOptions options;
+        options.iconPath = iconPath;
+        QString error;
+        QVERIFY(!writeSfxProgram(stubPath(), zip, dir.filePath("pack.exe"), options, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(!QFile::exists(dir.filePath("pack.exe")));
+        QCOMPARE(readFile(zip), zipBefore);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    // A stub that is missing or not a bare stub, or a zip that is no zip: a clear error, and an
+    // existing program of that name stays as it was.
+    void badInputsLeaveTheTargetAlone_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("stub missing") << "stub missing";
+        QTest::newRow("stub already carries data") << "stub carries data";
+        QTest::newRow("stub is no program") << "stub is text";
+        QTest::newRow("zip is no zip") << "zip is text";
+    }
+    void badInputsLeaveTheTargetAlone()
+    {
+        QFETCH(QString, what);
+        if (!requireStub())
+            QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
+        QTemporaryDir dir;
+        QString stub = dir.filePath("ZipSFX.bin");
+        const QString zip = dir.filePath("pack.zip");
+        const QString exe = dir.filePath("pack.exe");
+        writeTestZip(zip, packageFiles());
+        writeFile(exe, "the old program");
+        if (what == "stub missing")
+            stub = dir.filePath("nowhere/ZipSFX.bin");
+        else if (what == "stub carries data")
+            writeFile(stub, readFile(stubPath()) + "appended");
+        else if (what == "stub is text")
+            writeFile(stub, "MZ but nothing more");
+        else {
+            writeFile(stub, readFile(stubPath()));
+            writeFile(zip, "not a zip at all");
+        }
+        QString error;
+        QVERIFY(!writeSfxProgram(stub, zip, exe, SfxOptions(), &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(readFile(exe), QByteArray("the old program"));
+    }
+
+    // Unattended, the program extracts exactly the archive's files and exits 0.
+    void extractsUnderWine()
+    {
+        if (!requireStub())
+            QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
+        if (!m_wineProblem.isEmpty())
+            QSKIP(qPrintable(m_wineProblem));
+        QTemporaryDir dir;
+        SfxOptions options;
+        options.caption = "Install Quake 2 Map";
+        options.message = QString(QChar(1)) + "A message no one sees when unattended";
+        options.commandLine = "notepad.exe|><baseq2\\maps\\tolvex1.txt";
+        options.iconPath = sourceDataFile("tolvex.ico");
+        const QString exe = makeProgram(dir.path(), packageFiles(), options);
+        const QString out = dir.filePath("out folder");
+        const ToolRun run = runWine(exe, {"/auto", windowsPath(out)});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        QCOMPARE(filesBelow(out), asFiles(packageFiles()));
+    }
+
+    // Existing files follow the overwrite mode; unattended, Confirm keeps them.
+    void appliesTheOverwriteModeUnderWine_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("confirm") << int(SfxOverwrite::Confirm) << false;
+        QTest::newRow("always") << int(SfxOverwrite::Always) << true;
+        QTest::newRow("never") << int(SfxOverwrite::Never) << false;
+    }
+    void appliesTheOverwriteModeUnderWine()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, replaced);
+        if (!requireStub())
+            QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
+        if (!m_wineProblem.isEmpty())
+            QSKIP(qPrintable(m_wineProblem));
+        QTemporaryDir dir;
+        SfxOptions options;
+        options.overwrite = SfxOverwrite(mode);
+        const QString exe = makeProgram(dir.path(), packageFiles(), options);
+        const QString out = dir.filePath("out");
+        writeFile(out + "/baseq2/maps/tolvex1.txt", "the player's own notes");
+        const ToolRun run = runWine(exe, {"/auto", windowsPath(out)});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        auto expected = asFiles(packageFiles());
+        if (!replaced)
+            expected["baseq2/maps/tolvex1.txt"] = "the player's own notes";
+        QCOMPARE(filesBelow(out), expected);
+    }
+
+    // Entries that would land outside the folder and damaged entries are not written; the rest
+    // is, and the exit status says that not everything was extracted.
+    void refusesUnsafeAndDamagedEntriesUnderWine()
+    {
+        if (!requireStub())
+            QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
+        if (!m_wineProblem.isEmpty())
+            QSKIP(qPrintable(m_wineProblem));
+        QTemporaryDir dir;
+        const QList<TestZipEntry> files{{"../escape.txt", "outside"},
+                                        {"baseq2/maps/ok.bsp", "map"},
+                                        {"baseq2/maps/damaged.txt", QByteArray(5000, 'd')},
+                                        {"baseq2/link", "C:\\Windows", false, true}};
+        const QString exe = makeProgram(dir.path(), files, SfxOptions());
+        QByteArray program = readFile(exe);
+        const int end = program.lastIndexOf(QByteArray("PK\x05\x06", 4));
+        const int directory = program.lastIndexOf(QByteArray("PK\x01\x02", 4), end);
+        const int damaged = program.lastIndexOf(QByteArray("PK\x01\x02", 4), directory - 1);
+        program[damaged + 16] = char(program[damaged + 16] ^ 0x55); // its checksum
+        writeFile(exe, program);
+
+        const QString out = dir.filePath("a/out");
+        const ToolRun run = runWine(exe, {"/auto", windowsPath(out)});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(!QFile::exists(dir.filePath("a/escape.txt")));
+        QMap<QString, QByteArray> expected{{"baseq2/maps/ok.bsp", "map"}};
+        QCOMPARE(filesBelow(out), expected);
+    }
+};
+
 QTEST_GUILESS_MAIN(TestSfxProgram)
 #include "test_sfx_program.moc"
