@@ -12,6 +12,7 @@ struct Command {
 // One line per command; each is defined in its own file (cli/<name>_command.cpp).
 const Command kCommands[] = {
     {"scan", runScanCommand},
+    {"pack", runPackCommand},
     {"stock-lists", runStockListsCommand},
     {"demo", runDemoCommand},
 };

@@ -149,6 +149,10 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
 
     // Both adds go into a file of its own; the chosen name is replaced only at the end.
     const QString partPath = temporarySibling(archivePath);
+    // The user knows the archive by the name chosen, not by the temporary one.
+    auto namingTheArchive = [&](QString text) {
+        return text.replace(native(partPath), native(archivePath));
+    };
     auto discardPart = [&] {
         if (QFileInfo::exists(partPath))
             QFile::remove(partPath);
@@ -162,7 +166,7 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     if (!zip.Add()) {
         discardPart();
         outcome.cancelled = zip.Cancelled;
-        return fail(zip.Cancelled ? QStringLiteral("Packing was cancelled.") : zip.ErrorMessage,
+        return fail(zip.Cancelled ? QStringLiteral("Packing was cancelled.") : namingTheArchive(zip.ErrorMessage),
                     keptText(archivePath, archiveExisted));
     }
     if (zip.SuccessCnt == 0) {
@@ -184,7 +188,8 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
                 discardPart();
                 outcome.cancelled = zip.Cancelled;
                 return fail(zip.Cancelled ? QStringLiteral("Packing was cancelled.")
-                                          : QStringLiteral("File_Id.diz could not be added: ") + zip.ErrorMessage,
+                                          : QStringLiteral("File_Id.diz could not be added: ") +
+                                                namingTheArchive(zip.ErrorMessage),
                             keptText(archivePath, archiveExisted));
             }
         }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 
 #include <zip.h>
 
@@ -287,6 +288,10 @@ bool ZipMaster::ConvertSFX() {
 }
 
 bool discardFile(const QString& path) {
+#ifdef Q_OS_UNIX
+    // The trash lives in the user's data directory, which a fresh account may not have yet.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+#endif
     if (QFile::moveToTrash(path))
         return true;
     QFile::remove(path);

@@ -1,0 +1,131 @@
+// tolvex-cli pack: writes the package contents of the maps into a zip, and with --sfx converts it
+// into a self-extracting program, as "Make Zip" does in the window.
+#include "cli/cli_common.h"
+#include "packaging/packprogress.h"
+#include "packaging/packrun.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+const QString kPackHelp = QStringLiteral(
+    "Writes the package contents of the maps into a zip archive.\n"
+    "  -o FILE              the archive to write (\".zip\" added when FILE has no extension)\n"
+    "  --sfx                convert it to a self-extracting program with the [SFX] options\n"
+    "                       of ./tolvex.ini\n");
+
+// Ctrl-C stops the add like the window's Cancel, so that no partial file is left behind.
+ZipMaster* runningZip = nullptr;
+extern "C" void stopPacking(int) {
+    if (runningZip)
+        runningZip->Cancel();
+}
+
+// One status line on a terminal, rewritten as the add goes on.
+class TerminalProgress {
+public:
+    void report(ProgressType type, const QString& fileName, qint64 size) {
+        const PackProgressUpdate update = m_progress.report(type, fileName, size);
+        if (update.fileBeingZipped)
+            m_file = *update.fileBeingZipped;
+        if (update.totalBar)
+            m_percent = (*update.totalBar - kProgressBarMin) / 100;
+        if (type == ProgressBatchEnd) {
+            std::fputs("\r\033[K", stderr);
+            return;
+        }
+        if (m_percent == m_shownPercent && m_file == m_shownFile)
+            return;
+        m_shownPercent = m_percent;
+        m_shownFile = m_file;
+        std::fprintf(stderr, "\r\033[K%3d%% %s", m_percent, qPrintable(m_file.left(70)));
+        std::fflush(stderr);
+    }
+
+private:
+    PackProgress m_progress;
+    QString m_file, m_shownFile;
+    int m_percent = 0, m_shownPercent = -1;
+};
+
+void printJson(const PackOutcome& outcome) {
+    QJsonArray leftOut;
+    for (const QString& entry : outcome.leftOut)
+        leftOut.append(entry);
+    const QJsonObject root{
+        {"ok", outcome.ok},
+        {"cancelled", outcome.cancelled},
+        {"written", outcome.ok ? QDir::toNativeSeparators(outcome.writtenPath) : QString()},
+        {"leftOut", leftOut},
+        {"message", QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))},
+    };
+    std::fputs(QJsonDocument(root).toJson(QJsonDocument::Indented).constData(), stdout);
+}
+} // namespace
+
+int runPackCommand(const QStringList& arguments) {
+    CommandLine commandLine(QStringLiteral("pack [OPTIONS] -o FILE [MAP...]"), kPackHelp);
+    commandLine.parser().addOption(QCommandLineOption(QStringLiteral("o"), QString(), QStringLiteral("FILE")));
+    commandLine.parser().addOption(QCommandLineOption(QStringLiteral("sfx")));
+    switch (commandLine.parse(arguments)) {
+    case CommandLine::Outcome::HelpShown: return kExitDone;
+    case CommandLine::Outcome::BadUsage: return kExitUsage;
+    case CommandLine::Outcome::Run: break;
+    }
+    const QString output = commandLine.parser().value(QStringLiteral("o"));
+    if (output.isEmpty()) {
+        std::fputs("tolvex-cli pack: -o FILE is required\n", stderr);
+        commandLine.printHelp(stderr);
+        return kExitUsage;
+    }
+    const CommonOptions options = commandLine.commonOptions();
+
+    StandardErrorSink sink;
+    int status = kExitFailed;
+    runGuarded(sink, [&] {
+        Workspace workspace;
+        if (!prepareWorkspace(options, workspace, sink))
+            return;
+        scanWorkspace(workspace, sink);
+        if (workspace.customList.isEmpty()) {
+            sink.showMessage(MessageKind::Error, QStringLiteral("The package is empty: there is nothing to pack."));
+            return;
+        }
+
+        PackJob job;
+        job.archivePath = QFileInfo(withDefaultExtension(output, QStringLiteral("zip"))).absoluteFilePath();
+        job.installDir = workspace.installDir;
+        job.entries = workspace.customList.toStringList();
+        job.withFileId = workspace.options.fileId;
+        job.convertToSfx = commandLine.parser().isSet(QStringLiteral("sfx"));
+        job.programDir = QDir::currentPath();
+
+        ZipMaster zip;
+        TerminalProgress terminal;
+        if (isatty(STDERR_FILENO) && !options.json)
+            zip.OnProgress = [&terminal](ProgressType type, const QString& name, qint64 size) {
+                terminal.report(type, name, size);
+            };
+        runningZip = &zip;
+        auto previousInt = std::signal(SIGINT, stopPacking);
+        auto previousTerm = std::signal(SIGTERM, stopPacking);
+        const PackOutcome outcome = runPackaging(zip, job);
+        std::signal(SIGINT, previousInt);
+        std::signal(SIGTERM, previousTerm);
+        runningZip = nullptr;
+
+        sink.showMessage(outcome.kind, QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        if (options.json)
+            printJson(outcome);
+        if (outcome.ok)
+            status = kExitDone;
+    });
+    std::fflush(stdout);
+    return status;
+}
