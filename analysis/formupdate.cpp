@@ -1,7 +1,9 @@
 #include "analysis/formupdate.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 
 TFormUpdate::TFormUpdate(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -26,6 +28,12 @@ void TFormUpdate::begin(const QString& caption, const QString& message1, int max
     Msg2->clear();
     ProgressBar->setMaximum(maximum);
     ProgressBar->setValue(0);
+    if (!isVisible()) {
+        // Centred on the screen, not over the main window.
+        QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        if (screen)
+            move(screen->geometry().center() - rect().center());
+    }
     show();
     repaint();
     m_sinceRepaint.invalidate();
