@@ -195,8 +195,9 @@ QByteArray wavSound(double frequency, double seconds) {
         const double envelope = std::sin(M_PI * i / count);
         samples += char(128 + int(90 * envelope * std::sin(2 * M_PI * frequency * i / kSampleRate)));
     }
+    const int padding = samples.size() % 2; // chunks are padded to an even length
     QByteArray bytes("RIFF");
-    appendLe32(bytes, quint32(36 + samples.size()));
+    appendLe32(bytes, quint32(36 + samples.size() + padding));
     bytes += "WAVEfmt ";
     appendLe32(bytes, 16);
     appendLe16(bytes, 1); // PCM
@@ -208,8 +209,7 @@ QByteArray wavSound(double frequency, double seconds) {
     bytes += "data";
     appendLe32(bytes, quint32(samples.size()));
     bytes += samples;
-    if (samples.size() % 2)
-        bytes += '\0'; // chunks are padded to an even length
+    bytes.resize(bytes.size() + padding, '\0');
     return bytes;
 }
 
