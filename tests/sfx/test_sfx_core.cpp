@@ -10,6 +10,7 @@
 #include "sfx/core/ziparchive.h"
 
 #include <QTest>
+#include <zlib.h>
 
 #include <map>
 #include <set>
@@ -64,6 +65,35 @@ OpenedZip openZip(const QByteArray& bytes)
     z.source = std::make_unique<MemorySource>(toVector(bytes));
     z.ok = locateZip(*z.source, &z.layout, &z.error)
            && readCentralDirectory(*z.source, z.layout, &z.entries, &z.error);
+    return z;
+}
+
+// A stored one-entry archive in full zip64 form: sizes and offset only in the zip64 extra
+// field, the end record pointing at zip64 records.
+QByteArray zip64Archive(const QByteArray& name, const QByteArray& data)
+{
+    QByteArray z;
+    auto u16 = [&](int v) { z += char(v & 0xFF); z += char(v >> 8 & 0xFF); };
+    auto u32 = [&](quint32 v) { u16(int(v & 0xFFFF)); u16(int(v >> 16)); };
+    auto u64 = [&](quint64 v) { u32(quint32(v)); u32(quint32(v >> 32)); };
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+    u32(0x04034b50); u16(45); u16(0); u16(0); u16(0); u16(0); u32(crc);
+    u32(0xFFFFFFFF); u32(0xFFFFFFFF); u16(int(name.size())); u16(20);
+    z += name;
+    u16(1); u16(16); u64(quint64(data.size())); u64(quint64(data.size()));
+    z += data;
+    const quint64 directory = quint64(z.size());
+    u32(0x02014b50); u16(45); u16(45); u16(0); u16(0); u16(0); u16(0); u32(crc);
+    u32(0xFFFFFFFF); u32(0xFFFFFFFF); u16(int(name.size())); u16(28); u16(0); u16(0); u16(0);
+    u32(0); u32(0xFFFFFFFF);
+    z += name;
+    u16(1); u16(24); u64(quint64(data.size())); u64(quint64(data.size())); u64(0);
+    const quint64 directorySize = quint64(z.size()) - directory;
+    const quint64 record = quint64(z.size());
+    u32(0x06064b50); u64(44); u16(45); u16(45); u32(0); u32(0); u64(1); u64(1);
+    u64(directorySize); u64(directory);
+    u32(0x07064b50); u32(0); u64(record); u32(1);
+    u32(0x06054b50); u16(0); u16(0); u16(0xFFFF); u16(0xFFFF); u32(0xFFFFFFFF); u32(0xFFFFFFFF); u16(0);
     return z;
 }
 
@@ -266,6 +296,27 @@ private slots:
 
         auto unshifted = openZip(prefix + zip);
         QVERIFY(!unshifted.ok);
+    }
+
+    // Offsets held only in zip64 records and extra fields are moved too.
+    void shiftsZip64Offsets()
+    {
+        const QByteArray zip = zip64Archive("baseq2/maps/big.txt", "zip64 contents");
+        auto plain = openZip(zip);
+        QVERIFY2(plain.ok, plain.error.c_str());
+        QVERIFY(plain.layout.zip64);
+        std::vector<uint8_t> tail = toVector(zip.mid(int(plain.layout.tailStart())));
+        std::string error;
+        QVERIFY2(shiftZipTail(tail, plain.layout, 100000, &error), error.c_str());
+        const QByteArray shifted = QByteArray(100000, '\0') + zip.left(int(plain.layout.tailStart()))
+                                   + QByteArray(reinterpret_cast<const char*>(tail.data()), int(tail.size()));
+        auto z = openZip(shifted);
+        QVERIFY2(z.ok, z.error.c_str());
+        QCOMPARE(z.entries.size(), size_t(1));
+        QCOMPARE(z.entries[0].localHeaderOffset, uint64_t(100000));
+        MemorySink sink;
+        QVERIFY2(extractEntry(*z.source, z.layout, z.entries[0], sink, nullptr, &error), error.c_str());
+        QCOMPARE(std::string(sink.bytes.begin(), sink.bytes.end()), std::string("zip64 contents"));
     }
 
     // A checksum or size that does not match what the archive records: the entry is an error

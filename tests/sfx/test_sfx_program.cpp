@@ -136,11 +136,28 @@ class TestSfxProgram : public QObject {
         return true;
     }
 
-    // Packs the files and converts them; returns the program's path.
-    QString makeProgram(const QString& dir, const QList<TestZipEntry>& files, SfxOptions options)
+    // Packs the files (with zip64 records when asked, written by Info-ZIP) and converts them;
+    // returns the program's path.
+    QString makeProgram(const QString& dir, const QList<TestZipEntry>& files, SfxOptions options,
+                        bool zip64 = false)
     {
         const QString zip = dir + "/pack.zip";
-        writeTestZip(zip, files);
+        if (zip64) {
+            const QString tree = dir + "/tree";
+            QStringList names;
+            for (const auto& f : files) {
+                writeFile(tree + "/" + f.name, f.data);
+                names << f.name;
+            }
+            QProcess p;
+            p.setWorkingDirectory(tree);
+            p.start("zip", QStringList{"-q", "-X", "-fz", zip} + names);
+            if (!p.waitForFinished() || p.exitCode() != 0)
+                qWarning("zip -fz failed: %s", p.readAllStandardError().constData());
+            QDir(tree).removeRecursively();
+        } else {
+            writeTestZip(zip, files);
+        }
         const QString exe = dir + "/pack.exe";
         QString error;
         if (!writeSfxProgram(stubPath(), zip, exe, options, &error))
@@ -175,10 +192,19 @@ private slots:
 
     // The program is itself a zip that other tools accept without a warning; the zip it was made
     // from is untouched.
+    void theProgramIsAValidZip_data()
+    {
+        QTest::addColumn<bool>("zip64");
+        QTest::newRow("zip") << false;
+        QTest::newRow("zip64 records") << true;
+    }
     void theProgramIsAValidZip()
     {
+        QFETCH(bool, zip64);
         if (!requireStub())
             QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
+        if (zip64 && QStandardPaths::findExecutable("zip").isEmpty())
+            QSKIP("Info-ZIP zip is needed to write zip64 records.");
         QTemporaryDir dir;
         SfxOptions options;
         options.caption = "Install Quake 2 Map";
@@ -186,7 +212,8 @@ private slots:
         options.commandLine = "notepad.exe|><baseq2\\maps\\tolvex1.txt";
         options.overwrite = SfxOverwrite::Never;
         options.iconPath = sourceDataFile("tolvex.ico");
-        const QString exe = makeProgram(dir.path(), packageFiles(), options);
+        const QString exe = makeProgram(dir.path(), packageFiles(), options, zip64);
+        QCOMPARE(readFile(exe).right(200).contains(QByteArray("PK\x06\x06", 4)), zip64);
         const QByteArray zipBefore = readFile(dir.filePath("pack.zip"));
         QVERIFY(QFile::exists(exe));
         QCOMPARE(readFile(dir.filePath("pack.zip")), zipBefore);
@@ -327,8 +354,12 @@ private slots:
     }
 
     // Unattended, the program extracts exactly the archive's files and exits 0.
+    void extractsUnderWine_data() { theProgramIsAValidZip_data(); }
     void extractsUnderWine()
     {
+        QFETCH(bool, zip64);
+        if (zip64 && QStandardPaths::findExecutable("zip").isEmpty())
+            QSKIP("Info-ZIP zip is needed to write zip64 records.");
         if (!requireStub())
             QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
         if (!m_wineProblem.isEmpty())
@@ -339,7 +370,7 @@ private slots:
         options.message = QString(QChar(1)) + "A message no one sees when unattended";
         options.commandLine = "notepad.exe|><baseq2\\maps\\tolvex1.txt";
         options.iconPath = sourceDataFile("tolvex.ico");
-        const QString exe = makeProgram(dir.path(), packageFiles(), options);
+        const QString exe = makeProgram(dir.path(), packageFiles(), options, zip64);
         const QString out = dir.filePath("out folder");
         const ToolRun run = runWine(exe, {"/auto", windowsPath(out)});
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
