@@ -1,7 +1,10 @@
 #include "analysis/bspreader.h"
 
+#include <QByteArrayMatcher>
 #include <QFile>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 // The parts of the Quake 2 BSP layout the reader uses.
@@ -83,10 +86,14 @@ bool readTexinfo(QFile& file, const Lump& lump, MapFindings& findings) {
     if (!readBlock(file, lump.fileofs, count * kTexinfoSize, records))
         return false;
     const LittleEndianReader reader(records);
+    // Many records name the same texture; each distinct name is converted and added once, in
+    // the order of its first record, which is what adding every record would leave.
+    std::unordered_set<std::string_view> seen;
     for (qint64 i = 0; i < count; ++i) {
         const QByteArrayView name =
             reader.cString(i * kTexinfoSize + kTexinfoNameOffset, kTexinfoNameSize);
-        findings.textures.add(QString::fromLocal8Bit(name) + QStringLiteral(".wal"));
+        if (seen.insert(std::string_view(name.data(), size_t(name.size()))).second)
+            findings.textures.add(QString::fromLocal8Bit(name) + QStringLiteral(".wal"));
     }
     return true;
 }
@@ -96,14 +103,35 @@ bool readEntities(QFile& file, const Lump& lump, MapFindings& findings) {
     if (!readBlock(file, lump.fileofs, lump.filelen, text))
         return false;
     // Lines end at LF only; the text after the last LF is never examined.
-    qsizetype start = 0;
-    for (qsizetype lf = text.indexOf('\n'); lf >= 0; lf = text.indexOf('\n', start)) {
-        examineEntityLine(QByteArrayView(text).sliced(start, lf - start), findings);
-        start = lf + 1;
-    }
+    const QByteArrayView examined = QByteArrayView(text).first(text.lastIndexOf('\n') + 1);
+    examineKeyLines(examined, findings);
     return true;
 }
 } // namespace
+
+void examineKeyLines(QByteArrayView text, MapFindings& findings) {
+    // Only lines holding a quoted key can change the findings, so the text is searched for the
+    // keys rather than walked line by line. Each such line is examined once, in text order.
+    static const QByteArrayMatcher skyKey("\"sky\"");
+    static const QByteArrayMatcher noiseKey("\"noise\"");
+    qsizetype nextSky = skyKey.indexIn(text);
+    qsizetype nextNoise = noiseKey.indexIn(text);
+    while (nextSky >= 0 || nextNoise >= 0) {
+        const qsizetype hit = nextSky < 0 ? nextNoise : nextNoise < 0 ? nextSky : qMin(nextSky, nextNoise);
+        const qsizetype start = text.first(hit).lastIndexOf('\n') + 1;
+        qsizetype end = text.indexOf('\n', hit);
+        if (end < 0)
+            end = text.size();
+        examineEntityLine(text.sliced(start, end - start), findings);
+        const qsizetype rest = end + 1; // the next line's start
+        if (!findings.sky.isEmpty())
+            nextSky = -1; // the sky is set for good
+        else if (nextSky >= 0 && nextSky < rest)
+            nextSky = skyKey.indexIn(text, rest);
+        if (nextNoise >= 0 && nextNoise < rest)
+            nextNoise = noiseKey.indexIn(text, rest);
+    }
+}
 
 void examineEntityLine(QByteArrayView line, MapFindings& findings) {
     // Positions 1 to 7 are taken to hold "sky", a blank and the value's opening quote; positions

@@ -17,3 +17,5 @@ void ReadBspMap(const QString& path, MapFindings& findings, MessageSink& sink);
 // The "sky" and "noise" rules that both readers apply to one line of entity text: the sky from
 // position 8 while none is set yet, a sound from position 10 on every line holding the key.
 void examineEntityLine(QByteArrayView line, MapFindings& findings);
+// The same for every LF-ended line of a text (a last line without LF included as a whole line).
+void examineKeyLines(QByteArrayView text, MapFindings& findings);

@@ -89,13 +89,26 @@ void SortedList::clear() {
 
 const SortedList::Map& SortedList::sorted() const {
     if (!m_sortedValid) {
-        m_sorted.clear();
-        m_sorted.reserve(size_t(m_index.size()));
+        // Each entry's collation key is made once, so the sort compares plain bytes; the order
+        // is the one KeyLess gives.
+        struct Item {
+            QCollatorSortKey collationKey;
+            const QString* key;
+            const QString* text;
+        };
+        const QCollator& keys = collator(Qt::CaseInsensitive);
+        std::vector<Item> items;
+        items.reserve(size_t(m_index.size()));
         for (auto it = m_index.cbegin(); it != m_index.cend(); ++it)
-            m_sorted.emplace_back(it.key(), it.value());
-        const KeyLess less;
-        std::sort(m_sorted.begin(), m_sorted.end(),
-                  [&less](const auto& a, const auto& b) { return less(a.first, b.first); });
+            items.push_back({keys.sortKey(it.key()), &it.key(), &it.value()});
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+            const int r = a.collationKey.compare(b.collationKey);
+            return r != 0 ? r < 0 : *a.key < *b.key;
+        });
+        m_sorted.clear();
+        m_sorted.reserve(items.size());
+        for (const Item& item : items)
+            m_sorted.emplace_back(*item.key, *item.text);
         m_sortedValid = true;
     }
     return m_sorted;
