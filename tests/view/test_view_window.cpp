@@ -518,7 +518,7 @@ void TestViewWindow::soundPlayerStaysSilentWithoutADevice() {
     // including files that are missing or not sounds, returns at once and reports nothing.
     QTemporaryDir dir;
     QByteArray wav("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x22\x56\x00\x00"
-                   "\x22\x56\x00\x00\x01\x00\x08\x00data\x00\x00\x00\x00", 44);
+                   "\x22\x56\x00\x00\x01\x00\x08\x00" "data\x00\x00\x00\x00", 44);
     writeFile(dir.filePath("tick.wav"), wav);
     writeFile(dir.filePath("junk.wav"), "not a sound");
     QtSoundPlayer player;
