@@ -3,6 +3,7 @@
 #include <QByteArrayMatcher>
 #include <QFile>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <unordered_set>
 
@@ -65,7 +66,11 @@ bool readBlock(QFile& file, qint64 offset, qint64 size, QByteArray& out) {
         return false;
     if (!file.seek(offset))
         return false;
-    out = file.read(size);
+    try {
+        out = file.read(size);
+    } catch (const std::bad_alloc&) {
+        return false; // a lump the file holds but memory does not: reported as a read failure
+    }
     return out.size() == size;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <cstring>
+#include <new>
 
 namespace {
 constexpr char kCtrlZ = 26;
@@ -75,8 +76,14 @@ void ReadMapSource(const QString& path, MapFindings& findings, MessageSink& sink
         return;
     }
     findings.clear();
-    const QByteArray text = file.readAll();
-    const bool failed = file.error() != QFileDevice::NoError;
+    QByteArray text;
+    bool failed = false;
+    try {
+        text = file.readAll();
+        failed = file.error() != QFileDevice::NoError;
+    } catch (const std::bad_alloc&) {
+        failed = true; // a file larger than the memory to hold it: reported as a read failure
+    }
     // A read that fails part-way leaves the lines read completely before it.
     examineLines(failed ? text.left(text.lastIndexOf('\n') + 1) : text, findings);
     if (failed)
