@@ -30,6 +30,9 @@ TFormPath::TFormPath(AppState& state, UserDialogs& dialogs, QWidget* parent)
     // A dialog frame without title-bar buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(425, 128);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(8);
+    setFont(font);
 
     struct Row {
         const char* label;
@@ -46,14 +49,19 @@ TFormPath::TFormPath(AppState& state, UserDialogs& dialogs, QWidget* parent)
     int top = 8;
     for (const Row& row : rows) {
         auto* label = new QLabel(QLatin1String(row.label), this);
-        label->setGeometry(8, top + 3, 132, 16);
+        label->setGeometry(4, top + 3, 138, 16);
+        // The labels are as wide as the room left of the 249-pixel fields; narrower letters
+        // keep the texts whole where the font is wider than the one they were measured in.
+        QFont narrow = font;
+        narrow.setStretch(QFont::SemiCondensed);
+        label->setFont(narrow);
         auto* field = new QLineEdit(this);
         field->setObjectName(QLatin1String(row.edit));
         field->setReadOnly(true);
-        field->setGeometry(140, top, 249, 21);
+        field->setGeometry(144, top, 249, 21);
         auto* button = new QPushButton(QStringLiteral("..."), this);
         button->setObjectName(QLatin1String(row.button));
-        button->setGeometry(392, top, 25, 21);
+        button->setGeometry(396, top, 25, 21);
         *row.field = field;
         *row.browse = button;
         if (row.field == &EditInstall) {

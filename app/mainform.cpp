@@ -192,14 +192,14 @@ void TMainForm::buildLayout() {
 
     GBCheckFor = named(new QGroupBox(QStringLiteral("Check For"), PanelLB), "GBCheckFor");
     GBCheckFor->setGeometry(4, 48, 153, 78);
-    CBSky = checkBox(GBCheckFor, "CBSky", "Sky", 16, true);
-    CBSounds = checkBox(GBCheckFor, "CBSounds", "Sounds", 36, true);
+    CBSky = checkBox(GBCheckFor, "CBSky", "Sky", 18, true);
+    CBSounds = checkBox(GBCheckFor, "CBSounds", "Sounds", 37, true);
     CBTextures = checkBox(GBCheckFor, "CBTextures", "Textures", 56, true);
 
     GBInclude = named(new QGroupBox(QStringLiteral("Include"), PanelLB), "GBInclude");
     GBInclude->setGeometry(4, 128, 153, 78);
-    CBBsp = checkBox(GBInclude, "CBBsp", ".bsp", 16, true);
-    CBMap = checkBox(GBInclude, "CBMap", ".map", 36, false);
+    CBBsp = checkBox(GBInclude, "CBBsp", ".bsp", 18, true);
+    CBMap = checkBox(GBInclude, "CBMap", ".map", 37, false);
     CBFileId = checkBox(GBInclude, "CBFileId", ".txt", 56, false);
 
     // Right area: the package contents over the include list and the preview.
