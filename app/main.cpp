@@ -13,8 +13,10 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("tolvex"));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(kApplicationTitle));
+    // The application's title "Tolvex v1.0" is the main window's caption (the task bar shows
+    // it) and the title of unexpected-error boxes. It is not set as Qt's display name: on X11
+    // Qt would append that to every window's caption. The application name stays the
+    // executable's, which the instance marker records and compares with the running process.
 
     // A second instance ends here, before any window shows; it never touches the first one's
     // marker.
