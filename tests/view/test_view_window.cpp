@@ -137,6 +137,7 @@ class TestViewWindow : public QObject {
 private slots:
     void initTestCase();
     void gridIsSetUpAsAStringGrid();
+    void modelBehavesAsAStringGrid();
     void titleClickSortsIgnoringCase();
     void scanReadsTheOptionsAndDropsMissingMaps();
     void rowTextsComeFromTheInstallPath_data();
@@ -176,6 +177,33 @@ void TestViewWindow::gridIsSetUpAsAStringGrid() {
     QCOMPARE(w.row(0), QStringList({"File Name", "Type", "Directory", "Exists"}));
     QCOMPARE(w.row(1), QStringList({"", "", "", ""}));
     QVERIFY(!w.form->MMFileZip->isEnabled());
+}
+
+void TestViewWindow::modelBehavesAsAStringGrid() {
+    PackageGridModel model;
+    model.setColumnCount(2);
+    model.setRowCount(1); // never fewer than the title row
+    QCOMPARE(model.gridRowCount(), 1);
+    model.setCell(0, 0, QStringLiteral("Name"));
+    model.setRows({{"b", "1"}, {"A", "2"}, {"a"}, {"B", "4"}});
+    QCOMPARE(model.gridRowCount(), 5);
+    QCOMPARE(model.cell(3, 1), QString()); // short rows are padded
+    QCOMPARE(model.cell(0, 0), QStringLiteral("Name"));
+    QCOMPARE(model.cell(9, 0), QString());
+    QCOMPARE(model.cell(1, 5), QString());
+    model.setCell(7, 0, QStringLiteral("ignored")); // outside the grid: nothing happens
+    QCOMPARE(model.gridRowCount(), 5);
+
+    // A persistent index (the view's current row) follows its row through sorts.
+    QPersistentModelIndex current = model.index(3, 0); // "B"
+    model.sort(0, Qt::AscendingOrder);
+    QCOMPARE(QStringList({model.cell(1, 1), model.cell(2, 1), model.cell(3, 1), model.cell(4, 1)}),
+             QStringList({"2", "", "1", "4"})); // A, a, b, B: equal names keep their order
+    QCOMPARE(current.row(), 3);
+    model.sort(0, Qt::DescendingOrder);
+    QCOMPARE(model.cell(1, 0) + model.cell(2, 0), QStringLiteral("bB"));
+    QCOMPARE(model.sortOrder(), Qt::DescendingOrder);
+    QCOMPARE(current.data().toString(), QStringLiteral("B"));
 }
 
 void TestViewWindow::titleClickSortsIgnoringCase() {
