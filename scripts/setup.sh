@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-x86-64 libz-mingw-w64-dev
   unzip zip p7zip-full icoutils wine wine64 xvfb xauth
   clang libclang-rt-14-dev
-  desktop-file-utils appstream
+  desktop-file-utils appstream dpkg-dev
 )
 
 missing=()
