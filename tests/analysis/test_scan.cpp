@@ -208,6 +208,21 @@ private slots:
         QCOMPARE(scan.findings.textures.size(), 44); // spirit2dm5 was read all the same
     }
 
+    // The extension is the text from the last "." unless a "\\" or ":" follows it; an entry
+    // without one is found and adds its map files, but is not read.
+    void extensionRule() {
+        Scan scan;
+        scan.write("v1.2/dm1", "\"sky\" \"unread\"\n");
+        scan.write("plain", "\"sky\" \"unread\"\n");
+        ScanOptions options;
+        options.map = true;
+        QStringList maps{"plain", "v1.2\\dm1"};
+        QCOMPARE(scan.run(maps, {}, options),
+                 QStringList({"/baseq2/maps/plain.bsp", "/baseq2/maps/plain.map", "/baseq2/maps/v1.2\\dm1.bsp",
+                              "/baseq2/maps/v1.2\\dm1.map"}));
+        QCOMPARE(scan.log.messages(), QStringList{});
+    }
+
     // Missing maps (a folder does not count) are named in one message after the progress
     // closes, then exactly they leave the map list; the rules expand over the maps that stay.
     void missingMapsAreReportedAndRemoved() {
