@@ -69,8 +69,10 @@ void DirectoryListBox::refresh() {
 DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {
     setObjectName(QStringLiteral("DriveComboBox"));
     QStringList roots;
+    // Containers bind-mount single files too; only folders can be browsed.
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
-        if (volume.isValid() && volume.isReady() && !roots.contains(volume.rootPath()))
+        if (volume.isValid() && volume.isReady() && QFileInfo(volume.rootPath()).isDir() &&
+            !roots.contains(volume.rootPath()))
             roots << volume.rootPath();
     roots.sort(Qt::CaseInsensitive);
     for (const QString& root : roots)

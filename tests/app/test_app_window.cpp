@@ -530,6 +530,17 @@ private slots:
         QCOMPARE(changes.count(), 2);
         QVERIFY(picker.driveCombo->count() >= 1);
         QCOMPARE(picker.driveCombo->drive(), DriveComboBox::rootOf(root.path()));
+
+        // Choosing a drive goes to its root, or stays where the process is when that is on it.
+        for (int i = 0; i < picker.driveCombo->count(); ++i) {
+            const QString here = QDir::currentPath();
+            const QString drive = picker.driveCombo->itemData(i).toString();
+            picker.driveCombo->setCurrentIndex(i);
+            emit picker.driveCombo->activated(i);
+            const QString expected = DriveComboBox::rootOf(here) == drive ? here : QDir::cleanPath(drive);
+            QCOMPARE(QDir::cleanPath(picker.directory()), expected);
+            QCOMPARE(picker.driveCombo->drive(), drive);
+        }
     }
 
     void createMakesAFolderHere_data() {
