@@ -105,8 +105,10 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
             lines.insert(insertAt, entry);
         }
     }
-    // Written whole and renamed into place: a failed write leaves the old file as it was.
+    // Written whole and renamed into place: a failed write leaves the old file as it was. In a
+    // folder where no new file can be made, a writable file is written in place.
     QSaveFile file(m_path);
+    file.setDirectWriteFallback(true);
     const QByteArray bytes = joinTextLines(lines);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw UnexpectedError(QStringLiteral("Unable to write to ") + m_path);
