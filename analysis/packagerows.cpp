@@ -27,8 +27,11 @@ QStringList packageRowCells(const QString& gameInstallDir, const QString& entry,
         const bool root = cut == 0 || path[cut - 1] == u':';
         directory = path.left(root ? cut + 1 : cut);
     }
+    // Below the install only the entry's own parts need looking up; the install directory is
+    // taken as it is (it was picked from the disk), which saves a lookup per part of it.
+    const bool exists = gameInstallDir.isEmpty() ? resolver.isFile(path) : resolver.isFile(gameInstallDir, entry);
     return {dot < 0 ? name : name.left(dot), dot < 0 ? QString() : name.mid(dot + 1), directory,
-            resolver.isFile(path) ? QStringLiteral("Yes") : QStringLiteral("No")};
+            exists ? QStringLiteral("Yes") : QStringLiteral("No")};
 }
 
 QString previewPathOfRow(const QString& directory, const QString& fileName, const QString& type) {
