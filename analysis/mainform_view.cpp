@@ -117,10 +117,10 @@ void TMainForm::ScanMapList() {
     options.fileId = CBFileId->isChecked();
     QStringList maps = mapList();
     AppState& s = state();
-    const QList<int> missing = ::ScanMapList(maps, includeList(), s.defaultMapDir, options, s.stock,
-                                             s.findings, s.customList, dialogs(), *FormUpdate);
-    // From the last position down, so the earlier positions still name the same items.
-    QList<int> positions = missing;
+    QList<int> positions = ::ScanMapList(maps, includeList(), s.defaultMapDir, options, s.stock,
+                                         s.findings, s.customList, dialogs(), *FormUpdate);
+    // The missing maps leave the list from the last position down, so the earlier positions
+    // still name the same items; the other entries keep their selection.
     std::sort(positions.begin(), positions.end(), std::greater<int>());
     for (int position : positions) {
         if (position >= 0 && position < ListBoxMaps->count())
