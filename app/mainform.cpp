@@ -343,15 +343,12 @@ void TMainForm::ApplyWindowPreset(int width, int height) {
     if (QScreen* primary = QGuiApplication::primaryScreen())
         screen = primary->size();
     const QRect outer = windowPresetBounds(screen, width, height);
-    // The bounds are the outer size, frame and title bar included; Qt places the inner part.
-    const QRect frame = frameGeometry();
-    const QRect inner = geometry();
-    const int frameLeft = inner.left() - frame.left();
-    const int frameTop = inner.top() - frame.top();
-    const int extraWidth = frame.width() - inner.width();
-    const int extraHeight = frame.height() - inner.height();
-    setGeometry(outer.left() + frameLeft, outer.top() + frameTop, outer.width() - extraWidth,
-                outer.height() - extraHeight);
+    // The bounds are the outer size, frame and title bar included. The frame is what the window
+    // system adds around the inner part (nothing yet before the first show); move() places the
+    // frame's corner, also when the window system adds the frame later.
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    resize(outer.size() - frameExtra);
+    move(outer.topLeft());
 }
 
 void TMainForm::MMWindow640Click() { ApplyWindowPreset(640, 480); }
