@@ -22,8 +22,13 @@
 
 namespace {
 
-const QString kMapListFilter = QStringLiteral("Map list files (*.dml)|*.dml");
-const QString kIncludeListFilter = QStringLiteral("Include list files (*.dil)|*.dil");
+struct ListFileKind {
+    QString filter;
+    QString extension;
+};
+const ListFileKind kMapListFile{QStringLiteral("Map list files (*.dml)|*.dml"), QStringLiteral("dml")};
+const ListFileKind kIncludeListFile{QStringLiteral("Include list files (*.dil)|*.dil"),
+                                    QStringLiteral("dil")};
 
 // Adds a map name at its sorted place (letter case ignored) unless it is listed already in any
 // letter case.
@@ -94,6 +99,38 @@ private:
     std::function<void(const QStringList&)> m_onDrop;
 };
 
+// The shared open dialog as a list's "Load" sets it up; the chosen path, or empty when cancelled.
+// A file with another extension is loaded all the same, after a warning.
+QString chooseListFileToLoad(TMainForm& form, const QString& title, const ListFileKind& kind) {
+    FileDialogOptions options;
+    options.title = title;
+    options.directory = form.state().programDir;
+    options.filter = kind.filter;
+    options.defaultExtension = kind.extension;
+    const QString path = form.dialogs().openFile(&form, options);
+    if (!path.isEmpty() && !hasExtension(path, kind.extension))
+        form.dialogs().showMessage(MessageKind::Warning, otherExtensionWarning(kind.extension));
+    return path;
+}
+
+// A list's "Save": the shared save dialog offering the name last chosen, then the file.
+void saveListFile(TMainForm& form, const QString& title, const ListFileKind& kind,
+                  const QStringList& lines) {
+    FileDialogOptions options;
+    options.title = title;
+    options.directory = form.state().programDir;
+    options.filter = kind.filter;
+    options.defaultExtension = kind.extension;
+    options.fileName = form.saveDialogFileName;
+    options.confirmOverwrite = true;
+    const QString path = form.dialogs().saveFile(&form, options);
+    if (path.isEmpty())
+        return;
+    form.saveDialogFileName = path;
+    if (!writeListFile(path, lines))
+        form.dialogs().showMessage(MessageKind::Error,
+                                   QStringLiteral("Cannot create file %1").arg(nativePath(path)));
+}
 } // namespace
 
 void TMainForm::setUpListsArea() {
@@ -166,16 +203,9 @@ void TMainForm::SpdBtnClearClick() {
 }
 
 void TMainForm::SpdBtnLoadClick() {
-    FileDialogOptions options;
-    options.title = QStringLiteral("Load Map List From...");
-    options.directory = m_state.programDir;
-    options.filter = kMapListFilter;
-    options.defaultExtension = QStringLiteral("dml");
-    const QString path = dialogs().openFile(this, options);
+    const QString path = chooseListFileToLoad(*this, QStringLiteral("Load Map List From..."), kMapListFile);
     if (path.isEmpty())
         return;
-    if (!hasExtension(path, QStringLiteral("dml")))
-        dialogs().showMessage(MessageKind::Warning, otherExtensionWarning(QStringLiteral("dml")));
     const std::optional<QStringList> lines = readListFile(path);
     if (!lines) {
         dialogs().showMessage(MessageKind::Error, QStringLiteral("Cannot open file %1").arg(nativePath(path)));
@@ -199,19 +229,7 @@ void TMainForm::SpdBtnLoadClick() {
 }
 
 void TMainForm::SpdBtnSaveClick() {
-    FileDialogOptions options;
-    options.title = QStringLiteral("Save Map List To...");
-    options.directory = m_state.programDir;
-    options.filter = kMapListFilter;
-    options.defaultExtension = QStringLiteral("dml");
-    options.fileName = saveDialogFileName;
-    options.confirmOverwrite = true;
-    const QString path = dialogs().saveFile(this, options);
-    if (path.isEmpty())
-        return;
-    saveDialogFileName = path;
-    if (!writeListFile(path, mapList()))
-        dialogs().showMessage(MessageKind::Error, QStringLiteral("Cannot create file %1").arg(nativePath(path)));
+    saveListFile(*this, QStringLiteral("Save Map List To..."), kMapListFile, mapList());
 }
 
 void TMainForm::CBCheckClick() {
@@ -265,15 +283,9 @@ void TMainForm::BtnClearClick() {
 }
 
 void TMainForm::BtnLoadClick() {
-    FileDialogOptions options;
-    options.title = QStringLiteral("Load Include List From...");
-    options.directory = m_state.programDir;
-    options.filter = kIncludeListFilter;
-    options.defaultExtension = QStringLiteral("dil");
-    const QString path = dialogs().openFile(this, options);
+    const QString path =
+        chooseListFileToLoad(*this, QStringLiteral("Load Include List From..."), kIncludeListFile);
     if (!path.isEmpty()) {
-        if (!hasExtension(path, QStringLiteral("dil")))
-            dialogs().showMessage(MessageKind::Warning, otherExtensionWarning(QStringLiteral("dil")));
         if (ListBoxInclude->count() > 0)
             BtnClearClick();
         if (const std::optional<QStringList> lines = readListFile(path)) {
@@ -292,17 +304,5 @@ void TMainForm::BtnLoadClick() {
 }
 
 void TMainForm::BtnSaveClick() {
-    FileDialogOptions options;
-    options.title = QStringLiteral("Save Include List To...");
-    options.directory = m_state.programDir;
-    options.filter = kIncludeListFilter;
-    options.defaultExtension = QStringLiteral("dil");
-    options.fileName = saveDialogFileName;
-    options.confirmOverwrite = true;
-    const QString path = dialogs().saveFile(this, options);
-    if (path.isEmpty())
-        return;
-    saveDialogFileName = path;
-    if (!writeListFile(path, includeList()))
-        dialogs().showMessage(MessageKind::Error, QStringLiteral("Cannot create file %1").arg(nativePath(path)));
+    saveListFile(*this, QStringLiteral("Save Include List To..."), kIncludeListFile, includeList());
 }
