@@ -41,10 +41,8 @@ ExtractReport extractAll(ByteSource& source, const ZipLayout& layout,
             done += entry.size;
             continue;
         }
-        if (entry.isDirectory) {
-            ++report.extracted;
+        if (entry.isDirectory)
             continue;
-        }
         if (target.fileExists(path)
             && !policy.replaceExisting([&] { return observer.askOverwrite(path); })) {
             ++report.kept;

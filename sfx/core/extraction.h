@@ -40,7 +40,7 @@ public:
 };
 
 struct ExtractReport {
-    size_t extracted = 0;             // files and folders written
+    size_t extracted = 0;              // files written
     size_t kept = 0;                  // existing files left as they were
     std::vector<std::string> problems; // "name: reason", one per entry not extracted
     bool cancelled = false;

@@ -487,8 +487,9 @@ void extract(HWND dialog)
     } else if (!payload.config.commandLine.empty()) {
         runCommand(dialog, payload.config.commandLine, destination);
     } else {
-        const std::wstring text = decimal(report.extracted) + L" files extracted to\n"
-                                  + destination + (report.kept ? L"\n(" + decimal(report.kept) + L" existing files kept)." : L".");
+        std::wstring text = decimal(report.extracted) + L" files extracted to\n" + destination + L".";
+        if (report.kept)
+            text += L"\nExisting files kept: " + decimal(report.kept) + L".";
         MessageBoxW(dialog, text.c_str(), L"Information", MB_OK | MB_ICONINFORMATION);
     }
     EndDialog(dialog, report.complete() ? IDOK : IDCANCEL);
