@@ -104,6 +104,7 @@ TSfxForm::TSfxForm(const QString& programDir, UserDialogs& dialogs, QWidget* own
     QFont memoFont(QStringLiteral("Times New Roman"));
     memoFont.setPixelSize(15);
     Memo1->setFont(memoFont);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap); // each help line stays whole
 
     GroupBox2 = place(new QGroupBox(QStringLiteral("Overwrite Mode"), this), "GroupBox2", 384, 144, 169, 73);
     RBConfirm = radio(GroupBox2, "RBConfirm", "Confirm", 8, 16, 113, true);
@@ -128,6 +129,9 @@ TSfxForm::TSfxForm(const QString& programDir, UserDialogs& dialogs, QWidget* own
     QPalette red = Label3->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     Label3->setPalette(red);
+    QFont small = Label3->font();
+    small.setPixelSize(10); // the note has to fit its 133 pixels
+    Label3->setFont(small);
 
     BtnCancel = place(new QPushButton(QStringLiteral("Cancel"), this), "BtnCancel", 384, 336, 81, 25);
     BtnOK = place(new QPushButton(QStringLiteral("OK"), this), "BtnOK", 472, 336, 83, 25);
