@@ -52,7 +52,7 @@ QImage loadPreviewImage(const QString& path, const QString& gameInstallDir,
     }
     if (suffix == QLatin1String("tga")) {
         // Ours first: Qt's reader refuses Targa files without the 2.0 footer. Kinds ours leaves
-        // out (colour-mapped) still get Qt's reader.
+        // out (16-bit colour) still get Qt's reader.
         const auto bytes = readSmallFile(found);
         const QImage image = bytes ? toQImage(decodeTga(*bytes)) : QImage();
         if (!image.isNull())

@@ -2,13 +2,15 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 constexpr int kHeaderSize = 18;
 constexpr int kMaxSide = 8192;
 // A run packet (two bytes at least) stands for at most 128 pixels.
 constexpr qint64 kMaxPixelsPerByte = 128;
 
-enum TgaType { TrueColour = 2, Grey = 3, RleTrueColour = 10, RleGrey = 11 };
+enum TgaType { Mapped = 1, TrueColour = 2, Grey = 3, RleMapped = 9, RleTrueColour = 10, RleGrey = 11 };
 } // namespace
 
 RgbaImage decodeTga(const QByteArray& data) {
@@ -18,6 +20,7 @@ RgbaImage decodeTga(const QByteArray& data) {
     const int idLength = bytes[0];
     const int colourMapType = bytes[1];
     const int type = bytes[2];
+    const int colourMapFirst = qFromLittleEndian<quint16>(bytes + 3);
     const int colourMapLength = qFromLittleEndian<quint16>(bytes + 5);
     const int colourMapBits = bytes[7];
     const int width = qFromLittleEndian<quint16>(bytes + 12);
@@ -25,18 +28,36 @@ RgbaImage decodeTga(const QByteArray& data) {
     const int bits = bytes[16];
     const int descriptor = bytes[17];
     const bool grey = type == Grey || type == RleGrey;
-    const bool rle = type == RleTrueColour || type == RleGrey;
-    if (type != TrueColour && type != Grey && type != RleTrueColour && type != RleGrey)
+    const bool mapped = type == Mapped || type == RleMapped;
+    const bool rle = type == RleMapped || type == RleTrueColour || type == RleGrey;
+    if (type != Mapped && type != TrueColour && type != Grey && type != RleMapped &&
+        type != RleTrueColour && type != RleGrey)
         return {};
-    if (grey ? bits != 8 : bits != 24 && bits != 32)
+    if (grey || mapped ? bits != 8 : bits != 24 && bits != 32)
+        return {};
+    if (mapped && (colourMapType != 1 || (colourMapBits != 24 && colourMapBits != 32)))
         return {};
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
         return {};
-    // A colour map may be present in a true-colour file; it is skipped.
-    const qint64 mapBytes = colourMapType == 1 ? qint64(colourMapLength) * ((colourMapBits + 7) / 8) : 0;
-    const qint64 start = kHeaderSize + idLength + mapBytes;
+    // A colour map may come with a true-colour picture too; there it is skipped.
+    const int mapEntryBytes = (colourMapBits + 7) / 8;
+    const qint64 mapBytes = colourMapType == 1 ? qint64(colourMapLength) * mapEntryBytes : 0;
+    const qint64 mapStart = kHeaderSize + idLength;
+    const qint64 start = mapStart + mapBytes;
     if (start > data.size())
         return {};
+    // B, G, R (, A) of each colour-map entry, turned into R, G, B, A.
+    std::vector<std::uint8_t> colourMap;
+    if (mapped) {
+        colourMap.resize(std::size_t(colourMapLength) * 4);
+        for (int i = 0; i < colourMapLength; ++i) {
+            const uchar* entry = bytes + mapStart + qint64(i) * mapEntryBytes;
+            colourMap[4 * i] = entry[2];
+            colourMap[4 * i + 1] = entry[1];
+            colourMap[4 * i + 2] = entry[0];
+            colourMap[4 * i + 3] = mapEntryBytes == 4 ? entry[3] : 255;
+        }
+    }
     const int pixelBytes = bits / 8;
     const qint64 count = qint64(width) * height;
     const qint64 available = data.size() - start;
@@ -57,7 +78,16 @@ RgbaImage decodeTga(const QByteArray& data) {
         const qint64 y = topDown ? row : height - 1 - row;
         const qint64 x = rightToLeft ? width - 1 - column : column;
         std::uint8_t* out = image.pixels.data() + (y * width + x) * 4;
-        if (grey) {
+        if (mapped) {
+            // An index outside the colour map shows black.
+            const int entry = pixel[0] - colourMapFirst;
+            if (entry >= 0 && entry < colourMapLength) {
+                std::copy_n(colourMap.data() + 4 * entry, 4, out);
+            } else {
+                out[0] = out[1] = out[2] = 0;
+                out[3] = 255;
+            }
+        } else if (grey) {
             out[0] = out[1] = out[2] = pixel[0];
             out[3] = 255;
         } else {
@@ -95,7 +125,7 @@ RgbaImage decodeTga(const QByteArray& data) {
     }
     // Pictures with an alpha channel that is all zero (common in old 32-bit files whose writers
     // left it unused) would show as nothing; show them opaque.
-    if (pixelBytes == 4) {
+    if (pixelBytes == 4 || (mapped && mapEntryBytes == 4)) {
         bool anyAlpha = false;
         for (std::size_t i = 3; i < image.pixels.size() && !anyAlpha; i += 4)
             anyAlpha = image.pixels[i] != 0;

@@ -186,6 +186,24 @@ void TestViewDecoders::tgaDecodesRawAndRunLengthPictures() {
     QCOMPARE(pixel(decodeTga(noAlpha), 0, 0), QList<int>({3, 2, 1, 255}));
     QByteArray grey = tgaHeader(3, 1, 1, 8) + QByteArray("\x7F", 1);
     QCOMPARE(pixel(decodeTga(grey), 0, 0), QList<int>({127, 127, 127, 255}));
+
+    // Colour-mapped, raw and run-length: a map of two 24-bit entries whose first index is 5;
+    // an index outside the map shows black.
+    QByteArray mapped = tgaHeader(1, 3, 1, 8, 0x20);
+    mapped[1] = 1;
+    putLe16(mapped, 3, 5);
+    putLe16(mapped, 5, 2);
+    mapped[7] = 24;
+    mapped += QByteArray("\x01\x02\x03" "\x0A\x0B\x0C", 6);
+    const QByteArray mappedHeader = mapped;
+    mapped += QByteArray("\x06\x05\x09", 3);
+    image = decodeTga(mapped);
+    QCOMPARE(pixel(image, 0, 0), QList<int>({12, 11, 10, 255}));
+    QCOMPARE(pixel(image, 1, 0), QList<int>({3, 2, 1, 255}));
+    QCOMPARE(pixel(image, 2, 0), QList<int>({0, 0, 0, 255}));
+    QByteArray rleMapped = mappedHeader + QByteArray("\x82\x06", 2);
+    rleMapped[2] = 9;
+    QCOMPARE(pixel(decodeTga(rleMapped), 2, 0), QList<int>({12, 11, 10, 255}));
 }
 
 void TestViewDecoders::badTgaGivesNoPicture_data() {
@@ -201,7 +219,12 @@ void TestViewDecoders::badTgaGivesNoPicture_data() {
     QTest::newRow("huge run-length claim") << tgaHeader(10, 8000, 8000, 24) + QByteArray("\xFF\x01\x02\x03", 4);
     QTest::newRow("zero size") << tgaHeader(2, 0, 2, 24);
     QTest::newRow("16 bits") << tgaHeader(2, 2, 2, 16) + QByteArray(8, '\x01');
-    QTest::newRow("colour-mapped") << tgaHeader(1, 2, 2, 8) + QByteArray(4, '\x01');
+    QTest::newRow("colour-mapped without a map") << tgaHeader(1, 2, 2, 8) + QByteArray(4, '\x01');
+    QByteArray mapPastEnd = tgaHeader(1, 1, 1, 8);
+    mapPastEnd[1] = 1;
+    putLe16(mapPastEnd, 5, 0xFFFF);
+    mapPastEnd[7] = 32;
+    QTest::newRow("colour map past the end") << mapPastEnd + QByteArray(8, '\x01');
     QByteArray idPastEnd = good;
     idPastEnd[0] = char(255);
     QTest::newRow("id field past the end") << idPastEnd;
@@ -367,9 +390,16 @@ void TestViewDecoders::damagedFilesNeverCrashTheDecoders() {
                                     {QStringLiteral("b"), QByteArray(40, 'b')}});
     const QByteArray tga = tgaHeader(10, 8, 8, 32) + QByteArray("\xBF\x01\x02\x03\x04\x3F", 6) +
                            QByteArray(64 * 4, '\x05');
+    const QByteArray mappedTga = [] {
+        QByteArray bytes = tgaHeader(9, 4, 4, 8);
+        bytes[1] = 1;
+        putLe16(bytes, 5, 4);
+        bytes[7] = 24;
+        return bytes + QByteArray(12, '\x40') + QByteArray("\x8F\x02", 2);
+    }();
     QRandomGenerator random(4711);
     for (int round = 0; round < 3000; ++round) {
-        for (const QByteArray* good : {&wal, &pcx, &pak, &tga}) {
+        for (const QByteArray* good : {&wal, &pcx, &pak, &tga, &mappedTga}) {
             QByteArray bad = *good;
             const int changes = 1 + random.bounded(6);
             for (int c = 0; c < changes; ++c)
@@ -379,7 +409,7 @@ void TestViewDecoders::damagedFilesNeverCrashTheDecoders() {
             if (good == &wal) {
                 const RgbaImage image = decodeWal(bad, palette);
                 QVERIFY(image.isNull() || image.pixels.size() == std::size_t(image.width) * image.height * 4);
-            } else if (good == &pcx || good == &tga) {
+            } else if (good == &pcx || good == &tga || good == &mappedTga) {
                 const RgbaImage image = good == &pcx ? decodePcx(bad) : decodeTga(bad);
                 QVERIFY(image.isNull() || image.pixels.size() == std::size_t(image.width) * image.height * 4);
             } else {
