@@ -22,8 +22,9 @@ constexpr int kTexinfoSize = 76;
 constexpr int kTextureNameSize = 32;
 constexpr quint32 kSurfaceSky = 4;
 
-constexpr int kSkySide = 32;
-constexpr int kWalSide = 16;
+// Sizes the preview shows well; real skies and textures are larger, but the demo stays small.
+constexpr int kSkySide = 64;
+constexpr int kWalSide = 64;
 constexpr int kSampleRate = 11025;
 
 const char* const kSkyFaces[] = {"bk", "dn", "ft", "lf", "rt", "up"};
@@ -148,10 +149,16 @@ QByteArray pcxPicture(const char* face) {
     bytes[65] = 1; // one plane
     qToLittleEndian(quint16(kSkySide), bytes.data() + 66); // bytes per line
     qToLittleEndian(quint16(1), bytes.data() + 68);        // colour palette
-    // Palette entry y holds the colour of row y; each row is one run of its index.
+    // Palette entry y holds the colour of row y. Run-length code: a byte of 0xC0 and above
+    // counts the repeats (at most 63) of the byte after it.
     for (int y = 0; y < kSkySide; ++y) {
-        bytes += char(0xC0 | kSkySide);
-        bytes += char(y);
+        for (int left = kSkySide; left > 0;) {
+            const int run = qMin(left, 63);
+            if (run > 1 || y >= 0xC0)
+                bytes += char(0xC0 | run);
+            bytes += char(y);
+            left -= run;
+        }
     }
     bytes += char(12);
     for (int i = 0; i < 256; ++i) {
@@ -235,15 +242,15 @@ QList<DemoFile> demoFiles() {
     // Quake 2 palette indices: 20 and 26 browns, 6 grey, 68 brick red, 113 and 119 sea blues.
     files.append({QStringLiteral("baseq2/textures/tolvex/yard_floor.wal"),
                   walTexture(QStringLiteral("tolvex/yard_floor"),
-                             [](int x, int y) { return ((x / 4 + y / 4) % 2) ? 20 : 26; })});
+                             [](int x, int y) { return ((x / 16 + y / 16) % 2) ? 20 : 26; })});
     files.append({QStringLiteral("baseq2/textures/tolvex/yard_wall.wal"),
                   walTexture(QStringLiteral("tolvex/yard_wall"), [](int x, int y) {
-                      const bool mortar = y % 8 == 0 || (x + (y / 8) * 4) % 8 == 0;
+                      const bool mortar = y % 16 == 0 || (x + (y / 16) * 16) % 32 == 0;
                       return mortar ? 6 : 68;
                   })});
     files.append({QStringLiteral("baseq2/textures/tolvex/tower_glass.wal"),
                   walTexture(QStringLiteral("tolvex/tower_glass"),
-                             [](int x, int y) { return (x + y) % 6 == 0 ? 113 : 119; })});
+                             [](int x, int y) { return (x + y) % 16 < 2 ? 113 : 119; })});
     files.append({QStringLiteral("baseq2/sound/tolvex/fountain.wav"), wavSound(523.25, 0.4)});
     files.append({QStringLiteral("baseq2/sound/tolvex/tower_wind.wav"), wavSound(196.0, 0.6)});
     return files;
