@@ -126,6 +126,8 @@ struct FileSource {
     }
 
     zip_int64_t fail(int code) {
+        if (code != ZIP_ER_CANCELLED)
+            owner->noteUnreadable(file.path);
         zip_error_set(&error, code, code == ZIP_ER_CANCELLED ? 0 : EIO);
         return -1;
     }
@@ -147,6 +149,7 @@ bool ZipMaster::Add() {
     Cancelled = false;
     ErrorMessage.clear();
     m_cancel = false;
+    m_unreadable.clear();
 
     // Find the files first: the count and the total come before any bytes.
     PathResolver resolver;
@@ -223,9 +226,13 @@ bool ZipMaster::Add() {
         Cancelled = m_cancel;
         const QString text = QString::fromLocal8Bit(zip_strerror(archive));
         zip_discard(archive);
-        return finish(false, Cancelled ? QStringLiteral("Packing was cancelled.")
-                                       : QStringLiteral("Cannot write the archive %1: %2")
-                                             .arg(QDir::toNativeSeparators(ZipFileName), text));
+        if (Cancelled)
+            return finish(false, QStringLiteral("Packing was cancelled."));
+        if (!m_unreadable.isEmpty())
+            return finish(false, QStringLiteral("Cannot read %1; the archive %2 was not written.")
+                                     .arg(QDir::toNativeSeparators(m_unreadable), QDir::toNativeSeparators(ZipFileName)));
+        return finish(false, QStringLiteral("Cannot write the archive %1: %2")
+                                 .arg(QDir::toNativeSeparators(ZipFileName), text));
     }
     SuccessCnt = files.size();
     return finish(true, QString());

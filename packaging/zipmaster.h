@@ -76,9 +76,11 @@ public:
     // For the data source: reports and the cancel flag.
     void report(ProgressType type, const QString& fileName, qint64 size) const;
     bool cancelRequested() const { return m_cancel; }
+    void noteUnreadable(const QString& path) { m_unreadable = path; }
 
 private:
     std::atomic<bool> m_cancel{false};
+    QString m_unreadable; // the file the last Add could not read
 };
 
 // Moves a file to the trash, or deletes it where there is no trash. True when it is gone.

@@ -165,6 +165,24 @@ private slots:
         QCOMPARE(zip.SuccessCnt, 0);
     }
 
+    void fileGoneBeforeItIsReadFailsAndIsNamed() {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("q2/a.wal"), "a");
+        writeFile(dir.filePath("q2/b.wal"), "b");
+        ZipMaster zip;
+        zip.ZipFileName = dir.filePath("pack.zip");
+        zip.RootDir = dir.filePath("q2");
+        zip.AddOptions |= AddDirNames;
+        zip.FSpecArgs = QStringList{"/a.wal", "/b.wal"};
+        zip.OnProgress = [&](ProgressType type, const QString&, qint64) {
+            if (type == ProgressTotalSize)
+                QFile::remove(dir.filePath("q2/b.wal"));
+        };
+        QVERIFY(!zip.Add());
+        QVERIFY2(zip.ErrorMessage.startsWith("Cannot read " + dir.filePath("q2/b.wal")), qPrintable(zip.ErrorMessage));
+        QCOMPARE(filesIn(dir.path()), QStringList());
+    }
+
     void entryNamesNeverLeaveTheRoot_data() {
         QTest::addColumn<QString>("spec");
         QTest::addColumn<QString>("withDirs");
