@@ -9,6 +9,8 @@ TFormUpdate::TFormUpdate(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("FormUpdate"));
     setFixedSize(303, 71);
+    // It only reports progress: the main window keeps the keyboard focus.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     Msg1 = new QLabel(this);
     Msg1->setObjectName(QStringLiteral("Msg1"));
     Msg1->setGeometry(7, 4, 289, 17);
