@@ -144,7 +144,6 @@ public:
     }
     bool makeDirectories(const std::string& path, std::string* error) override
     {
-        std::string sofar;
         for (size_t i = 0; i <= path.size(); ++i) {
             if (i < path.size() && path[i] != '/')
                 continue;

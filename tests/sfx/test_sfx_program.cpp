@@ -421,7 +421,9 @@ private slots:
                                         {"baseq2/maps/ok.bsp", "map"},
                                         {"baseq2/maps/damaged.txt", QByteArray(5000, 'd')},
                                         {"baseq2/link", "C:\\Windows", false, true}};
-        const QString exe = makeProgram(dir.path(), files, SfxOptions());
+        SfxOptions options;
+        options.overwrite = SfxOverwrite::Always;
+        const QString exe = makeProgram(dir.path(), files, options);
         QByteArray program = readFile(exe);
         const int end = program.lastIndexOf(QByteArray("PK\x05\x06", 4));
         const int directory = program.lastIndexOf(QByteArray("PK\x01\x02", 4), end);
@@ -430,11 +432,35 @@ private slots:
         writeFile(exe, program);
 
         const QString out = dir.filePath("a/out");
+        writeFile(out + "/baseq2/maps/damaged.txt", "the good old file"); // must survive
         const ToolRun run = runWine(exe, {"/auto", windowsPath(out)});
         QCOMPARE(run.exitCode, 1);
         QVERIFY(!QFile::exists(dir.filePath("a/escape.txt")));
-        QMap<QString, QByteArray> expected{{"baseq2/maps/ok.bsp", "map"}};
+        QMap<QString, QByteArray> expected{{"baseq2/maps/ok.bsp", "map"},
+                                           {"baseq2/maps/damaged.txt", "the good old file"}};
+        QCOMPARE(filesBelow(out), expected); // no partial file left either
+    }
+
+    // A file that cannot be written (a folder stands in its place) is reported in the exit
+    // status; the other files are extracted.
+    void aFailedWriteIsReportedUnderWine()
+    {
+        if (!requireStub())
+            QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
+        if (!m_wineProblem.isEmpty())
+            QSKIP(qPrintable(m_wineProblem));
+        QTemporaryDir dir;
+        SfxOptions options;
+        options.overwrite = SfxOverwrite::Always;
+        const QString exe = makeProgram(dir.path(), packageFiles(), options);
+        const QString out = dir.filePath("out");
+        QVERIFY(QDir().mkpath(out + "/baseq2/maps/tolvex1.bsp"));
+        const ToolRun run = runWine(exe, {"/auto", windowsPath(out)});
+        QCOMPARE(run.exitCode, 1);
+        auto expected = asFiles(packageFiles());
+        expected.remove("baseq2/maps/tolvex1.bsp");
         QCOMPARE(filesBelow(out), expected);
+        QVERIFY(QFileInfo(out + "/baseq2/maps/tolvex1.bsp").isDir());
     }
 };
 
