@@ -4,6 +4,8 @@
 #include "sfxtestzip.h"
 
 #include "packaging/sfxconvert.h"
+#include "sfx/core/sfxconfig.h"
+#include "sfx/core/ziparchive.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -231,6 +233,59 @@ private slots:
         QVERIFY2(!sevenZip.output.contains("warning", Qt::CaseInsensitive), qPrintable(sevenZip.output));
         QVERIFY2(sevenZip.output.contains("Everything is Ok"), qPrintable(sevenZip.output));
         QVERIFY2(sevenZip.output.contains("Files: 4"), qPrintable(sevenZip.output));
+    }
+
+    // The program carries the options where the stub looks for them, the message with its
+    // style character, and the entries of the zip.
+    void theOptionsAreCarried()
+    {
+        if (!requireStub())
+            QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
+        QTemporaryDir dir;
+        SfxOptions options;
+        options.caption = QString::fromUtf8("Karte install\xc3\xa9ren");
+        options.message = QString(QChar(1)) + "Read the notes first.";
+        options.commandLine = "notepad.exe|><Readme.txt";
+        options.overwrite = SfxOverwrite::Always;
+        const QString exe = makeProgram(dir.path(), packageFiles(), options);
+        const QByteArray bytes = readFile(exe);
+        sfx::MemorySource source(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        uint64_t imageEnd = 0;
+        std::string error;
+        QVERIFY2(sfx::peImageEnd(source, &imageEnd, &error), error.c_str());
+        QCOMPARE(imageEnd, uint64_t(QFileInfo(stubPath()).size()));
+        sfx::SfxConfig config;
+        QVERIFY2(sfx::decodeConfig(source, imageEnd, &config, &error), error.c_str());
+        QCOMPARE(QString::fromStdString(config.caption), options.caption);
+        QCOMPARE(QString::fromStdString(config.message), options.message);
+        QCOMPARE(QString::fromStdString(config.commandLine), options.commandLine);
+        QCOMPARE(config.overwrite, sfx::OverwriteMode::Always);
+        sfx::ZipLayout layout;
+        std::vector<sfx::ZipEntry> entries;
+        QVERIFY2(sfx::locateZip(source, &layout, &error)
+                     && sfx::readCentralDirectory(source, layout, &entries, &error),
+                 error.c_str());
+        QCOMPARE(entries.size(), size_t(packageFiles().size()));
+    }
+
+    // An icon with a shorter palette is taken, its palette filled up to 16 entries.
+    void aShortPaletteIsFilledUp()
+    {
+        QTemporaryDir dir;
+        QByteArray icon = makeIcon(32, 4, 1);
+        // Keep 8 palette entries: cut the other 8 out and say so in the header.
+        icon.remove(22 + 40 + 32, 32);
+        icon[22 + 32] = 8;
+        icon[6 + 8] = char(uchar(icon[6 + 8]) - 32);
+        writeFile(dir.filePath("short.ico"), icon);
+        QByteArray image;
+        QString error;
+        QVERIFY2(readSfxIconImage(dir.filePath("short.ico"), &image, &error), qPrintable(error));
+        QCOMPARE(image.size(), 744);
+        QCOMPARE(image.at(32), char(16));
+        QCOMPARE(image.mid(40, 32), icon.mid(22 + 40, 32));
+        QCOMPARE(image.mid(72, 32), QByteArray(32, '\0'));
+        QCOMPARE(image.mid(104), icon.mid(22 + 40 + 32));
     }
 
     // The chosen icon's image is in the program byte for byte; no icon keeps the stub's own.
