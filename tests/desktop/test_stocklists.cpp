@@ -233,6 +233,17 @@ private slots:
         QCOMPARE(none.err.first(), "Error: No game folder baseq2 in " + QDir::toNativeSeparators(empty.path()));
     }
 
+    // Without --install the game install directory of ./tolvex.ini is used, as by the other commands.
+    void installFromTheSettingsFile() {
+        QTemporaryDir install, work;
+        writeFile(install.filePath("baseq2/pak0.pak"), makePak(named({"sound/misc/menu1.wav"})));
+        writeFile(work.filePath("tolvex.ini"), "[Path]\r\nGameInstallDir=" + install.path().toLocal8Bit() + "\r\n");
+        const ProgramRun run = runStockLists(work.path(), {});
+        QCOMPARE(run.err, QStringList{});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(readFile(work.filePath("sounds.txt")), QByteArray("misc/menu1.wav\n"));
+    }
+
     // An output folder that cannot be made, or a list that cannot be written, is an error.
     void unwritableOutput() {
         QTemporaryDir install, work;
