@@ -189,6 +189,14 @@ private slots:
         QCOMPARE(readFile(m_ini), settings);
     }
 
+    void settingsThatCannotBeWrittenKeepTheDialogOpen() {
+        QDir().mkpath(m_ini); // a folder where the settings file should be
+        TSfxForm form(m_program, m_dialogs, nullptr);
+        form.BtnOK->click();
+        QCOMPARE(m_dialogs.messages.lines(), QStringList{"Error: Unable to write to " + m_ini + "."});
+        QVERIFY(form.result() != QDialog::Accepted);
+    }
+
     void makeZipOnTheMainWindow() {
         const QString install = m_dir->filePath("q2"), out = m_dir->filePath("out");
         QDir().mkpath(out);
