@@ -28,9 +28,8 @@ private slots:
         const QString dpkg = QStandardPaths::findExecutable(QStringLiteral("dpkg"));
         const QString dpkgDeb = QStandardPaths::findExecutable(QStringLiteral("dpkg-deb"));
         const QString dpkgQuery = QStandardPaths::findExecutable(QStringLiteral("dpkg-query"));
-        const QString shlibdeps = QStandardPaths::findExecutable(QStringLiteral("dpkg-shlibdeps"));
-        if (dpkg.isEmpty() || dpkgDeb.isEmpty() || dpkgQuery.isEmpty() || shlibdeps.isEmpty())
-            QSKIP("dpkg and dpkg-dev are needed to build and unpack the package (scripts/setup.sh installs them)");
+        if (dpkg.isEmpty() || dpkgDeb.isEmpty() || dpkgQuery.isEmpty())
+            QSKIP("dpkg is needed to build and unpack the package");
 
         QTemporaryDir out, root;
         const ProgramRun pack = runProgram(QStringLiteral(TOLVEX_CPACK_COMMAND),
