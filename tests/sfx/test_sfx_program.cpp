@@ -185,6 +185,13 @@ private slots:
             m_wineProblem = QString("wine cannot start the stub (exit %1): %2").arg(run.exitCode).arg(run.output.left(300));
     }
 
+    void cleanupTestCase()
+    {
+        // The prefix goes with its temporary folder; its server goes first.
+        if (!QStandardPaths::findExecutable("wineserver").isEmpty())
+            runTool("wineserver", {"-k"}, wineEnvironment());
+    }
+
     void theStubIsSmallAndStatic()
     {
         if (!requireStub())
