@@ -38,10 +38,9 @@ QString leftOutText(const QStringList& leftOut) {
 
 } // namespace
 
-QString unsafeEntryReason(const QString& installDir, const QString& entry) {
+QString unsafeEntryReason(const QString& installDir, const QString& entry, PathResolver& resolver) {
     if (archiveEntryName(entry, true).isEmpty())
         return QStringLiteral("its path leaves the game install directory");
-    PathResolver resolver;
     const QString found = resolver.resolve(installDir, entry);
     if (found.isEmpty())
         return QString(); // missing files are passed over by the add
@@ -132,8 +131,9 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     const bool archiveExisted = QFileInfo::exists(archivePath);
 
     QStringList entries;
+    PathResolver resolver;
     for (const QString& entry : job.entries) {
-        if (unsafeEntryReason(job.installDir, entry).isEmpty())
+        if (unsafeEntryReason(job.installDir, entry, resolver).isEmpty())
             entries << entry;
         else
             outcome.leftOut << entry;
@@ -208,7 +208,9 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
 
     if (job.convertToSfx) {
         applySfxSettings(zip, QDir(job.programDir).filePath(QStringLiteral("tolvex.ini")), job.programDir);
-        zip.SFXPath = findDataFile(job.programDir, QLatin1String(kSfxStubName));
+        const QString stub = findDataFile(job.programDir, QLatin1String(kSfxStubName));
+        // A missing stub keeps its expected place, so that the failure names it.
+        zip.SFXPath = stub.isEmpty() ? QDir(job.programDir).filePath(QLatin1String(kSfxStubName)) : stub;
         if (!zip.ConvertSFX())
             return fail(QStringLiteral("The conversion to a self-extracting program failed: ") + zip.ErrorMessage,
                         QStringLiteral("The zip archive %1 was kept.").arg(native(archivePath)));

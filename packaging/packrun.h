@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class PathResolver;
+
 struct PackJob {
     QString archivePath;       // the chosen zip
     QString installDir;        // GameInstallDir
@@ -41,7 +43,8 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job);
 
 // Why a package entry must not be packed (empty when it may): a "..", a root, a drive or a
 // colon, or a file that lies outside the install directory once links are followed.
-QString unsafeEntryReason(const QString& installDir, const QString& entry);
+// `resolver` may be shared by the calls of one run.
+QString unsafeEntryReason(const QString& installDir, const QString& entry, PathResolver& resolver);
 
 // Sets all six self-extractor members of the component afresh from the [SFX] section of the
 // settings file, with packing's defaults ("Icon" absent means the stub's own icon).

@@ -246,7 +246,7 @@ bool ZipMaster::ConvertSFX() {
         return false;
     }
     if (SFXPath.isEmpty() || !QFileInfo(SFXPath).isFile()) {
-        ErrorMessage = QStringLiteral("The self-extractor stub was not found.");
+        ErrorMessage = QStringLiteral("The self-extractor stub %1 was not found.").arg(QDir::toNativeSeparators(SFXPath));
         return false;
     }
     if (!SFXIcon.isEmpty()) {
