@@ -21,7 +21,7 @@ struct StockNames {
     QSet<QString> sounds;   // below sound/, with ".wav": "world/amb10.wav"
     QSet<QString> textures; // below textures/, with ".wal": "e1u1/metal1_1.wal"
 
-    // Files the three lists are written to, and their entries: sorted by byte, no repeats.
+    // The entries of one list as it is written: sorted by byte, no repeats.
     static QStringList sortedEntries(const QSet<QString>& names);
 };
 

@@ -26,6 +26,7 @@ constexpr quint32 kSurfaceSky = 4;
 constexpr int kSkySide = 64;
 constexpr int kWalSide = 64;
 constexpr int kSampleRate = 11025;
+constexpr double kPi = 3.14159265358979323846;
 
 const char* const kSkyFaces[] = {"bk", "dn", "ft", "lf", "rt", "up"};
 
@@ -199,8 +200,8 @@ QByteArray wavSound(double frequency, double seconds) {
     const int count = int(kSampleRate * seconds);
     QByteArray samples;
     for (int i = 0; i < count; ++i) {
-        const double envelope = std::sin(M_PI * i / count);
-        samples += char(128 + int(90 * envelope * std::sin(2 * M_PI * frequency * i / kSampleRate)));
+        const double envelope = std::sin(kPi * i / count);
+        samples += char(128 + int(90 * envelope * std::sin(2 * kPi * frequency * i / kSampleRate)));
     }
     const int padding = samples.size() % 2; // chunks are padded to an even length
     QByteArray bytes("RIFF");
