@@ -130,6 +130,12 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     const QString archivePath = job.archivePath;
     const bool archiveExisted = QFileInfo::exists(archivePath);
 
+    if (job.installDir.isEmpty() || !QFileInfo(job.installDir).isDir()) {
+        outcome.message = QStringLiteral("The game install directory \"%1\" does not exist.\r\n%2")
+                              .arg(native(job.installDir), keptText(archivePath, archiveExisted));
+        return outcome;
+    }
+
     QStringList entries;
     PathResolver resolver;
     for (const QString& entry : job.entries) {

@@ -148,6 +148,15 @@ private slots:
         QVERIFY(!outcome.ok);
         QVERIFY(outcome.message.contains("None of the package files"));
         QCOMPARE(filesIn(m_out), QStringList());
+
+        // Without an install directory nothing is read from wherever we happen to be.
+        PackJob j = job({"/baseq2/maps/Test.bsp"});
+        j.installDir.clear();
+        const PackOutcome noInstall = runPackaging(zip, j);
+        QVERIFY(!noInstall.ok);
+        QCOMPARE(noInstall.kind, MessageKind::Error);
+        QVERIFY(noInstall.message.contains("game install directory"));
+        QCOMPARE(filesIn(m_out), QStringList());
     }
 
     void sfxSettingsWithPackingDefaults_data() {
