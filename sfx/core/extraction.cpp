@@ -74,7 +74,7 @@ ExtractReport extractAll(ByteSource& source, const ZipLayout& layout,
             problem(reason);
             continue;
         }
-        if (!target.commitFile(std::move(file), path, &reason)) {
+        if (!target.commitFile(std::move(file), path, entry, &reason)) {
             problem(reason);
             continue;
         }

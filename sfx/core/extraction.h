@@ -21,9 +21,9 @@ public:
     virtual bool makeDirectories(const std::string& path, std::string* error) = 0;
     // A temporary file beside `path`, to be committed or discarded.
     virtual std::unique_ptr<ByteSink> beginFile(const std::string& path, std::string* error) = 0;
-    // Closes the temporary file and puts it in place of `path`.
+    // Closes the temporary file, gives it the entry's time and puts it in place of `path`.
     virtual bool commitFile(std::unique_ptr<ByteSink> file, const std::string& path,
-                            std::string* error) = 0;
+                            const ZipEntry& entry, std::string* error) = 0;
     virtual void discardFile(std::unique_ptr<ByteSink> file, const std::string& path) = 0;
 };
 

@@ -176,6 +176,8 @@ bool readCentralDirectory(ByteSource& source, const ZipLayout& layout,
         const uint16_t madeBy = get16(rec + 4);
         e.flags = get16(rec + 8);
         e.method = get16(rec + 10);
+        e.dosTime = get16(rec + 12);
+        e.dosDate = get16(rec + 14);
         e.crc = get32(rec + 16);
         e.compressedSize = get32(rec + 20);
         e.size = get32(rec + 24);

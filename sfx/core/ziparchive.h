@@ -30,6 +30,8 @@ struct ZipEntry {
     uint64_t compressedSize = 0;
     uint64_t size = 0;
     uint64_t localHeaderOffset = 0;
+    uint16_t dosTime = 0; // last change, local time, as MS-DOS stores it
+    uint16_t dosDate = 0;
     bool isDirectory = false;
     bool isSymlink = false;
 };

@@ -172,9 +172,13 @@ public:
         return std::make_unique<FileSink>(file);
     }
     bool commitFile(std::unique_ptr<sfx::ByteSink> file, const std::string& path,
-                    std::string* error) override
+                    const sfx::ZipEntry& entry, std::string* error) override
     {
         auto* sink = static_cast<FileSink*>(file.get());
+        FILETIME local, written;
+        if (DosDateTimeToFileTime(entry.dosDate, entry.dosTime, &local)
+            && LocalFileTimeToFileTime(&local, &written))
+            SetFileTime(sink->file, nullptr, nullptr, &written);
         if (!sink->close()
             || !MoveFileExW(temporary(path).c_str(), full(path).c_str(),
                             MOVEFILE_REPLACE_EXISTING)) {

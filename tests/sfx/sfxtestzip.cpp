@@ -17,6 +17,7 @@ void writeTestZip(const QString& path, const QList<TestZipEntry>& entries)
             zip_file_add(za, e.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         QVERIFY2(index >= 0, zip_strerror(za));
         zip_set_file_compression(za, zip_uint64_t(index), e.store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9);
+        zip_file_set_mtime(za, zip_uint64_t(index), time_t(kTestZipTime), 0);
         if (e.symlink)
             zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
                                              (0120777u) << 16);

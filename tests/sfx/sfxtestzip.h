@@ -13,6 +13,9 @@ struct TestZipEntry {
     bool symlink = false; // marked as a Unix symbolic link
 };
 
+// Every entry's recorded time of last change: 2020-06-01 12:00:00 UTC.
+constexpr qint64 kTestZipTime = 1591012800;
+
 // Writes the archive to `path`; fails the test on error.
 void writeTestZip(const QString& path, const QList<TestZipEntry>& entries);
 QByteArray testZipBytes(const QList<TestZipEntry>& entries);

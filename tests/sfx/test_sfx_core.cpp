@@ -42,7 +42,8 @@ public:
     {
         return std::make_unique<MemorySink>();
     }
-    bool commitFile(std::unique_ptr<ByteSink> file, const std::string& path, std::string*) override
+    bool commitFile(std::unique_ptr<ByteSink> file, const std::string& path, const ZipEntry&,
+                    std::string*) override
     {
         const auto& bytes = static_cast<MemorySink*>(file.get())->bytes;
         files[path] = std::string(bytes.begin(), bytes.end());

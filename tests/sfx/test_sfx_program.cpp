@@ -437,6 +437,10 @@ private slots:
         const ToolRun run = runWine(exe, {"/auto", windowsPath(out)});
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
         QCOMPARE(filesBelow(out), asFiles(packageFiles()));
+        if (!zip64) { // the files keep the time the archive records (to the two seconds it holds)
+            const qint64 changed = QFileInfo(out + "/baseq2/maps/tolvex1.bsp").lastModified().toSecsSinceEpoch();
+            QVERIFY2(qAbs(changed - kTestZipTime) <= 2, qPrintable(QString::number(changed)));
+        }
     }
 
     // Existing files follow the overwrite mode; unattended, Confirm keeps them.
