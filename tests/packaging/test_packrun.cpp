@@ -1,6 +1,8 @@
 // The packing run on real files: what the archive holds, what a failure keeps, what is left out.
 #include "app/datafiles.h"
 #include "packaging/packrun.h"
+#include "packaging/sfxconvert.h"
+#include "core/sfxconfig.h"
 #include "support/testsupport.h"
 #include "ziptestutil.h"
 
@@ -233,6 +235,65 @@ private slots:
         QCOMPARE(readFile(m_home.filePath("share/Trash/files/pack.exe")), QByteArray("an older program"));
         QCOMPARE(entryNames(readZip(m_out + "/pack.exe")), QStringList{"baseq2/maps/Test.bsp"});
         QCOMPARE(peerArchiveCheck(m_out + "/pack.exe"), QString());
+    }
+
+    // Each conversion of a run takes all its settings afresh: nothing of the first carries over.
+    void twoConversionsInOneRun() {
+        if (findDataFile(m_program, QLatin1String(kSfxStubName)).isEmpty())
+            QSKIP("this build has no self-extractor stub");
+        const QString icon = findDataFile(m_program, "tolvex.ico");
+        writeFile(m_program + "/tolvex.ini",
+                  ("[SFX]\r\nCaption=First\r\nMessage=Hello\r\nMessageType=Confirmation\r\n"
+                   "CommandLine=notepad.exe|><Readme.txt\r\nOverwriteMode=Never\r\nIcon=" + icon + "\r\n").toLocal8Bit());
+        ZipMaster zip;
+        PackJob first = job({"/baseq2/maps/Test.bsp"});
+        first.convertToSfx = true;
+        first.archivePath = m_out + "/first.zip";
+        QVERIFY(runPackaging(zip, first).ok);
+        writeFile(m_program + "/tolvex.ini", "[SFX]\r\nMessage=<none>\r\nCommandLine=<none>\r\nIcon=sfx\r\n");
+        PackJob second = first;
+        second.archivePath = m_out + "/second.zip";
+        QVERIFY(runPackaging(zip, second).ok);
+
+        auto programOf = [](const QString& path, std::vector<uint8_t>* bytes) {
+            const QByteArray data = readFile(path);
+            bytes->assign(data.begin(), data.end());
+        };
+        auto configOf = [&](const QString& path) {
+            std::vector<uint8_t> bytes;
+            programOf(path, &bytes);
+            sfx::MemorySource source(bytes);
+            uint64_t end = 0;
+            std::string error;
+            sfx::SfxConfig config;
+            if (!sfx::peImageEnd(source, &end, &error) || !sfx::decodeConfig(source, end, &config, &error))
+                qWarning("%s", error.c_str());
+            return config;
+        };
+        auto iconOf = [&](const QString& path) {
+            std::vector<uint8_t> bytes;
+            programOf(path, &bytes);
+            size_t offset = 0, size = 0;
+            std::string error;
+            if (!sfx::findIconResource(bytes, &offset, &size, &error))
+                return QByteArray();
+            return QByteArray(reinterpret_cast<const char*>(bytes.data() + offset), qsizetype(size));
+        };
+        const sfx::SfxConfig one = configOf(m_out + "/first.exe"), two = configOf(m_out + "/second.exe");
+        QCOMPARE(QString::fromStdString(one.caption), QString("First"));
+        QCOMPARE(QString::fromStdString(one.message), QString(QChar(2)) + "Hello");
+        QCOMPARE(QString::fromStdString(one.commandLine), QString("notepad.exe|><Readme.txt"));
+        QVERIFY(one.overwrite == sfx::OverwriteMode::Never);
+        QCOMPARE(QString::fromStdString(two.caption), QString("Install Quake 2 Map"));
+        QCOMPARE(QString::fromStdString(two.message), QString());
+        QCOMPARE(QString::fromStdString(two.commandLine), QString());
+        QVERIFY(two.overwrite == sfx::OverwriteMode::Confirm);
+        QByteArray tolvexImage;
+        QString error;
+        QVERIFY(readSfxIconImage(icon, &tolvexImage, &error));
+        QCOMPARE(iconOf(m_out + "/first.exe"), tolvexImage);
+        QCOMPARE(iconOf(m_out + "/second.exe"), iconOf(findDataFile(m_program, QLatin1String(kSfxStubName))));
+        QVERIFY(iconOf(m_out + "/second.exe") != tolvexImage);
     }
 
     void refusedIconKeepsTheZipAndTheOldProgram() {
