@@ -275,6 +275,43 @@ private slots:
         QCOMPARE(entries.size(), size_t(packageFiles().size()));
     }
 
+    // Whatever byte of the stub's headers or resource tree is damaged, the icon search stays
+    // inside the file: it fails, or finds bytes that are there.
+    void theIconSearchStaysInsideADamagedStub()
+    {
+        if (!requireStub())
+            QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
+        const QByteArray bytes = readFile(stubPath());
+        const std::vector<uint8_t> stub(bytes.begin(), bytes.end());
+        size_t icon = 0, size = 0;
+        std::string error;
+        QVERIFY2(sfx::findIconResource(stub, &icon, &size, &error), error.c_str());
+        QCOMPARE(size, size_t(744));
+        std::vector<size_t> positions;
+        for (size_t i = 0; i < 1024; ++i)
+            positions.push_back(i);
+        for (size_t i = icon > 1024 ? icon - 1024 : 0; i < icon; ++i)
+            positions.push_back(i);
+        int refused = 0;
+        for (size_t at : positions) {
+            for (uint8_t value : {uint8_t(0xFF), uint8_t(0x80), uint8_t(0x00)}) {
+                std::vector<uint8_t> damaged = stub;
+                if (damaged[at] == value)
+                    continue;
+                damaged[at] = value;
+                size_t found = 0, length = 0;
+                if (!sfx::findIconResource(damaged, &found, &length, &error)) {
+                    ++refused;
+                    continue;
+                }
+                QVERIFY(found <= damaged.size() && length <= damaged.size() - found);
+            }
+        }
+        QVERIFY(refused > 0);
+        const std::vector<uint8_t> cut(stub.begin(), stub.begin() + 2000);
+        QVERIFY(!sfx::findIconResource(cut, &icon, &size, &error));
+    }
+
     // An icon with a shorter palette is taken, its palette filled up to 16 entries.
     void aShortPaletteIsFilledUp()
     {
