@@ -50,9 +50,6 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             order << QApplication::focusWidget()->objectName();
         }
-        // Known fault, reported: the grid keeps Tab for moving from cell to cell (the table view's
-        // tab key navigation), so once Tab has reached it, Tab never leaves it again.
-        QEXPECT_FAIL("", "Tab does not leave the package contents grid", Abort);
         QCOMPARE(order, QStringList({"ListBoxMaps", "SortGridFiles", "ListBoxInclude", "ListBoxMaps"}));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("ListBoxInclude"));
