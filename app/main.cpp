@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -24,6 +26,14 @@ int main(int argc, char** argv) {
     if (!marker.acquire()) {
         std::fputs("Tolvex is already running.\n", stderr);
         return 0;
+    }
+
+    // The program keeps nothing between runs beyond tolvex.ini. Qt's file dialogs keep their own
+    // history in a per-user settings file; send it to a folder that goes with the process.
+    QTemporaryDir throwawaySettings;
+    if (throwawaySettings.isValid()) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, throwawaySettings.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, throwawaySettings.path());
     }
 
     const QString programDir = QDir::currentPath();
