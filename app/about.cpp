@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -98,13 +99,16 @@ void TAboutForm::Label3Click() { openLink(TolvexLinks::kAuthorMail); }
 void TAboutForm::BtnOKClick() { accept(); }
 
 QPixmap TAboutForm::drawLogo() {
-    QPixmap pixmap(340, 128);
+    // Drawn at the screen's pixel density, so that it stays sharp on a scaled display.
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap pixmap(QSize(340, 128) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient sky(0, 0, 0, 128);
     sky.setColorAt(0, QColor(0x20, 0x18, 0x10));
     sky.setColorAt(1, QColor(0x60, 0x40, 0x20));
-    p.fillRect(pixmap.rect(), sky);
+    p.fillRect(QRectF(0, 0, 340, 128), sky);
 
     // A crate seen from the front and above: what a map package holds.
     const QPointF front[] = {{24, 44}, {84, 44}, {84, 104}, {24, 104}};
