@@ -44,7 +44,8 @@ public:
         checkPath(path);
         return std::make_unique<BoundedSink>(UINT64_MAX);
     }
-    bool commitFile(std::unique_ptr<sfx::ByteSink>, const std::string& path, std::string*) override {
+    bool commitFile(std::unique_ptr<sfx::ByteSink>, const std::string& path, const sfx::ZipEntry&,
+                    std::string*) override {
         checkPath(path);
         files[path] = true;
         return true;

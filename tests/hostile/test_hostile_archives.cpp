@@ -51,7 +51,8 @@ public:
         auto sink = std::make_unique<FileSink>(full(path) + ".part");
         return sink->ok() ? std::move(sink) : nullptr;
     }
-    bool commitFile(std::unique_ptr<sfx::ByteSink> file, const std::string& path, std::string*) override {
+    bool commitFile(std::unique_ptr<sfx::ByteSink> file, const std::string& path, const sfx::ZipEntry&,
+                    std::string*) override {
         file.reset();
         QFile::remove(full(path));
         return QFile::rename(full(path) + ".part", full(path));
