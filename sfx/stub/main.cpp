@@ -490,7 +490,8 @@ void extract(HWND dialog)
     } else if (!payload.config.commandLine.empty()) {
         runCommand(dialog, payload.config.commandLine, destination);
     } else {
-        std::wstring text = decimal(report.extracted) + L" files extracted to\n" + destination + L".";
+        std::wstring text = decimal(report.extracted) +
+                           (report.extracted == 1 ? L" file extracted to\n" : L" files extracted to\n") + destination + L".";
         if (report.kept)
             text += L"\nExisting files kept: " + decimal(report.kept) + L".";
         MessageBoxW(dialog, text.c_str(), L"Information", MB_OK | MB_ICONINFORMATION);
