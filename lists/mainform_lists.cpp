@@ -14,7 +14,11 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QListWidget>
+#include <QKeySequence>
 #include <QMimeData>
+#include <QPushButton>
+#include <QToolButton>
+#include <QShortcut>
 #include <QUrl>
 
 #include <algorithm>
@@ -131,6 +135,12 @@ void saveListFile(TMainForm& form, const QString& title, const ListFileKind& kin
         form.dialogs().showMessage(MessageKind::Error,
                                    QStringLiteral("Cannot create file %1").arg(nativePath(path)));
 }
+// A key that runs a command while the list has the focus.
+void bindListKey(QListWidget* list, const QKeySequence& keys, std::function<void()> command) {
+    auto* shortcut = new QShortcut(keys, list);
+    shortcut->setContext(Qt::WidgetShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, list, std::move(command));
+}
 } // namespace
 
 void TMainForm::setUpListsArea() {
@@ -161,6 +171,18 @@ void TMainForm::setUpListsArea() {
     });
     ListBoxMaps->viewport()->setAcceptDrops(true);
     ListBoxMaps->viewport()->installEventFilter(drops);
+
+    // The buttons under the lists take no keyboard focus, so each list answers the keys of its
+    // commands while it has the focus: Insert adds, Delete deletes, Ctrl+O loads, Ctrl+S saves.
+    // Delete and Save run only while their buttons are enabled.
+    bindListKey(ListBoxMaps, Qt::Key_Insert, [this] { SpdBtnAddClick(); });
+    bindListKey(ListBoxMaps, Qt::Key_Delete, [this] { if (SpdBtnDelete->isEnabled()) SpdBtnDeleteClick(); });
+    bindListKey(ListBoxMaps, QKeySequence::Open, [this] { SpdBtnLoadClick(); });
+    bindListKey(ListBoxMaps, QKeySequence::Save, [this] { if (SpdBtnSave->isEnabled()) SpdBtnSaveClick(); });
+    bindListKey(ListBoxInclude, Qt::Key_Insert, [this] { BtnAddClick(); });
+    bindListKey(ListBoxInclude, Qt::Key_Delete, [this] { if (BtnDelete->isEnabled()) BtnDeleteClick(); });
+    bindListKey(ListBoxInclude, QKeySequence::Open, [this] { BtnLoadClick(); });
+    bindListKey(ListBoxInclude, QKeySequence::Save, [this] { if (BtnSave->isEnabled()) BtnSaveClick(); });
 }
 
 // --- map list

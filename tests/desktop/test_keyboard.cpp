@@ -86,6 +86,30 @@ private slots:
         QTRY_VERIFY(!QApplication::activePopupWidget());
         QVERIFY(m_form->MMOptionAutoSfx->isChecked());
     }
+
+    // The list commands from the keyboard: with the focus in a list, Delete, Ctrl+S and Ctrl+O do
+    // what its buttons do; Delete and Save only while their buttons are enabled.
+    void listCommandKeys() {
+        QListWidget* rules = m_form->ListBoxInclude;
+        rules->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rules, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(m_dialogs.saveRequests.isEmpty()); // nothing to save yet
+
+        rules->addItems({"/baseq2/a.txt", "/baseq2/b.txt"});
+        m_form->UpdateIncludeListButtons();
+        rules->item(0)->setSelected(true);
+        QTest::keyClick(rules, Qt::Key_Delete);
+        QCOMPARE(m_form->includeList(), QStringList{"/baseq2/b.txt"});
+
+        QTest::keyClick(rules, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(m_dialogs.saveRequests.size(), 1);
+        QCOMPARE(m_dialogs.saveRequests.last().title, QStringLiteral("Save Include List To..."));
+
+        m_form->ListBoxMaps->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_form->ListBoxMaps, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(m_dialogs.openRequests.size(), 1);
+        QCOMPARE(m_dialogs.openRequests.last().title, QStringLiteral("Load Map List From..."));
+    }
 };
 
 QTEST_MAIN(TestKeyboard)
