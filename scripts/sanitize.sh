@@ -31,7 +31,7 @@ run_fuzzer() {
   mkdir -p "$work/$name/corpus" "$work/$name/crashes"
   cp fuzz/corpus/"$name"/* "$work/$name/corpus/"
   if "$target" "$work/$name/corpus" -max_total_time="$fuzz_seconds" -timeout=10 \
-      -rss_limit_mb=2048 -artifact_prefix="$work/$name/crashes/" -print_final_stats=1 \
+      -rss_limit_mb=2048 -malloc_limit_mb=512 -artifact_prefix="$work/$name/crashes/" -print_final_stats=1 \
       >"$work/$name/log" 2>&1; then
     echo "$name: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$name/log" | grep -o '[0-9]*$') runs, no crash"
   else
