@@ -2,6 +2,7 @@
 
 #include <QByteArrayMatcher>
 #include <QFile>
+#include <QtEndian>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -29,8 +30,7 @@ public:
     bool int32At(qint64 offset, qint32& value) const {
         if (!has(offset, 4))
             return false;
-        const auto* p = reinterpret_cast<const unsigned char*>(m_bytes.data() + offset);
-        value = qint32(quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24);
+        value = qFromLittleEndian<qint32>(m_bytes.data() + offset);
         return true;
     }
     // The bytes up to the first NUL within `size` bytes, or all of them.

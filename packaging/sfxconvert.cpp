@@ -4,6 +4,7 @@
 #include "sfx/core/ziparchive.h"
 
 #include <QDir>
+#include <QtEndian>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -22,15 +23,6 @@ constexpr int kImageSize = kHeaderSize + kPaletteSize + kColourSize + kMaskSize;
 // Far more than any icon of this form needs; larger files are refused unread.
 constexpr qint64 kMaxIconFile = 1 << 20;
 constexpr qint64 kMaxStubFile = 16 << 20;
-
-quint16 le16(const QByteArray& b, qint64 at)
-{
-    return quint16(uchar(b[at]) | uchar(b[at + 1]) << 8);
-}
-quint32 le32(const QByteArray& b, qint64 at)
-{
-    return quint32(le16(b, at)) | quint32(le16(b, at + 2)) << 16;
-}
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -69,9 +61,10 @@ bool readSfxIconImage(const QString& iconPath, QByteArray* image, QString* error
         return refuse(QStringLiteral("the file is far too large for such an icon."));
     const QByteArray bytes = file.readAll();
     const qint64 size = bytes.size();
-    if (size < 6 || le16(bytes, 0) != 0 || le16(bytes, 2) != 1)
+    const char* const start = bytes.constData();
+    if (size < 6 || qFromLittleEndian<quint16>(start) != 0 || qFromLittleEndian<quint16>(start + 2) != 1)
         return refuse(QStringLiteral("it is not an icon file."));
-    const quint16 count = le16(bytes, 4);
+    const quint16 count = qFromLittleEndian<quint16>(start + 4);
     if (count != 1)
         return refuse(QStringLiteral("it holds %1 images.").arg(count));
     if (size < 6 + 16)
@@ -80,28 +73,29 @@ bool readSfxIconImage(const QString& iconPath, QByteArray* image, QString* error
     const int height = uchar(bytes[7]) ? uchar(bytes[7]) : 256;
     if (width != kIconSide || height != kIconSide)
         return refuse(QStringLiteral("its image is %1x%2.").arg(width).arg(height));
-    const quint32 length = le32(bytes, 6 + 8);
-    const quint32 offset = le32(bytes, 6 + 12);
+    const quint32 length = qFromLittleEndian<quint32>(start + 6 + 8);
+    const quint32 offset = qFromLittleEndian<quint32>(start + 6 + 12);
     if (offset > size || length > size - offset)
         return refuse(QStringLiteral("its image lies outside the file."));
     const QByteArray stored = bytes.mid(offset, length);
+    const char* const header = stored.constData();
     if (stored.startsWith("\x89PNG"))
         return refuse(QStringLiteral("its image is stored as PNG."));
-    if (stored.size() < kHeaderSize || le32(stored, 0) != kHeaderSize)
+    if (stored.size() < kHeaderSize || qFromLittleEndian<quint32>(header) != kHeaderSize)
         return refuse(QStringLiteral("its image has no bitmap header."));
-    const qint32 bitmapWidth = qint32(le32(stored, 4));
-    const qint32 bitmapHeight = qint32(le32(stored, 8));
-    const quint16 bits = le16(stored, 14);
+    const qint32 bitmapWidth = qint32(qFromLittleEndian<quint32>(header + 4));
+    const qint32 bitmapHeight = qint32(qFromLittleEndian<quint32>(header + 8));
+    const quint16 bits = qFromLittleEndian<quint16>(header + 14);
     if (bitmapWidth != kIconSide || bitmapHeight != 2 * kIconSide)
         return refuse(QStringLiteral("its image is %1x%2.").arg(bitmapWidth).arg(bitmapHeight / 2));
-    if (bits != 4 || le16(stored, 12) != 1) {
+    if (bits != 4 || qFromLittleEndian<quint16>(header + 12) != 1) {
         const QString colours = bits >= 1 && bits <= 8 ? QString::number(1 << bits)
                                                        : QStringLiteral("millions of");
         return refuse(QStringLiteral("its image has %1 colours.").arg(colours));
     }
-    if (le32(stored, 16) != 0)
+    if (qFromLittleEndian<quint32>(header + 16) != 0)
         return refuse(QStringLiteral("its image is compressed."));
-    const quint32 used = le32(stored, 32);
+    const quint32 used = qFromLittleEndian<quint32>(header + 32);
     const quint32 paletteEntries = used == 0 ? 16 : used;
     if (paletteEntries > 16)
         return refuse(QStringLiteral("its palette is damaged."));
@@ -112,10 +106,8 @@ bool readSfxIconImage(const QString& iconPath, QByteArray* image, QString* error
     // The image as it is; a shorter palette is filled up to the 16 entries the stub's resource
     // has room for.
     QByteArray out = stored.left(kHeaderSize);
-    if (paletteEntries < 16) {
-        const quint32 sixteen = 16;
-        std::memcpy(out.data() + 32, &sixteen, 4);
-    }
+    if (paletteEntries < 16)
+        qToLittleEndian<quint32>(16, out.data() + 32);
     out += stored.mid(kHeaderSize, paletteEntries * 4);
     out += QByteArray(int(16 - paletteEntries) * 4, '\0');
     out += stored.mid(kHeaderSize + paletteEntries * 4, kColourSize + kMaskSize);
