@@ -8,11 +8,6 @@
 #include <QFileInfo>
 
 namespace {
-const char* const kSkySuffixes[] = {
-    "bk.tga", "dn.tga", "ft.tga", "lf.tga", "rt.tga", "up.tga",
-    "bk.pcx", "dn.pcx", "ft.pcx", "lf.pcx", "rt.pcx", "up.pcx",
-};
-
 // The entry's text from its last "." on, unless a "\" or ":" follows that "."; else empty.
 QString mapExtension(const QString& entry) {
     const qsizetype dot = entry.lastIndexOf(u'.');
@@ -38,7 +33,7 @@ void addMapFiles(const QString& base, const ScanOptions& options, SortedList& cu
 void addCustomFindings(const MapFindings& findings, const ScanOptions& options,
                        const StockLists& stock, SortedList& customList) {
     if (!findings.sky.isEmpty() && !stock.sky.contains(findings.sky.toLower()) && options.sky) {
-        for (const char* suffix : kSkySuffixes)
+        for (const char* suffix : kSkyFileSuffixes)
             customList.add(QStringLiteral("/baseq2/env/") + findings.sky + QLatin1String(suffix));
     }
     for (const auto& entry : findings.textures) {

@@ -1,5 +1,6 @@
 #include "analysis/stockfrompaks.h"
 
+#include "analysis/mapfindings.h"
 #include "analysis/pathresolver.h"
 
 #include <QDir>
@@ -11,12 +12,6 @@
 namespace {
 constexpr int kPakNameSize = 56; // a name that long had no NUL after it
 constexpr int kPakCount = 10;    // the game reads pak0.pak to pak9.pak
-
-// The face and picture suffixes of a sky: the scan looks for all twelve files of a custom sky.
-const char* const kSkySuffixes[] = {
-    "bk.tga", "dn.tga", "ft.tga", "lf.tga", "rt.tga", "up.tga",
-    "bk.pcx", "dn.pcx", "ft.pcx", "lf.pcx", "rt.pcx", "up.pcx",
-};
 
 bool hasControlCharacter(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 32 || c.unicode() == 127; });
@@ -96,7 +91,7 @@ bool addPakEntryName(const QString& entryName, StockNames& names) {
     }
     if (name.startsWith(QLatin1String("env/"))) {
         const QString face = name.mid(4);
-        for (const char* suffix : kSkySuffixes) {
+        for (const char* suffix : kSkyFileSuffixes) {
             const QLatin1String s(suffix);
             if (face.size() > s.size() && face.endsWith(s)) {
                 names.skies.insert(face.chopped(s.size()));
