@@ -4,6 +4,7 @@
 #include "analysis/mapfindings.h"
 #include "analysis/sortedlist.h"
 #include "analysis/stocklists.h"
+#include "app/inifile.h"
 
 #include <QString>
 
@@ -17,6 +18,5 @@ struct AppState {
     SortedList customList;    // CustomList
     QString lastPreviewPath;  // LastPreviewPath
 
-    // ProgramDir + "/tolvex.ini"
-    QString settingsPath() const { return programDir + QStringLiteral("/tolvex.ini"); }
+    QString settingsPath() const { return settingsFilePath(programDir); }
 };

@@ -3,6 +3,7 @@
 #include "app/messages.h"
 #include "app/textfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
@@ -112,4 +113,8 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     const QByteArray bytes = joinTextLines(lines);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw UnexpectedError(QStringLiteral("Unable to write to ") + m_path);
+}
+
+QString settingsFilePath(const QString& programDir) {
+    return QDir(programDir).filePath(QStringLiteral("tolvex.ini"));
 }

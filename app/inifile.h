@@ -13,6 +13,9 @@
 #include <QString>
 #include <QStringList>
 
+// The settings file of a program directory: tolvex.ini in it.
+QString settingsFilePath(const QString& programDir);
+
 class IniFile {
 public:
     explicit IniFile(const QString& path) : m_path(path) {}

@@ -116,7 +116,7 @@ void CommandLine::printHelp(FILE* stream) const {
 
 CommonOptions CommandLine::commonOptions() const {
     CommonOptions o;
-    const IniFile ini(QDir::current().filePath(QStringLiteral("tolvex.ini")));
+    const IniFile ini(settingsFilePath(QDir::currentPath()));
     const auto valueOr = [this, &ini](const char* option, const char* key) {
         const QString name = QLatin1String(option);
         return m_parser.isSet(name) ? m_parser.value(name)

@@ -43,7 +43,7 @@ int runStockListsCommand(const QStringList& arguments) {
         return usageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
     QString installDir = parser.value(QStringLiteral("install"));
     if (!parser.isSet(QStringLiteral("install")))
-        installDir = IniFile(QDir::current().filePath(QStringLiteral("tolvex.ini")))
+        installDir = IniFile(settingsFilePath(QDir::currentPath()))
                          .readString(QStringLiteral("Path"), QStringLiteral("GameInstallDir"), QString());
     if (installDir.isEmpty())
         return usageError(QStringLiteral("no game install directory: give --install DIR"));

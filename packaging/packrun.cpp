@@ -51,8 +51,8 @@ QString unsafeEntryReason(const QString& installDir, const QString& entry, PathR
     return QString();
 }
 
-void applySfxSettings(ZipMaster& zip, const QString& settingsPath, const QString& programDir) {
-    const IniFile ini(settingsPath);
+void applySfxSettings(ZipMaster& zip, const QString& programDir) {
+    const IniFile ini(settingsFilePath(programDir));
     const QString section = QStringLiteral("SFX");
     const QString none = QStringLiteral("<none>");
     auto read = [&](const char* key, const char* fallback) {
@@ -213,7 +213,7 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
         QFile::remove(fileId); // used up; whether it goes is not checked
 
     if (job.convertToSfx) {
-        applySfxSettings(zip, QDir(job.programDir).filePath(QStringLiteral("tolvex.ini")), job.programDir);
+        applySfxSettings(zip, job.programDir);
         const QString stub = findDataFile(job.programDir, QLatin1String(kSfxStubName));
         // A missing stub keeps its expected place, so that the failure names it.
         zip.SFXPath = stub.isEmpty() ? QDir(job.programDir).filePath(QLatin1String(kSfxStubName)) : stub;

@@ -47,8 +47,9 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job);
 QString unsafeEntryReason(const QString& installDir, const QString& entry, PathResolver& resolver);
 
 // Sets all six self-extractor members of the component afresh from the [SFX] section of the
-// settings file, with packing's defaults ("Icon" absent means the stub's own icon).
-void applySfxSettings(ZipMaster& zip, const QString& settingsPath, const QString& programDir);
+// settings file in `programDir`, with packing's defaults ("Icon" absent means the stub's own
+// icon).
+void applySfxSettings(ZipMaster& zip, const QString& programDir);
 
 // The directory File_Id.diz is taken from: TMPDIR when set, else the per-user runtime directory,
 // else the system's temporary directory; trailing separators removed.

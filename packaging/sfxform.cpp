@@ -147,8 +147,6 @@ TSfxForm::TSfxForm(const QString& programDir, UserDialogs& dialogs, QWidget* own
     FormCreate();
 }
 
-QString TSfxForm::settingsPath() const { return QDir(m_programDir).filePath(QStringLiteral("tolvex.ini")); }
-
 QString TSfxForm::dataIcon(const QString& name) const {
     const QString found = findDataFile(m_programDir, name);
     return found.isEmpty() ? QDir(m_programDir).filePath(name) : found;
@@ -167,7 +165,7 @@ bool TSfxForm::loadPreview(const QString& path) {
 }
 
 void TSfxForm::FormCreate() {
-    const IniFile ini(settingsPath());
+    const IniFile ini(settingsFilePath(m_programDir));
     auto read = [&](const char* key, const char* fallback) {
         return ini.readString(kSection, QLatin1String(key), QLatin1String(fallback));
     };
@@ -245,7 +243,7 @@ void TSfxForm::BtnOKClick() {
     }
     bool written = false;
     runGuarded(m_dialogs, [&] {
-        IniFile ini(settingsPath());
+        IniFile ini(settingsFilePath(m_programDir));
         ini.writeString(kSection, QStringLiteral("Caption"), EditCaption->text());
         ini.writeString(kSection, QStringLiteral("Message"), EditPop->text());
         ini.writeString(kSection, QStringLiteral("MessageType"),

@@ -56,7 +56,6 @@ protected:
     void reject() override {}
 
 private:
-    QString settingsPath() const;
     // Loads an icon file into the preview; a file that is not a loadable icon is reported and
     // the preview keeps its picture.
     bool loadPreview(const QString& path);

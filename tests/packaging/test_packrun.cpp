@@ -199,7 +199,7 @@ private slots:
         zip.SFXCommandLine = "old";
         zip.SFXIcon = "old.ico";
         zip.SFXOverWriteMode = SfxOverwrite::Never;
-        applySfxSettings(zip, ini, m_program);
+        applySfxSettings(zip, m_program);
         QCOMPARE(zip.SFXCaption, caption);
         QCOMPARE(zip.SFXMessage, message);
         QCOMPARE(zip.SFXCommandLine, command);
