@@ -18,3 +18,8 @@ QString findDataFile(const QString& programDir, const QString& name) {
     }
     return QString();
 }
+
+QString dataFileOrExpected(const QString& programDir, const QString& name) {
+    const QString found = findDataFile(programDir, name);
+    return found.isEmpty() ? QDir(programDir).filePath(name) : found;
+}

@@ -84,9 +84,7 @@ void applySfxSettings(ZipMaster& zip, const QString& programDir) {
     if (icon == QLatin1String("sfx")) {
         zip.SFXIcon.clear();
     } else if (icon == QLatin1String("tolvex")) {
-        const QString found = findDataFile(programDir, QStringLiteral("tolvex.ico"));
-        // A missing file keeps its expected place, so that the conversion names it.
-        zip.SFXIcon = found.isEmpty() ? QDir(programDir).filePath(QStringLiteral("tolvex.ico")) : found;
+        zip.SFXIcon = dataFileOrExpected(programDir, QStringLiteral("tolvex.ico"));
     } else {
         zip.SFXIcon = icon;
     }
@@ -214,9 +212,7 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
 
     if (job.convertToSfx) {
         applySfxSettings(zip, job.programDir);
-        const QString stub = findDataFile(job.programDir, QLatin1String(kSfxStubName));
-        // A missing stub keeps its expected place, so that the failure names it.
-        zip.SFXPath = stub.isEmpty() ? QDir(job.programDir).filePath(QLatin1String(kSfxStubName)) : stub;
+        zip.SFXPath = dataFileOrExpected(job.programDir, QLatin1String(kSfxStubName));
         if (!zip.ConvertSFX())
             return fail(QStringLiteral("The conversion to a self-extracting program failed: ") + zip.ErrorMessage,
                         QStringLiteral("The zip archive %1 was kept.").arg(native(archivePath)));

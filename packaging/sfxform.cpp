@@ -147,11 +147,6 @@ TSfxForm::TSfxForm(const QString& programDir, UserDialogs& dialogs, QWidget* own
     FormCreate();
 }
 
-QString TSfxForm::dataIcon(const QString& name) const {
-    const QString found = findDataFile(m_programDir, name);
-    return found.isEmpty() ? QDir(m_programDir).filePath(name) : found;
-}
-
 bool TSfxForm::loadPreview(const QString& path) {
     QImageReader reader(path);
     const QImage image = reader.read();
@@ -193,10 +188,10 @@ void TSfxForm::FormCreate() {
     const QString icon = read("Icon", "tolvex");
     if (icon == QLatin1String("tolvex")) {
         RBTolvex->setChecked(true);
-        loadPreview(dataIcon(QStringLiteral("tolvex.ico")));
+        loadPreview(dataFileOrExpected(m_programDir, QStringLiteral("tolvex.ico")));
     } else if (icon == QLatin1String("sfx")) {
         RBSfx->setChecked(true);
-        loadPreview(dataIcon(QStringLiteral("sfx.ico")));
+        loadPreview(dataFileOrExpected(m_programDir, QStringLiteral("sfx.ico")));
     } else {
         RBCustom->setChecked(true);
         ImgIcon->show();
@@ -206,14 +201,14 @@ void TSfxForm::FormCreate() {
 }
 
 void TSfxForm::RBTolvexClick() {
-    if (!loadPreview(dataIcon(QStringLiteral("tolvex.ico"))))
+    if (!loadPreview(dataFileOrExpected(m_programDir, QStringLiteral("tolvex.ico"))))
         return;
     BtnCustom->setEnabled(false);
     ImgIcon->show();
 }
 
 void TSfxForm::RBSfxClick() {
-    if (!loadPreview(dataIcon(QStringLiteral("sfx.ico"))))
+    if (!loadPreview(dataFileOrExpected(m_programDir, QStringLiteral("sfx.ico"))))
         return;
     BtnCustom->setEnabled(false);
     ImgIcon->show();

@@ -59,7 +59,6 @@ private:
     // Loads an icon file into the preview; a file that is not a loadable icon is reported and
     // the preview keeps its picture.
     bool loadPreview(const QString& path);
-    QString dataIcon(const QString& name) const;
 
     QString m_programDir;
     UserDialogs& m_dialogs;
