@@ -1,5 +1,6 @@
 #include "analysis/imageloader.h"
 
+#include "analysis/filebytes.h"
 #include "analysis/pathresolver.h"
 #include "analysis/pcximage.h"
 #include "analysis/tgaimage.h"
@@ -7,20 +8,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
 namespace {
 // Our decoders read the whole file; real textures and skies are far smaller than this.
 constexpr qint64 kMaxDecodedFileSize = 64 << 20;
-
-std::optional<QByteArray> readSmallFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDecodedFileSize)
-        return std::nullopt;
-    return file.readAll();
-}
 } // namespace
 
 QImage toQImage(const RgbaImage& image) {
@@ -39,7 +32,7 @@ QImage loadPreviewImage(const QString& path, const QString& gameInstallDir,
         return QImage();
     const QString suffix = QFileInfo(found).suffix().toLower();
     if (suffix == QLatin1String("wal")) {
-        const auto bytes = readSmallFile(found);
+        const auto bytes = readFileUpTo(found, kMaxDecodedFileSize);
         if (!bytes)
             return QImage();
         const auto palette = loadGamePalette(
@@ -47,13 +40,13 @@ QImage loadPreviewImage(const QString& path, const QString& gameInstallDir,
         return palette ? toQImage(decodeWal(*bytes, *palette)) : QImage();
     }
     if (suffix == QLatin1String("pcx")) {
-        const auto bytes = readSmallFile(found);
+        const auto bytes = readFileUpTo(found, kMaxDecodedFileSize);
         return bytes ? toQImage(decodePcx(*bytes)) : QImage();
     }
     if (suffix == QLatin1String("tga")) {
         // Ours first: Qt's reader refuses Targa files without the 2.0 footer. Kinds ours leaves
         // out (16-bit colour) still get Qt's reader.
-        const auto bytes = readSmallFile(found);
+        const auto bytes = readFileUpTo(found, kMaxDecodedFileSize);
         const QImage image = bytes ? toQImage(decodeTga(*bytes)) : QImage();
         if (!image.isNull())
             return image;

@@ -1,21 +1,14 @@
 #include "analysis/palette.h"
 
+#include "analysis/filebytes.h"
 #include "analysis/pakfile.h"
 #include "analysis/pathresolver.h"
 #include "app/datafiles.h"
 
-#include <QFile>
 #include <QList>
 
 namespace {
 constexpr int kPcxPaletteSize = 769; // the marker byte 12, then 256 × R, G, B
-
-std::optional<QByteArray> readWholeFile(const QString& path, qint64 maxSize) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxSize)
-        return std::nullopt;
-    return file.readAll();
-}
 } // namespace
 
 std::optional<Palette> paletteFromPcx(const QByteArray& data) {
@@ -62,7 +55,7 @@ std::optional<Palette> loadGamePalette(const QString& gameInstallDir, const QStr
         PathResolver resolver;
         const QString loose = resolver.resolve(gameInstallDir, QStringLiteral("baseq2/pics/colormap.pcx"));
         if (!loose.isEmpty()) {
-            if (const auto bytes = readWholeFile(loose, kMaxColormapSize))
+            if (const auto bytes = readFileUpTo(loose, kMaxColormapSize))
                 if (const auto palette = paletteFromPcx(*bytes))
                     return palette;
         }
@@ -79,6 +72,6 @@ std::optional<Palette> loadGamePalette(const QString& gameInstallDir, const QStr
     const QString shipped = findDataFile(programDir, QStringLiteral("palette.txt"));
     if (shipped.isEmpty())
         return std::nullopt;
-    const auto text = readWholeFile(shipped, kMaxColormapSize);
+    const auto text = readFileUpTo(shipped, kMaxColormapSize);
     return text ? paletteFromText(*text) : std::nullopt;
 }
