@@ -30,10 +30,7 @@ bool writeListFile(const QString& path, const QStringList& lines) {
 }
 
 bool hasExtension(const QString& path, const QString& extension) {
-    const QString name = QFileInfo(path).fileName();
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString actual = dot < 0 ? QString() : name.mid(dot + 1);
-    return actual.compare(extension, Qt::CaseInsensitive) == 0;
+    return QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) == 0;
 }
 
 QString otherExtensionWarning(const QString& extension) {
