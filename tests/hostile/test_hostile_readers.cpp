@@ -217,6 +217,18 @@ private slots:
         QVERIFY(readFile(path).contains("Message=kept"));
     }
 
+    // Found by fuzzing the writer: a value holding a NUL byte is written as it is, and then hides
+    // every line after it from the next read.
+    void settingsValueWithANulByte() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tolvex.ini");
+        writeFile(path, "[SFX]\r\nCaption=a\r\n[Path]\r\nGameInstallDir=/games/q2\r\n");
+        IniFile ini(path);
+        ini.writeString("SFX", "Message", QString::fromLatin1("x\0y", 3));
+        QEXPECT_FAIL("", "a NUL byte in a written value hides the lines after it (reported)", Continue);
+        QCOMPARE(ini.readString("Path", "GameInstallDir", "<none>"), QString("/games/q2"));
+    }
+
     void iconsThatLie_data() {
         QTest::addColumn<QByteArray>("icon");
         QTest::addColumn<QString>("reason");
