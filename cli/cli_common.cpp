@@ -181,11 +181,11 @@ bool prepareWorkspace(const CommonOptions& options, Workspace& workspace, Messag
 void scanWorkspace(Workspace& workspace, MessageSink& sink) {
     NoProgress progress;
     const QStringList before = workspace.mapList;
-    workspace.removedMaps =
+    const QList<int> removed =
         ScanMapList(workspace.mapList, workspace.includeList, workspace.mapDir, workspace.options,
                     workspace.stock, workspace.findings, workspace.customList, sink, progress);
     workspace.removedMapNames.clear();
-    for (int position : workspace.removedMaps)
+    for (int position : removed)
         workspace.removedMapNames << before.at(position);
 }
 

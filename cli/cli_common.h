@@ -85,8 +85,7 @@ struct Workspace {
     QStringList includeList; // in order
     MapFindings findings;
     SortedList customList;
-    QList<int> removedMaps;  // positions the scan took out of the map list
-    QStringList removedMapNames;
+    QStringList removedMapNames; // the maps the scan took out of the map list, in list order
 };
 
 // Loads the stock lists and the list files and takes the MAP arguments into the map list as the
