@@ -31,13 +31,15 @@ run_fuzzer() {
   mkdir -p "$work/$name/corpus" "$work/$name/crashes"
   cp fuzz/corpus/"$name"/* "$work/$name/corpus/"
   if "$target" "$work/$name/corpus" -max_total_time="$fuzz_seconds" -timeout=10 \
-      -rss_limit_mb=2048 -malloc_limit_mb=512 -artifact_prefix="$work/$name/crashes/" -print_final_stats=1 \
-      >"$work/$name/log" 2>&1; then
+      -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 \
+      -artifact_prefix="$work/$name/crashes/" >"$work/$name/log" 2>&1; then
     echo "$name: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$name/log" | grep -o '[0-9]*$') runs, no crash"
   else
     echo "$name: FAILED" >&2
     tail -n 40 "$work/$name/log" >&2
-    cp "$work/$name"/crashes/* "$build_dir"/ 2>/dev/null || true
+    mkdir -p "$build_dir/fuzz-crashes/$name"
+    cp "$work/$name"/crashes/* "$build_dir/fuzz-crashes/$name/" 2>/dev/null || true
+    echo "$name: the input is kept in $build_dir/fuzz-crashes/$name/" >&2
     return 1
   fi
 }
