@@ -57,12 +57,6 @@ std::optional<QStringList> loadListFile(const QString& path, const QString& exte
     return entries;
 }
 
-bool containsIgnoringCase(const QStringList& list, const QString& name) {
-    for (const QString& entry : list)
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
 } // namespace
 
 CommandLine::CommandLine(const QString& usage, const QString& commandHelp)
@@ -164,9 +158,11 @@ bool prepareWorkspace(const CommonOptions& options, Workspace& workspace, Messag
         for (const QString& map : *maps)
             workspace.mapList.insert(sortedInsertIndex(workspace.mapList, map), map);
     }
-    for (const QString& map : options.maps)
-        if (!map.isEmpty() && !containsIgnoringCase(workspace.mapList, map))
-            workspace.mapList.insert(sortedInsertIndex(workspace.mapList, map), map);
+    for (const QString& map : options.maps) {
+        const int at = map.isEmpty() ? -1 : mapNameInsertIndex(workspace.mapList, map);
+        if (at >= 0)
+            workspace.mapList.insert(at, map);
+    }
 
     if (!options.includeListFile.isEmpty()) {
         const std::optional<QStringList> rules = loadListFile(options.includeListFile, QStringLiteral("dil"), sink);

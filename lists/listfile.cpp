@@ -51,6 +51,12 @@ int sortedInsertIndex(const QStringList& sorted, const QString& name) {
     return low;
 }
 
+int mapNameInsertIndex(const QStringList& sorted, const QString& name) {
+    if (sorted.contains(name, Qt::CaseInsensitive))
+        return -1;
+    return sortedInsertIndex(sorted, name);
+}
+
 namespace {
 QStringList pathParts(const QString& path) {
     QString normal = path;

@@ -23,6 +23,10 @@ QString otherExtensionWarning(const QString& extension);
 // that does not sort after it, so equal entries keep the order in which they came.
 int sortedInsertIndex(const QStringList& sorted, const QString& name);
 
+// Where the map picker puts a map name in the sorted map list: its sorted place, or -1 when the
+// list holds the name already in any letter case.
+int mapNameInsertIndex(const QStringList& sorted, const QString& name);
+
 // Whether `dir` is `root` or lies below it, compared path part by part (so "/games/q2-old" is
 // not inside "/games/q2"). Both are taken as absolute, "/" and "\" as separators.
 bool isInsideDirectory(const QString& dir, const QString& root);

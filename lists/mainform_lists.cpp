@@ -38,12 +38,11 @@ const ListFileKind kIncludeListFile{QStringLiteral("Include list files (*.dil)|*
 // letter case.
 void addMapName(QListWidget* list, const QString& name) {
     QStringList entries;
-    for (int i = 0; i < list->count(); ++i) {
+    for (int i = 0; i < list->count(); ++i)
         entries << list->item(i)->text();
-        if (entries.last().compare(name, Qt::CaseInsensitive) == 0)
-            return;
-    }
-    list->insertItem(sortedInsertIndex(entries, name), name);
+    const int at = mapNameInsertIndex(entries, name);
+    if (at >= 0)
+        list->insertItem(at, name);
 }
 
 QList<int> selectedRows(const QListWidget* list) {
