@@ -155,8 +155,8 @@ bool prepareWorkspace(const CommonOptions& options, Workspace& workspace, Messag
         const std::optional<QStringList> maps = loadListFile(options.mapListFile, QStringLiteral("dml"), sink);
         if (!maps)
             return false;
-        for (const QString& map : *maps)
-            workspace.mapList.insert(sortedInsertIndex(workspace.mapList, map), map);
+        workspace.mapList = *maps;
+        sortMapList(workspace.mapList);
     }
     for (const QString& map : options.maps) {
         const int at = map.isEmpty() ? -1 : mapNameInsertIndex(workspace.mapList, map);

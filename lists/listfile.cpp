@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 std::optional<QStringList> readListFile(const QString& path) {
     if (QFileInfo(path).isDir())
         return std::nullopt;
@@ -49,6 +51,12 @@ int sortedInsertIndex(const QStringList& sorted, const QString& name) {
             high = mid;
     }
     return low;
+}
+
+void sortMapList(QStringList& entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) {
+        return localeCompare(a, b, Qt::CaseInsensitive) < 0;
+    });
 }
 
 int mapNameInsertIndex(const QStringList& sorted, const QString& name) {

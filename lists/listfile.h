@@ -23,6 +23,10 @@ QString otherExtensionWarning(const QString& extension);
 // that does not sort after it, so equal entries keep the order in which they came.
 int sortedInsertIndex(const QStringList& sorted, const QString& name);
 
+// Sorts a loaded map list as the map list is kept: letter case ignored, equal entries in the
+// order they came (the order sortedInsertIndex gives them one by one).
+void sortMapList(QStringList& entries);
+
 // Where the map picker puts a map name in the sorted map list: its sorted place, or -1 when the
 // list holds the name already in any letter case.
 int mapNameInsertIndex(const QStringList& sorted, const QString& name);

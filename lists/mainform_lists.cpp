@@ -1,7 +1,6 @@
 // The main window's map list and include list commands.
 #include "app/mainform.h"
 
-#include "analysis/sortedlist.h"
 #include "app/textfile.h"
 #include "app/userdialogs.h"
 #include "lists/forminclude.h"
@@ -21,7 +20,6 @@
 #include <QShortcut>
 #include <QUrl>
 
-#include <algorithm>
 #include <functional>
 
 namespace {
@@ -237,9 +235,7 @@ void TMainForm::SpdBtnLoadClick() {
     QStringList entries;
     for (const QString& line : *lines)
         entries << trimControl(line);
-    std::stable_sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) {
-        return localeCompare(a, b, Qt::CaseInsensitive) < 0;
-    });
+    sortMapList(entries);
     ListBoxMaps->clear();
     ListBoxMaps->addItems(entries);
     RemoveEmptyEntries(ListBoxMaps);
