@@ -55,14 +55,11 @@ private:
 };
 
 void printJson(const PackOutcome& outcome) {
-    QJsonArray leftOut;
-    for (const QString& entry : outcome.leftOut)
-        leftOut.append(entry);
     const QJsonObject root{
         {"ok", outcome.ok},
         {"cancelled", outcome.cancelled},
         {"written", outcome.ok ? QDir::toNativeSeparators(outcome.writtenPath) : QString()},
-        {"leftOut", leftOut},
+        {"leftOut", QJsonArray::fromStringList(outcome.leftOut)},
         {"message", QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))},
     };
     std::fputs(QJsonDocument(root).toJson(QJsonDocument::Indented).constData(), stdout);

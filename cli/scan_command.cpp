@@ -26,13 +26,6 @@ EntryState entryState(const QString& installDir, const QString& entry, PathResol
     return state;
 }
 
-QJsonArray toJson(const QStringList& texts) {
-    QJsonArray array;
-    for (const QString& text : texts)
-        array.append(text);
-    return array;
-}
-
 void printJson(const Workspace& workspace, bool withExists, const RecordingSink& messages) {
     PathResolver resolver;
     QJsonArray entries;
@@ -52,8 +45,8 @@ void printJson(const Workspace& workspace, bool withExists, const RecordingSink&
             {"text", m.kind == MessageKind::Unexpected ? unexpectedErrorText(m.text) : m.text}});
     const QJsonObject root{
         {"customList", entries},
-        {"mapList", toJson(workspace.mapList)},
-        {"removedMaps", toJson(workspace.removedMapNames)},
+        {"mapList", QJsonArray::fromStringList(workspace.mapList)},
+        {"removedMaps", QJsonArray::fromStringList(workspace.removedMapNames)},
         {"messages", messageArray},
     };
     std::fputs(QJsonDocument(root).toJson(QJsonDocument::Indented).constData(), stdout);
