@@ -53,9 +53,10 @@ int findKey(const QStringList& lines, int start, int end, const QString& key) {
     return -1;
 }
 
+// A value stops at its first line break or NUL: either would hide or add lines in the file.
 QString singleLine(const QString& value) {
     qsizetype cut = value.size();
-    for (QChar stop : {u'\r', u'\n'}) {
+    for (QChar stop : {u'\r', u'\n', u'\0'}) {
         const qsizetype at = value.indexOf(stop);
         if (at >= 0 && at < cut)
             cut = at;
@@ -65,15 +66,15 @@ QString singleLine(const QString& value) {
 
 } // namespace
 
-QStringList IniFile::readLines() const {
+QByteArray IniFile::readBytes() const {
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return splitTextLines(file.readAll());
+    return file.readAll();
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
-    const QStringList lines = readLines();
+    const QStringList lines = splitTextLines(readBytes());
     const int start = findSection(lines, section);
     if (start < 0)
         return defaultValue;
@@ -88,7 +89,12 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    QStringList lines = readLines();
+    // A NUL ends the text that reads see; what follows it is kept as it is, so that a write
+    // loses nothing of the file.
+    const QByteArray bytes = readBytes();
+    const qsizetype nul = bytes.indexOf('\0');
+    const QByteArray hidden = nul < 0 ? QByteArray() : bytes.mid(nul);
+    QStringList lines = splitTextLines(bytes);
     const QString entry = key + u'=' + singleLine(value);
     const int start = findSection(lines, section);
     if (start < 0) {
@@ -110,8 +116,8 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     // folder where no new file can be made, a writable file is written in place.
     QSaveFile file(m_path);
     file.setDirectWriteFallback(true);
-    const QByteArray bytes = joinTextLines(lines);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    const QByteArray written = joinTextLines(lines) + hidden;
+    if (!file.open(QIODevice::WriteOnly) || file.write(written) != written.size() || !file.commit())
         throw UnexpectedError(QStringLiteral("Unable to write to ") + m_path);
 }
 

@@ -5,11 +5,13 @@
 // Reading: section and key names match without regard to letter case; an absent file, section
 // or key gives the default; blanks around the value and one pair of matching quotes (' or ")
 // enclosing it are dropped; at most 2047 characters are returned.
+// A NUL byte ends the text that reads see.
 // Writing: creates the file, section and key as needed; an existing key keeps its place, a new
-// key goes after the last entry of its section, a new section at the end of the file; every
-// other line stays as it was. A value is single-line text: it is cut at its first line break,
-// so that it cannot add lines to the file.
+// key goes after the last entry of its section, a new section at the end of the text; every
+// other line stays as it was, and so does anything after a NUL byte. A value is single-line
+// text: it is cut at its first line break or NUL, so that it cannot add or hide lines.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -31,7 +33,7 @@ public:
     static constexpr int kMaxValueLength = 2047;
 
 private:
-    QStringList readLines() const;
+    QByteArray readBytes() const;
 
     QString m_path;
 };

@@ -213,19 +213,17 @@ private slots:
         ini.writeString("SFX", "CommandLine", "go");
         QCOMPARE(ini.readString("SFX", "CommandLine", "<none>"), QString("go"));
         // Writing a key should not throw away what lies after the NUL.
-        QEXPECT_FAIL("", "a write drops the part of the file after a NUL byte (reported)", Continue);
         QVERIFY(readFile(path).contains("Message=kept"));
     }
 
-    // Found by fuzzing the writer: a value holding a NUL byte is written as it is, and then hides
-    // every line after it from the next read.
+    // Found by fuzzing the writer: a value holding a NUL byte, written as it was, hid every line
+    // after it from the next read; it is cut at the NUL like at a line break.
     void settingsValueWithANulByte() {
         QTemporaryDir dir;
         const QString path = dir.filePath("tolvex.ini");
         writeFile(path, "[SFX]\r\nCaption=a\r\n[Path]\r\nGameInstallDir=/games/q2\r\n");
         IniFile ini(path);
         ini.writeString("SFX", "Message", QString::fromLatin1("x\0y", 3));
-        QEXPECT_FAIL("", "a NUL byte in a written value hides the lines after it (reported)", Continue);
         QCOMPARE(ini.readString("Path", "GameInstallDir", "<none>"), QString("/games/q2"));
     }
 
