@@ -20,8 +20,6 @@
 #include <QSignalBlocker>
 #include <QTableView>
 
-#include <algorithm>
-
 namespace {
 
 // Keeps the preview's picture and shows it in the label centred, shrunk to fit with its
@@ -119,14 +117,14 @@ void TMainForm::ScanMapList() {
     options.fileId = CBFileId->isChecked();
     QStringList maps = mapList();
     AppState& s = state();
-    QList<int> positions = ::ScanMapList(maps, includeList(), s.defaultMapDir, options, s.stock,
-                                         s.findings, s.customList, dialogs(), *FormUpdate);
-    // The missing maps leave the list from the last position down, so the earlier positions
-    // still name the same items; the other entries keep their selection.
-    std::sort(positions.begin(), positions.end(), std::greater<int>());
-    for (int position : positions) {
-        if (position >= 0 && position < ListBoxMaps->count())
-            delete ListBoxMaps->takeItem(position);
+    const QList<int> positions = ::ScanMapList(maps, includeList(), s.defaultMapDir, options, s.stock,
+                                               s.findings, s.customList, dialogs(), *FormUpdate);
+    // The missing maps leave the list from the last position down (the positions come
+    // ascending), so the earlier positions still name the same items; the other entries keep
+    // their selection.
+    for (auto it = positions.crbegin(); it != positions.crend(); ++it) {
+        if (*it >= 0 && *it < ListBoxMaps->count())
+            delete ListBoxMaps->takeItem(*it);
     }
     if (!positions.isEmpty())
         ListBoxMaps->repaint();
