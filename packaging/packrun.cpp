@@ -126,11 +126,12 @@ QString withDefaultExtension(const QString& path, const QString& extension) {
 PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     PackOutcome outcome;
     const QString archivePath = job.archivePath;
-    const bool archiveExisted = QFileInfo::exists(archivePath);
+    // What stays on disk when the run fails before the archive is in place.
+    const QString kept = keptText(archivePath, QFileInfo::exists(archivePath));
 
     if (job.installDir.isEmpty() || !QFileInfo(job.installDir).isDir()) {
         outcome.message = QStringLiteral("The game install directory \"%1\" does not exist.\r\n%2")
-                              .arg(native(job.installDir), keptText(archivePath, archiveExisted));
+                              .arg(native(job.installDir), kept);
         return outcome;
     }
 
@@ -143,10 +144,10 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
             outcome.leftOut << entry;
     }
 
-    auto fail = [&](const QString& what, const QString& kept) {
+    auto fail = [&](const QString& what, const QString& whatStays) {
         outcome.ok = false;
         outcome.kind = outcome.cancelled ? MessageKind::Information : MessageKind::Error;
-        outcome.message = what + QStringLiteral("\r\n") + kept;
+        outcome.message = what + QStringLiteral("\r\n") + whatStays;
         outcome.message += leftOutText(outcome.leftOut);
         return outcome;
     };
@@ -171,13 +172,13 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
         discardPart();
         outcome.cancelled = zip.Cancelled;
         return fail(zip.Cancelled ? QStringLiteral("Packing was cancelled.") : namingTheArchive(zip.ErrorMessage),
-                    keptText(archivePath, archiveExisted));
+                    kept);
     }
     if (zip.SuccessCnt == 0) {
         discardPart();
         return fail(QStringLiteral("None of the package files were found in the game install directory %1.")
                         .arg(native(job.installDir)),
-                    keptText(archivePath, archiveExisted));
+                    kept);
     }
 
     QString fileId;
@@ -194,7 +195,7 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
                 return fail(zip.Cancelled ? QStringLiteral("Packing was cancelled.")
                                           : QStringLiteral("File_Id.diz could not be added: ") +
                                                 namingTheArchive(zip.ErrorMessage),
-                            keptText(archivePath, archiveExisted));
+                            kept);
             }
         }
     }
@@ -202,8 +203,7 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     QString error;
     if (!replaceFile(partPath, archivePath, &error)) {
         discardPart();
-        return fail(QStringLiteral("The archive could not be put in place: ") + error,
-                    keptText(archivePath, archiveExisted));
+        return fail(QStringLiteral("The archive could not be put in place: ") + error, kept);
     }
     zip.ZipFileName = archivePath;
     outcome.writtenPath = archivePath;
