@@ -3,51 +3,21 @@
 #include "analysis/stockfrompaks.h"
 #include "desktoptest.h"
 #include "support/testsupport.h"
+#include "view/fixtures.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 namespace {
-struct PakItem {
-    QByteArray name; // written into the 56-byte field as it is (a longer one fills it, no NUL)
-    QByteArray data;
-};
-
-void appendLe32(QByteArray& bytes, quint32 value) {
-    char raw[4];
-    qToLittleEndian(value, raw);
-    bytes.append(raw, 4);
-}
-
-// A pak as the game's tools write it: header, the files' data, then the directory.
-QByteArray makePak(const QList<PakItem>& items) {
-    QByteArray data;
-    QByteArray directory;
-    for (const PakItem& item : items) {
-        QByteArray name = item.name.left(56);
-        name.resize(56, '\0');
-        directory += name;
-        appendLe32(directory, quint32(12 + data.size()));
-        appendLe32(directory, quint32(item.data.size()));
-        data += item.data;
-    }
-    QByteArray pak("PACK");
-    appendLe32(pak, quint32(12 + data.size()));
-    appendLe32(pak, quint32(directory.size()));
-    return pak + data + directory;
-}
-
-QList<PakItem> named(const QList<QByteArray>& names) {
-    QList<PakItem> items;
+// Pak entries named as given, each holding a few bytes of its own.
+QList<QPair<QString, QByteArray>> named(const QList<QByteArray>& names) {
+    QList<QPair<QString, QByteArray>> items;
     for (const QByteArray& name : names)
-        items.append({name, "data of " + name});
+        items.append({QString::fromLatin1(name), "data of " + name});
     return items;
 }
-
-void setLe32(QByteArray& bytes, int at, quint32 value) { qToLittleEndian(value, bytes.data() + at); }
 
 ProgramRun runStockLists(const QString& workDir, const QStringList& arguments) {
     return runProgram(builtCli(), QStringList{QStringLiteral("stock-lists")} + arguments, workDir);
@@ -173,11 +143,11 @@ private slots:
 
         const QByteArray good = makePak(named({"textures/dam/one.wal", "textures/dam/two.wal"}));
         QByteArray pastTheEnd = good;
-        setLe32(pastTheEnd, 4, quint32(good.size()));
+        putLe32(pastTheEnd, 4, quint32(good.size()));
         QTest::newRow("directory past the end") << pastTheEnd << ": the directory lies outside the pak"
                                                 << QByteArray("ok/good.wal\n");
         QByteArray oddLength = good;
-        setLe32(oddLength, 8, 64 + 10);
+        putLe32(oddLength, 8, 64 + 10);
         QTest::newRow("directory length not a multiple of 64")
             << oddLength << ": the directory lies outside the pak" << QByteArray("ok/good.wal\n");
         QTest::newRow("not a pak") << QByteArray("KCAP").append(good.mid(4)) << ": not a pak file"
@@ -186,12 +156,12 @@ private slots:
                                                  << QByteArray("ok/good.wal\n");
 
         QByteArray entryPastTheEnd = good;
-        setLe32(entryPastTheEnd, entryPastTheEnd.size() - 64 + 56 + 4, 1u << 20); // second entry's length
+        putLe32(entryPastTheEnd, entryPastTheEnd.size() - 64 + 56 + 4, 1u << 20); // second entry's length
         QTest::newRow("entry past the end") << entryPastTheEnd << QString()
                                             << QByteArray("dam/one.wal\nok/good.wal\n");
         const QByteArray longName = "textures/" + QByteArray(56 - 9 - 4, 'x') + ".wal"; // 56 bytes, no NUL
         QTest::newRow("name without its NUL")
-            << makePak({{longName, "x"}, {"textures/dam/one.wal", "y"}}) << ": 1 entries with a damaged name left out"
+            << makePak({{QString::fromLatin1(longName), "x"}, {"textures/dam/one.wal", "y"}}) << ": 1 entries with a damaged name left out"
             << QByteArray("dam/one.wal\nok/good.wal\n");
     }
     void damagedPaks() {
