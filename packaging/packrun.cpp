@@ -38,17 +38,15 @@ QString leftOutText(const QStringList& leftOut) {
 
 } // namespace
 
-QString unsafeEntryReason(const QString& installDir, const QString& entry, PathResolver& resolver) {
+bool mayBePacked(const QString& installDir, const QString& entry, PathResolver& resolver) {
     if (archiveEntryName(entry, true).isEmpty())
-        return QStringLiteral("its path leaves the game install directory");
+        return false;
     const QString found = resolver.resolve(installDir, entry);
     if (found.isEmpty())
-        return QString(); // missing files are passed over by the add
+        return true; // missing files are passed over by the add
     const QString canonicalRoot = QFileInfo(installDir).canonicalFilePath();
     const QString canonicalFile = QFileInfo(found).canonicalFilePath();
-    if (canonicalRoot.isEmpty() || canonicalFile.isEmpty() || !liesWithin(canonicalFile, canonicalRoot))
-        return QStringLiteral("it leads outside the game install directory");
-    return QString();
+    return !canonicalRoot.isEmpty() && !canonicalFile.isEmpty() && liesWithin(canonicalFile, canonicalRoot);
 }
 
 void applySfxSettings(ZipMaster& zip, const QString& programDir) {
@@ -138,7 +136,7 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     QStringList entries;
     PathResolver resolver;
     for (const QString& entry : job.entries) {
-        if (unsafeEntryReason(job.installDir, entry, resolver).isEmpty())
+        if (mayBePacked(job.installDir, entry, resolver))
             entries << entry;
         else
             outcome.leftOut << entry;

@@ -41,10 +41,10 @@ inline const char* kSfxStubName = "ZipSFX.bin";
 // component's OnProgress as set by the caller.
 PackOutcome runPackaging(ZipMaster& zip, const PackJob& job);
 
-// Why a package entry must not be packed (empty when it may): a "..", a root, a drive or a
-// colon, or a file that lies outside the install directory once links are followed.
-// `resolver` may be shared by the calls of one run.
-QString unsafeEntryReason(const QString& installDir, const QString& entry, PathResolver& resolver);
+// Whether a package entry may be packed: not when it holds a "..", a root, a drive or a colon,
+// or names a file that lies outside the install directory once links are followed. `resolver`
+// may be shared by the calls of one run.
+bool mayBePacked(const QString& installDir, const QString& entry, PathResolver& resolver);
 
 // Sets all six self-extractor members of the component afresh from the [SFX] section of the
 // settings file in `programDir`, with packing's defaults ("Icon" absent means the stub's own
