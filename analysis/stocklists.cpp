@@ -1,10 +1,9 @@
 #include "analysis/stocklists.h"
 
 #include "app/datafiles.h"
-#include "app/textfile.h"
+#include "lists/listfile.h"
 
 #include <QDir>
-#include <QFile>
 
 void StockList::setEntries(const QStringList& entries) {
     m_entries = entries;
@@ -29,14 +28,14 @@ const ListFile kListFiles[] = {
 };
 
 void loadOne(const QString& path, const char* name, StockList& list, MessageSink& sink) {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    const std::optional<QStringList> lines = path.isEmpty() ? std::nullopt : readListFile(path);
+    if (!lines) {
         list.clear();
         sink.showMessage(MessageKind::Warning,
                          QStringLiteral("File %1 access error").arg(QLatin1String(name)));
         return;
     }
-    list.setEntries(splitTextLines(file.readAll()));
+    list.setEntries(*lines);
 }
 } // namespace
 
