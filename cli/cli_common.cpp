@@ -80,8 +80,7 @@ CommandLine::CommandLine(const QString& usage, const QString& commandHelp)
 CommandLine::Outcome CommandLine::parse(const QStringList& arguments) {
     // The parser takes the first argument for the program's name.
     if (!m_parser.parse(QStringList{QStringLiteral("tolvex-cli")} + arguments)) {
-        printLine(stderr, QStringLiteral("tolvex-cli: ") + m_parser.errorText());
-        printLine(stderr, QStringLiteral("Try 'tolvex-cli %1 --help'.").arg(m_usage.section(u' ', 0, 0)));
+        reportUsageError(m_usage.section(u' ', 0, 0), m_parser.errorText());
         return Outcome::BadUsage;
     }
     if (m_parser.isSet(QStringLiteral("help"))) {
@@ -189,4 +188,10 @@ void printLine(FILE* stream, const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fputc('\n', stream);
+}
+
+int reportUsageError(const QString& command, const QString& text) {
+    printLine(stderr, QStringLiteral("tolvex-cli: ") + text);
+    printLine(stderr, QStringLiteral("Try 'tolvex-cli %1 --help'.").arg(command));
+    return kExitUsage;
 }

@@ -98,6 +98,9 @@ void scanWorkspace(Workspace& workspace, MessageSink& sink);
 // One line of text to a stream, in the locale's encoding.
 void printLine(FILE* stream, const QString& text);
 
+// Prints "tolvex-cli: TEXT" and where the command's help is to standard error; gives kExitUsage.
+int reportUsageError(const QString& command, const QString& text);
+
 // The commands, each defined in its own file; the dispatcher in main.cpp lists them.
 int runScanCommand(const QStringList& arguments);
 int runPackCommand(const QStringList& arguments);

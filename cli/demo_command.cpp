@@ -19,9 +19,7 @@ int runDemoCommand(const QStringList& arguments) {
         return kExitDone;
     }
     if (arguments.size() != 1 || arguments.first().isEmpty() || arguments.first().startsWith(u'-')) {
-        printLine(stderr, QStringLiteral("tolvex-cli: demo takes one folder"));
-        printLine(stderr, QStringLiteral("Try 'tolvex-cli demo --help'."));
-        return kExitUsage;
+        return reportUsageError(QStringLiteral("demo"), QStringLiteral("demo takes one folder"));
     }
     const QString dir = arguments.first();
     StandardErrorSink sink;

@@ -17,11 +17,7 @@ const char* const kStockListsHelp =
     "  -o, --output OUTDIR  where the three lists are written (default: the current directory)\n"
     "  -h, --help           show this help\n";
 
-int usageError(const QString& text) {
-    printLine(stderr, QStringLiteral("tolvex-cli: ") + text);
-    printLine(stderr, QStringLiteral("Try 'tolvex-cli stock-lists --help'."));
-    return kExitUsage;
-}
+int usageError(const QString& text) { return reportUsageError(QStringLiteral("stock-lists"), text); }
 } // namespace
 
 int runStockListsCommand(const QStringList& arguments) {
