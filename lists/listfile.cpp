@@ -11,9 +11,7 @@
 #include <algorithm>
 
 std::optional<QStringList> readListFile(const QString& path) {
-    if (QFileInfo(path).isDir())
-        return std::nullopt;
-    QFile file(path);
+    QFile file(path); // refuses to open a directory
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return splitTextLines(file.readAll());
