@@ -8,6 +8,12 @@
 
 #include <QString>
 
+// Where the settings file keeps the three directories.
+inline const QString kPathSection = QStringLiteral("Path");
+inline const QString kGameInstallDirKey = QStringLiteral("GameInstallDir");
+inline const QString kDefaultMapDirKey = QStringLiteral("DefaultMapDir");
+inline const QString kDefaultOutputDirKey = QStringLiteral("DefaultOutputDir");
+
 struct AppState {
     QString programDir;       // the current directory at start, fixed for the run
     QString gameInstallDir;   // GameInstallDir

@@ -15,11 +15,6 @@
 #include <QScreen>
 
 namespace {
-const QString kPath = QStringLiteral("Path");
-const QString kInstallKey = QStringLiteral("GameInstallDir");
-const QString kOutputKey = QStringLiteral("DefaultOutputDir");
-const QString kMapKey = QStringLiteral("DefaultMapDir");
-
 bool namesDirectory(const QString& text) { return !text.isEmpty() && QFileInfo(text).isDir(); }
 } // namespace
 
@@ -93,9 +88,9 @@ TFormPath::TFormPath(AppState& state, UserDialogs& dialogs, QWidget* parent)
 
     // FormCreate: the stored values, not the directories in use.
     const IniFile ini(m_state.settingsPath());
-    EditInstall->setText(ini.readString(kPath, kInstallKey, QString()));
-    EditOutput->setText(ini.readString(kPath, kOutputKey, QString()));
-    EditMap->setText(ini.readString(kPath, kMapKey, QString()));
+    EditInstall->setText(ini.readString(kPathSection, kGameInstallDirKey, QString()));
+    EditOutput->setText(ini.readString(kPathSection, kDefaultOutputDirKey, QString()));
+    EditMap->setText(ini.readString(kPathSection, kDefaultMapDirKey, QString()));
 }
 
 void TFormPath::BtnInstallClick() {
@@ -141,11 +136,11 @@ void TFormPath::BtnOKClick() {
     // dialog stays open.
     runGuarded(m_dialogs, [this] {
         IniFile ini(m_state.settingsPath());
-        ini.writeString(kPath, kInstallKey, EditInstall->text());
+        ini.writeString(kPathSection, kGameInstallDirKey, EditInstall->text());
         m_state.gameInstallDir = EditInstall->text();
-        ini.writeString(kPath, kOutputKey, EditOutput->text());
+        ini.writeString(kPathSection, kDefaultOutputDirKey, EditOutput->text());
         m_state.defaultOutputDir = EditOutput->text();
-        ini.writeString(kPath, kMapKey, EditMap->text());
+        ini.writeString(kPathSection, kDefaultMapDirKey, EditMap->text());
         m_state.defaultMapDir = EditMap->text();
         accept();
     });

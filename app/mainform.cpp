@@ -117,9 +117,9 @@ TMainForm::TMainForm(const MainFormServices& services, const QString& programDir
     const QString settings = m_state.settingsPath();
     if (QFileInfo::exists(settings)) {
         const IniFile ini(settings);
-        m_state.gameInstallDir = ini.readString(QStringLiteral("Path"), QStringLiteral("GameInstallDir"), QString());
-        m_state.defaultOutputDir = ini.readString(QStringLiteral("Path"), QStringLiteral("DefaultOutputDir"), QString());
-        m_state.defaultMapDir = ini.readString(QStringLiteral("Path"), QStringLiteral("DefaultMapDir"), QString());
+        m_state.gameInstallDir = ini.readString(kPathSection, kGameInstallDirKey, QString());
+        m_state.defaultOutputDir = ini.readString(kPathSection, kDefaultOutputDirKey, QString());
+        m_state.defaultMapDir = ini.readString(kPathSection, kDefaultMapDirKey, QString());
     } else {
         MMOptionDirClick();
     }

@@ -1,5 +1,6 @@
 #include "cli/cli_common.h"
 
+#include "app/appstate.h"
 #include "app/inifile.h"
 #include "app/textfile.h"
 #include "lists/listfile.h"
@@ -7,8 +8,6 @@
 #include <QDir>
 
 namespace {
-const QString kPathSection = QStringLiteral("Path");
-
 const QString kCommonHelp = QStringLiteral(
     "  --install DIR        game install directory (default: GameInstallDir of ./tolvex.ini)\n"
     "  --maps DIR           map directory (default: DefaultMapDir of ./tolvex.ini)\n"
@@ -110,13 +109,12 @@ void CommandLine::printHelp(FILE* stream) const {
 CommonOptions CommandLine::commonOptions() const {
     CommonOptions o;
     const IniFile ini(settingsFilePath(QDir::currentPath()));
-    const auto valueOr = [this, &ini](const char* option, const char* key) {
+    const auto valueOr = [this, &ini](const char* option, const QString& key) {
         const QString name = QLatin1String(option);
-        return m_parser.isSet(name) ? m_parser.value(name)
-                                    : ini.readString(kPathSection, QLatin1String(key), QString());
+        return m_parser.isSet(name) ? m_parser.value(name) : ini.readString(kPathSection, key, QString());
     };
-    o.installDir = valueOr("install", "GameInstallDir");
-    o.mapDir = valueOr("maps", "DefaultMapDir");
+    o.installDir = valueOr("install", kGameInstallDirKey);
+    o.mapDir = valueOr("maps", kDefaultMapDirKey);
     o.stockDirGiven = m_parser.isSet(QStringLiteral("stock"));
     o.stockDir = m_parser.value(QStringLiteral("stock"));
     o.mapListFile = m_parser.value(QStringLiteral("map-list"));

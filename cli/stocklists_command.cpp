@@ -1,6 +1,7 @@
 // tolvex-cli stock-lists: writes skys.txt, sounds.txt and textures.txt from the paks of the user's
 // own game, for a game version or mod whose stock content differs from the lists we ship.
 #include "analysis/stockfrompaks.h"
+#include "app/appstate.h"
 #include "app/inifile.h"
 #include "cli/cli_common.h"
 
@@ -40,7 +41,7 @@ int runStockListsCommand(const QStringList& arguments) {
     QString installDir = parser.value(QStringLiteral("install"));
     if (!parser.isSet(QStringLiteral("install")))
         installDir = IniFile(settingsFilePath(QDir::currentPath()))
-                         .readString(QStringLiteral("Path"), QStringLiteral("GameInstallDir"), QString());
+                         .readString(kPathSection, kGameInstallDirKey, QString());
     if (installDir.isEmpty())
         return usageError(QStringLiteral("no game install directory: give --install DIR"));
     const QString game = parser.value(QStringLiteral("game"));
