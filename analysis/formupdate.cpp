@@ -28,7 +28,8 @@ void TFormUpdate::begin(const QString& caption, const QString& message1, int max
     setWindowTitle(caption);
     Msg1->setText(message1);
     Msg2->clear();
-    ProgressBar->setMaximum(maximum);
+    // A bar whose maximum is 0 would show as busy in Qt; a range of one keeps it an empty bar.
+    ProgressBar->setMaximum(qMax(maximum, 1));
     ProgressBar->setValue(0);
     if (!isVisible()) {
         // Centred on the screen, not over the main window.
@@ -43,9 +44,7 @@ void TFormUpdate::begin(const QString& caption, const QString& message1, int max
 
 void TFormUpdate::step(const QString& message2, int position) {
     Msg2->setText(message2);
-    // A bar with maximum 0 shows as busy in Qt; keep it still as an empty bar instead.
-    if (ProgressBar->maximum() > 0)
-        ProgressBar->setValue(qMin(position, ProgressBar->maximum()));
+    ProgressBar->setValue(qMin(position, ProgressBar->maximum()));
     // Painting every step of a long refresh would cost more than the work itself; a few frames a
     // second look the same to the user.
     if (!m_sinceRepaint.isValid() || m_sinceRepaint.elapsed() >= kRepaintIntervalMs) {
