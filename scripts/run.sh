@@ -5,4 +5,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
 "$here/scripts/build.sh"
-exec "$here/${TOLVEX_BUILD_DIR:-build}/bin/tolvex" "$@"
+bin="$here/${TOLVEX_BUILD_DIR:-build}/bin"
+if [ ! -f tolvex.ini ]; then
+  echo "No game at hand? Run '$bin/tolvex-cli demo ~/tolvex-demo' and choose ~/tolvex-demo as the Quake 2 install directory." >&2
+fi
+exec "$bin/tolvex" "$@"
