@@ -109,6 +109,20 @@ QMap<QString, QByteArray> asFiles(const QList<TestZipEntry>& entries)
 
 } // namespace
 
+// Tests that need the cross-built stub (and wine to run it) are skipped, saying why, where
+// those are missing.
+#define SKIP_WITHOUT_STUB()                                                                         \
+    do {                                                                                           \
+        if (!requireStub())                                                                        \
+            QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");                 \
+    } while (false)
+#define SKIP_WITHOUT_STUB_OR_WINE()                                                                 \
+    do {                                                                                           \
+        SKIP_WITHOUT_STUB();                                                                       \
+        if (!m_wineProblem.isEmpty())                                                              \
+            QSKIP(qPrintable(m_wineProblem));                                                      \
+    } while (false)
+
 class TestSfxProgram : public QObject {
     Q_OBJECT
 
@@ -194,8 +208,7 @@ private slots:
 
     void theStubIsSmallAndStatic()
     {
-        if (!requireStub())
-            QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
+        SKIP_WITHOUT_STUB();
         QVERIFY(QFileInfo(stubPath()).size() < 100 * 1024);
     }
 
@@ -210,8 +223,7 @@ private slots:
     void theProgramIsAValidZip()
     {
         QFETCH(bool, zip64);
-        if (!requireStub())
-            QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
+        SKIP_WITHOUT_STUB();
         if (zip64 && QStandardPaths::findExecutable("zip").isEmpty())
             QSKIP("Info-ZIP zip is needed to write zip64 records.");
         QTemporaryDir dir;
@@ -246,8 +258,7 @@ private slots:
     // style character, and the entries of the zip.
     void theOptionsAreCarried()
     {
-        if (!requireStub())
-            QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
+        SKIP_WITHOUT_STUB();
         QTemporaryDir dir;
         SfxOptions options;
         options.caption = QString::fromUtf8("Karte install\xc3\xa9ren");
@@ -279,8 +290,7 @@ private slots:
     // inside the file: it fails, or finds bytes that are there.
     void theIconSearchStaysInsideADamagedStub()
     {
-        if (!requireStub())
-            QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
+        SKIP_WITHOUT_STUB();
         const QByteArray bytes = readFile(stubPath());
         const std::vector<uint8_t> stub(bytes.begin(), bytes.end());
         size_t icon = 0, size = 0;
@@ -345,8 +355,7 @@ private slots:
     {
         QFETCH(QString, iconPath);
         QFETCH(QString, expected);
-        if (!requireStub())
-            QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
+        SKIP_WITHOUT_STUB();
         if (QStandardPaths::findExecutable("wrestool").isEmpty())
             QSKIP("wrestool (icoutils) is needed.");
         QTemporaryDir dir;
@@ -399,8 +408,7 @@ private slots:
         QVERIFY(checkSfxIcon(iconPath).contains(reason));
         QVERIFY(checkSfxIcon(sourceDataFile("tolvex.ico")).isEmpty());
         QVERIFY(checkSfxIcon(sourceDataFile("sfx.ico")).isEmpty());
-        if (!requireStub())
-            QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
+        SKIP_WITHOUT_STUB();
 
         const QString zip = dir.filePath("pack.zip");
         writeTestZip(zip, packageFiles());
@@ -428,8 +436,7 @@ private slots:
     void badInputsLeaveTheTargetAlone()
     {
         QFETCH(QString, what);
-        if (!requireStub())
-            QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
+        SKIP_WITHOUT_STUB();
         QTemporaryDir dir;
         QString stub = dir.filePath("ZipSFX.bin");
         const QString zip = dir.filePath("pack.zip");
@@ -459,10 +466,7 @@ private slots:
         QFETCH(bool, zip64);
         if (zip64 && QStandardPaths::findExecutable("zip").isEmpty())
             QSKIP("Info-ZIP zip is needed to write zip64 records.");
-        if (!requireStub())
-            QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
-        if (!m_wineProblem.isEmpty())
-            QSKIP(qPrintable(m_wineProblem));
+        SKIP_WITHOUT_STUB_OR_WINE();
         QTemporaryDir dir;
         SfxOptions options;
         options.caption = "Install Quake 2 Map";
@@ -493,10 +497,7 @@ private slots:
     {
         QFETCH(int, mode);
         QFETCH(bool, replaced);
-        if (!requireStub())
-            QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
-        if (!m_wineProblem.isEmpty())
-            QSKIP(qPrintable(m_wineProblem));
+        SKIP_WITHOUT_STUB_OR_WINE();
         QTemporaryDir dir;
         SfxOptions options;
         options.overwrite = SfxOverwrite(mode);
@@ -515,10 +516,7 @@ private slots:
     // is, and the exit status says that not everything was extracted.
     void refusesUnsafeAndDamagedEntriesUnderWine()
     {
-        if (!requireStub())
-            QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
-        if (!m_wineProblem.isEmpty())
-            QSKIP(qPrintable(m_wineProblem));
+        SKIP_WITHOUT_STUB_OR_WINE();
         QTemporaryDir dir;
         const QList<TestZipEntry> files{{"../escape.txt", "outside"},
                                         {"baseq2/maps/ok.bsp", "map"},
@@ -548,10 +546,7 @@ private slots:
     // status; the other files are extracted.
     void aFailedWriteIsReportedUnderWine()
     {
-        if (!requireStub())
-            QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");
-        if (!m_wineProblem.isEmpty())
-            QSKIP(qPrintable(m_wineProblem));
+        SKIP_WITHOUT_STUB_OR_WINE();
         QTemporaryDir dir;
         SfxOptions options;
         options.overwrite = SfxOverwrite::Always;
