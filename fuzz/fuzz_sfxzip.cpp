@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 
+using namespace tolvex;
+
 namespace {
 
 // A sink that checks the reader's promise of writing no more than the entry's recorded size.

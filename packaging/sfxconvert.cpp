@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+using namespace tolvex;
+
 namespace {
 
 // A 32x32 image of 16 colours: 40-byte header, 16 palette entries, 4-bit colour rows, 1-bit mask.

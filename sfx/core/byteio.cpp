@@ -2,10 +2,9 @@
 
 #include <cstring>
 
-namespace sfx {
+namespace tolvex::sfx {
 
-bool MemorySource::readAt(uint64_t offset, void* buffer, size_t count)
-{
+bool MemorySource::readAt(uint64_t offset, void* buffer, size_t count) {
     if (offset > bytes_.size() || count > bytes_.size() - offset)
         return false;
     if (count)
@@ -13,11 +12,10 @@ bool MemorySource::readAt(uint64_t offset, void* buffer, size_t count)
     return true;
 }
 
-bool MemorySink::write(const void* data, size_t count)
-{
+bool MemorySink::write(const void* data, size_t count) {
     const auto* p = static_cast<const uint8_t*>(data);
     bytes.insert(bytes.end(), p, p + count);
     return true;
 }
 
-} // namespace sfx
+} // namespace tolvex::sfx

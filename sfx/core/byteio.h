@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace sfx {
+namespace tolvex::sfx {
 
 class ByteSource {
 public:
@@ -41,21 +41,22 @@ public:
 };
 
 // Little-endian fields; the caller has checked that the bytes are there.
-inline uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-inline uint32_t get32(const uint8_t* p)
-{
+inline uint16_t get16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+inline uint32_t get32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-inline uint64_t get64(const uint8_t* p) { return get32(p) | uint64_t(get32(p + 4)) << 32; }
-inline void put32(uint8_t* p, uint32_t v)
-{
+inline uint64_t get64(const uint8_t* p) {
+    return get32(p) | uint64_t(get32(p + 4)) << 32;
+}
+inline void put32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         p[i] = uint8_t(v >> (8 * i));
 }
-inline void put64(uint8_t* p, uint64_t v)
-{
+inline void put64(uint8_t* p, uint64_t v) {
     put32(p, uint32_t(v));
     put32(p + 4, uint32_t(v >> 32));
 }
 
-} // namespace sfx
+} // namespace tolvex::sfx

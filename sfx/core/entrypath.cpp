@@ -4,36 +4,33 @@
 #include <cctype>
 #include <vector>
 
-namespace sfx {
+namespace tolvex::sfx {
 
 namespace {
 
-bool refuse(std::string* reason, const char* text)
-{
+bool refuse(std::string* reason, const char* text) {
     if (reason)
         *reason = text;
     return false;
 }
 
 // CON, PRN, AUX, NUL, COM1-9 and LPT1-9 name devices on Windows, with any extension.
-bool isDeviceName(const std::string& part)
-{
+bool isDeviceName(const std::string& part) {
     std::string stem = part.substr(0, part.find('.'));
     while (!stem.empty() && stem.back() == ' ')
         stem.pop_back();
     std::transform(stem.begin(), stem.end(), stem.begin(),
                    [](unsigned char c) { return char(std::toupper(c)); });
-    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$"
-        || stem == "CONOUT$")
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" ||
+        stem == "CONOUT$")
         return true;
-    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0)
-           && stem[3] >= '1' && stem[3] <= '9';
+    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
+           stem[3] >= '1' && stem[3] <= '9';
 }
 
 } // namespace
 
-bool checkEntryName(const std::string& name, std::string* cleanPath, std::string* reason)
-{
+bool checkEntryName(const std::string& name, std::string* cleanPath, std::string* reason) {
     if (name.empty())
         return refuse(reason, "the name is empty");
     if (name.front() == '/' || name.front() == '\\')
@@ -74,4 +71,4 @@ bool checkEntryName(const std::string& name, std::string* cleanPath, std::string
     return true;
 }
 
-} // namespace sfx
+} // namespace tolvex::sfx

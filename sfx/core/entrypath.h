@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace sfx {
+namespace tolvex::sfx {
 
 // True when `name` (UTF-8, "/" or "\" between parts) stays below the destination; `cleanPath`
 // then gets the parts joined by "/", without a trailing separator. Otherwise `reason` says why
@@ -11,4 +11,4 @@ namespace sfx {
 // Windows does not allow in file names, a part ending in a dot or a space.
 bool checkEntryName(const std::string& name, std::string* cleanPath, std::string* reason);
 
-} // namespace sfx
+} // namespace tolvex::sfx

@@ -2,12 +2,11 @@
 
 #include "entrypath.h"
 
-namespace sfx {
+namespace tolvex::sfx {
 
 ExtractReport extractAll(ByteSource& source, const ZipLayout& layout,
                          const std::vector<ZipEntry>& entries, ExtractTarget& target,
-                         OverwritePolicy& policy, ExtractObserver& observer)
-{
+                         OverwritePolicy& policy, ExtractObserver& observer) {
     ExtractReport report;
     uint64_t total = 0, done = 0;
     for (const auto& e : entries)
@@ -33,7 +32,7 @@ ExtractReport extractAll(ByteSource& source, const ZipLayout& layout,
             continue;
         }
         const size_t slash = path.rfind('/');
-        const std::string folder = entry.isDirectory ? path
+        const std::string folder = entry.isDirectory            ? path
                                    : slash == std::string::npos ? std::string()
                                                                 : path.substr(0, slash);
         if (!folder.empty() && !target.makeDirectories(folder, &reason)) {
@@ -43,8 +42,8 @@ ExtractReport extractAll(ByteSource& source, const ZipLayout& layout,
         }
         if (entry.isDirectory)
             continue;
-        if (target.fileExists(path)
-            && !policy.replaceExisting([&] { return observer.askOverwrite(path); })) {
+        if (target.fileExists(path) &&
+            !policy.replaceExisting([&] { return observer.askOverwrite(path); })) {
             ++report.kept;
             done += entry.size;
             continue;
@@ -57,13 +56,13 @@ ExtractReport extractAll(ByteSource& source, const ZipLayout& layout,
         }
         bool stopped = false;
         const uint64_t before = done;
-        const bool ok = extractEntry(source, layout, entry, *file,
-                                     [&](uint64_t written) {
-                                         stopped = !observer.progress(entry.name,
-                                                                      before + written, total);
-                                         return !stopped;
-                                     },
-                                     &reason);
+        const bool ok = extractEntry(
+            source, layout, entry, *file,
+            [&](uint64_t written) {
+                stopped = !observer.progress(entry.name, before + written, total);
+                return !stopped;
+            },
+            &reason);
         done = before + entry.size;
         if (!ok) {
             target.discardFile(std::move(file), path);
@@ -85,4 +84,4 @@ ExtractReport extractAll(ByteSource& source, const ZipLayout& layout,
     return report;
 }
 
-} // namespace sfx
+} // namespace tolvex::sfx

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace sfx {
+namespace tolvex::sfx {
 
 // The destination folder as the platform sees it. Paths are relative, checked, "/" between
 // their parts.
@@ -31,17 +31,18 @@ class ExtractObserver {
 public:
     virtual ~ExtractObserver() = default;
     // Asked in Confirm mode for an existing file.
-    virtual OverwriteAnswer askOverwrite(const std::string& /*path*/) { return OverwriteAnswer::No; }
+    virtual OverwriteAnswer askOverwrite(const std::string& /*path*/) {
+        return OverwriteAnswer::No;
+    }
     // Bytes done of all; false stops the extraction.
-    virtual bool progress(const std::string& /*name*/, uint64_t /*done*/, uint64_t /*total*/)
-    {
+    virtual bool progress(const std::string& /*name*/, uint64_t /*done*/, uint64_t /*total*/) {
         return true;
     }
 };
 
 struct ExtractReport {
     size_t extracted = 0;              // files written
-    size_t kept = 0;                  // existing files left as they were
+    size_t kept = 0;                   // existing files left as they were
     std::vector<std::string> problems; // "name: reason", one per entry not extracted
     bool cancelled = false;
     bool complete() const { return problems.empty() && !cancelled; }
@@ -51,4 +52,4 @@ ExtractReport extractAll(ByteSource& source, const ZipLayout& layout,
                          const std::vector<ZipEntry>& entries, ExtractTarget& target,
                          OverwritePolicy& policy, ExtractObserver& observer);
 
-} // namespace sfx
+} // namespace tolvex::sfx

@@ -1,9 +1,8 @@
 #include "extractrules.h"
 
-namespace sfx {
+namespace tolvex::sfx {
 
-bool OverwritePolicy::replaceExisting(const std::function<OverwriteAnswer()>& ask)
-{
+bool OverwritePolicy::replaceExisting(const std::function<OverwriteAnswer()>& ask) {
     switch (mode_) {
     case OverwriteMode::Always:
         return true;
@@ -33,8 +32,7 @@ bool OverwritePolicy::replaceExisting(const std::function<OverwriteAnswer()>& as
 
 namespace {
 
-std::string expandDestination(const std::string& text, const std::string& destination)
-{
+std::string expandDestination(const std::string& text, const std::string& destination) {
     std::string folder = destination;
     if (folder.empty() || (folder.back() != '\\' && folder.back() != '/'))
         folder += '\\';
@@ -53,8 +51,7 @@ std::string expandDestination(const std::string& text, const std::string& destin
 
 } // namespace
 
-std::string quoteArgument(const std::string& argument)
-{
+std::string quoteArgument(const std::string& argument) {
     std::string out = "\"";
     size_t backslashes = 0;
     for (char c : argument) {
@@ -70,8 +67,7 @@ std::string quoteArgument(const std::string& argument)
     return out + "\"";
 }
 
-LaunchCommand expandCommandLine(const std::string& commandLine, const std::string& destination)
-{
+LaunchCommand expandCommandLine(const std::string& commandLine, const std::string& destination) {
     LaunchCommand command;
     const size_t bar = commandLine.find('|');
     command.program = expandDestination(commandLine.substr(0, bar), destination);
@@ -103,4 +99,4 @@ LaunchCommand expandCommandLine(const std::string& commandLine, const std::strin
     return command;
 }
 
-} // namespace sfx
+} // namespace tolvex::sfx

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace sfx {
+namespace tolvex::sfx {
 
 enum class OverwriteMode : uint8_t { Confirm = 0, Always = 1, Never = 2 };
 enum class OverwriteAnswer { Yes, No, YesToAll, NoToAll };
@@ -40,4 +40,4 @@ LaunchCommand expandCommandLine(const std::string& commandLine, const std::strin
 // a quote doubled.
 std::string quoteArgument(const std::string& argument);
 
-} // namespace sfx
+} // namespace tolvex::sfx

@@ -5,22 +5,20 @@
 #include <algorithm>
 #include <cstring>
 
-namespace sfx {
+namespace tolvex::sfx {
 
 namespace {
 
 const char kMagic[8] = {'T', 'V', 'X', 'S', 'F', 'X', '0', '1'};
 constexpr uint32_t kMaxPayload = 1 + 3 * (4 + kMaxConfigText);
 
-bool fail(std::string* error, const std::string& text)
-{
+bool fail(std::string* error, const std::string& text) {
     if (error)
         *error = text;
     return false;
 }
 
-void append32(std::vector<uint8_t>& out, uint32_t v)
-{
+void append32(std::vector<uint8_t>& out, uint32_t v) {
     uint8_t b[4];
     put32(b, v);
     out.insert(out.end(), b, b + 4);
@@ -28,13 +26,12 @@ void append32(std::vector<uint8_t>& out, uint32_t v)
 
 } // namespace
 
-bool encodeConfig(const SfxConfig& config, std::vector<uint8_t>* block, std::string* error)
-{
+bool encodeConfig(const SfxConfig& config, std::vector<uint8_t>* block, std::string* error) {
     std::vector<uint8_t> payload{uint8_t(config.overwrite)};
     for (const std::string* text : {&config.caption, &config.message, &config.commandLine}) {
         if (text->size() > kMaxConfigText)
-            return fail(error, "A text of the self-extractor options is longer than "
-                                   + std::to_string(kMaxConfigText) + " bytes.");
+            return fail(error, "A text of the self-extractor options is longer than " +
+                                   std::to_string(kMaxConfigText) + " bytes.");
         append32(payload, uint32_t(text->size()));
         payload.insert(payload.end(), text->begin(), text->end());
     }
@@ -45,8 +42,7 @@ bool encodeConfig(const SfxConfig& config, std::vector<uint8_t>* block, std::str
     return true;
 }
 
-bool decodeConfig(ByteSource& source, uint64_t offset, SfxConfig* config, std::string* error)
-{
+bool decodeConfig(ByteSource& source, uint64_t offset, SfxConfig* config, std::string* error) {
     uint8_t head[12];
     if (!source.readAt(offset, head, sizeof head) || std::memcmp(head, kMagic, 8) != 0)
         return fail(error, "The program's options are missing.");
@@ -54,8 +50,8 @@ bool decodeConfig(ByteSource& source, uint64_t offset, SfxConfig* config, std::s
     if (length < 13 || length > kMaxPayload)
         return fail(error, "The program's options are damaged.");
     std::vector<uint8_t> payload(length + 4);
-    if (!source.readAt(offset + sizeof head, payload.data(), payload.size())
-        || crc32(0, payload.data(), uInt(length)) != get32(&payload[length]))
+    if (!source.readAt(offset + sizeof head, payload.data(), payload.size()) ||
+        crc32(0, payload.data(), uInt(length)) != get32(&payload[length]))
         return fail(error, "The program's options are damaged.");
     if (payload[0] > uint8_t(OverwriteMode::Never))
         return fail(error, "The program's options are damaged.");
@@ -80,8 +76,7 @@ struct Section {
 };
 
 bool readSections(ByteSource& source, std::vector<Section>* sections, uint64_t* headerEnd,
-                  uint32_t* resourceRva, uint32_t* resourceSize, std::string* error)
-{
+                  uint32_t* resourceRva, uint32_t* resourceSize, std::string* error) {
     uint8_t dos[64];
     if (!source.readAt(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z')
         return fail(error, "The stub is not a Windows program.");
@@ -118,8 +113,7 @@ bool readSections(ByteSource& source, std::vector<Section>* sections, uint64_t* 
 
 } // namespace
 
-bool peImageEnd(ByteSource& source, uint64_t* end, std::string* error)
-{
+bool peImageEnd(ByteSource& source, uint64_t* end, std::string* error) {
     std::vector<Section> sections;
     uint32_t rva, size;
     uint64_t last;
@@ -135,8 +129,7 @@ bool peImageEnd(ByteSource& source, uint64_t* end, std::string* error)
 }
 
 bool findIconResource(const std::vector<uint8_t>& pe, size_t* offset, size_t* size,
-                      std::string* error)
-{
+                      std::string* error) {
     MemorySource source(pe);
     std::vector<Section> sections;
     uint32_t rootRva, rootSize;
@@ -145,8 +138,8 @@ bool findIconResource(const std::vector<uint8_t>& pe, size_t* offset, size_t* si
         return false;
     auto fileOffset = [&](uint32_t rva, uint32_t length, size_t* out) {
         for (const auto& s : sections) {
-            if (rva >= s.virtualAddress && rva - s.virtualAddress < s.rawSize
-                && length <= s.rawSize - (rva - s.virtualAddress)) {
+            if (rva >= s.virtualAddress && rva - s.virtualAddress < s.rawSize &&
+                length <= s.rawSize - (rva - s.virtualAddress)) {
                 const uint64_t pos = uint64_t(s.rawPointer) + (rva - s.virtualAddress);
                 if (pos + length > pe.size())
                     return false;
@@ -179,9 +172,9 @@ bool findIconResource(const std::vector<uint8_t>& pe, size_t* offset, size_t* si
     };
     const uint32_t kSubdir = 0x80000000;
     uint32_t types, ids, langs;
-    if (!entryAt(0, 3, &types) || !(types & kSubdir) || !entryAt(types & ~kSubdir, -1, &ids)
-        || !(ids & kSubdir) || !entryAt(ids & ~kSubdir, -1, &langs) || (langs & kSubdir)
-        || uint64_t(langs) + 16 > rootSize)
+    if (!entryAt(0, 3, &types) || !(types & kSubdir) || !entryAt(types & ~kSubdir, -1, &ids) ||
+        !(ids & kSubdir) || !entryAt(ids & ~kSubdir, -1, &langs) || (langs & kSubdir) ||
+        uint64_t(langs) + 16 > rootSize)
         return fail(error, "The stub has no icon resource.");
     const uint8_t* data = &pe[root + langs];
     if (!fileOffset(get32(data), get32(data + 4), offset))
@@ -190,4 +183,4 @@ bool findIconResource(const std::vector<uint8_t>& pe, size_t* offset, size_t* si
     return true;
 }
 
-} // namespace sfx
+} // namespace tolvex::sfx

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace sfx {
+namespace tolvex::sfx {
 
 struct SfxConfig {
     std::string caption;
@@ -37,4 +37,4 @@ bool peImageEnd(ByteSource& source, uint64_t* end, std::string* error);
 bool findIconResource(const std::vector<uint8_t>& pe, size_t* offset, size_t* size,
                       std::string* error);
 
-} // namespace sfx
+} // namespace tolvex::sfx

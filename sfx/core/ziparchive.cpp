@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace sfx {
+namespace tolvex::sfx {
 
 namespace {
 
@@ -21,8 +21,7 @@ constexpr size_t kZip64LocatorSize = 20;
 constexpr size_t kZip64EndSize = 56;
 constexpr size_t kChunk = 64 * 1024;
 
-bool fail(std::string* error, const std::string& text)
-{
+bool fail(std::string* error, const std::string& text) {
     if (error)
         *error = text;
     return false;
@@ -30,22 +29,20 @@ bool fail(std::string* error, const std::string& text)
 
 // Code page 437, the characters 128 to 255, for names without the UTF-8 flag.
 const uint16_t kCp437High[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8,
-    0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2,
-    0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1,
-    0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD,
-    0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562,
-    0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534,
-    0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560,
-    0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393,
-    0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6,
-    0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0,
-    0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-void appendUtf8(std::string& out, uint32_t c)
-{
+void appendUtf8(std::string& out, uint32_t c) {
     if (c < 0x80) {
         out += char(c);
     } else if (c < 0x800) {
@@ -58,12 +55,15 @@ void appendUtf8(std::string& out, uint32_t c)
     }
 }
 
-bool isValidUtf8(const std::string& s)
-{
+bool isValidUtf8(const std::string& s) {
     size_t i = 0;
     while (i < s.size()) {
         const auto c = uint8_t(s[i]);
-        size_t extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
+        size_t extra = c < 0x80         ? 0
+                       : (c >> 5) == 6  ? 1
+                       : (c >> 4) == 14 ? 2
+                       : (c >> 3) == 30 ? 3
+                                        : 9;
         if (extra == 9 || (extra && c < 0xC2) || i + extra >= s.size() + (extra ? 0 : 1))
             return false;
         for (size_t k = 1; k <= extra; ++k)
@@ -76,8 +76,7 @@ bool isValidUtf8(const std::string& s)
 
 // Finds the zip64 extended information of a central record; the fields present are those whose
 // classic field holds all ones, in the order size, compressed size, offset.
-const uint8_t* findZip64Extra(const uint8_t* extra, size_t extraLen, size_t* fieldLen)
-{
+const uint8_t* findZip64Extra(const uint8_t* extra, size_t extraLen, size_t* fieldLen) {
     size_t pos = 0;
     while (pos + 4 <= extraLen) {
         const uint16_t id = get16(extra + pos);
@@ -95,8 +94,7 @@ const uint8_t* findZip64Extra(const uint8_t* extra, size_t extraLen, size_t* fie
 
 } // namespace
 
-bool locateZip(ByteSource& source, ZipLayout* layout, std::string* error)
-{
+bool locateZip(ByteSource& source, ZipLayout* layout, std::string* error) {
     const uint64_t fileSize = source.size();
     if (fileSize < kEndSize)
         return fail(error, "The archive is damaged: it has no end record.");
@@ -133,10 +131,9 @@ bool locateZip(ByteSource& source, ZipLayout* layout, std::string* error)
             l.zip64LocatorPos = l.endRecordPos - kZip64LocatorSize;
             l.zip64EndRecordPos = get64(locator + 8);
             uint8_t rec[kZip64EndSize];
-            if (l.zip64EndRecordPos > l.zip64LocatorPos
-                || l.zip64LocatorPos - l.zip64EndRecordPos < kZip64EndSize
-                || !source.readAt(l.zip64EndRecordPos, rec, sizeof rec)
-                || get32(rec) != kZip64EndSig)
+            if (l.zip64EndRecordPos > l.zip64LocatorPos ||
+                l.zip64LocatorPos - l.zip64EndRecordPos < kZip64EndSize ||
+                !source.readAt(l.zip64EndRecordPos, rec, sizeof rec) || get32(rec) != kZip64EndSig)
                 return fail(error, "The archive is damaged: its zip64 end record is missing.");
             if (get32(rec + 16) != 0 || get32(rec + 20) != 0)
                 return fail(error, "Archives on several disks are not supported.");
@@ -156,8 +153,7 @@ bool locateZip(ByteSource& source, ZipLayout* layout, std::string* error)
 }
 
 bool readCentralDirectory(ByteSource& source, const ZipLayout& layout,
-                          std::vector<ZipEntry>* entries, std::string* error)
-{
+                          std::vector<ZipEntry>* entries, std::string* error) {
     std::vector<uint8_t> dir(size_t(layout.centralDirSize));
     if (!source.readAt(layout.centralDirOffset, dir.data(), dir.size()))
         return fail(error, "The archive cannot be read.");
@@ -192,8 +188,8 @@ bool readCentralDirectory(ByteSource& source, const ZipLayout& layout,
             for (unsigned char c : raw)
                 appendUtf8(e.name, c < 0x80 ? c : kCp437High[c - 0x80]);
         }
-        if (e.size == 0xFFFFFFFF || e.compressedSize == 0xFFFFFFFF
-            || e.localHeaderOffset == 0xFFFFFFFF) {
+        if (e.size == 0xFFFFFFFF || e.compressedSize == 0xFFFFFFFF ||
+            e.localHeaderOffset == 0xFFFFFFFF) {
             size_t len = 0;
             const uint8_t* z = findZip64Extra(rec + kCentralSize + nameLen, extraLen, &len);
             size_t at = 0;
@@ -220,18 +216,16 @@ bool readCentralDirectory(ByteSource& source, const ZipLayout& layout,
 
 bool extractEntry(ByteSource& source, const ZipLayout& layout, const ZipEntry& entry,
                   ByteSink& sink, const std::function<bool(uint64_t)>& progress,
-                  std::string* error)
-{
+                  std::string* error) {
     if (entry.flags & 0x0001)
         return fail(error, "it is encrypted");
     if (entry.method != 0 && entry.method != 8)
-        return fail(error, "its compression method " + std::to_string(entry.method)
-                               + " is not supported");
+        return fail(error,
+                    "its compression method " + std::to_string(entry.method) + " is not supported");
     uint8_t local[kLocalSize];
     const uint64_t dataLimit = layout.centralDirOffset;
-    if (entry.localHeaderOffset > dataLimit || dataLimit - entry.localHeaderOffset < kLocalSize
-        || !source.readAt(entry.localHeaderOffset, local, sizeof local)
-        || get32(local) != kLocalSig)
+    if (entry.localHeaderOffset > dataLimit || dataLimit - entry.localHeaderOffset < kLocalSize ||
+        !source.readAt(entry.localHeaderOffset, local, sizeof local) || get32(local) != kLocalSig)
         return fail(error, "the archive is damaged (no local header)");
     const uint64_t dataStart =
         entry.localHeaderOffset + kLocalSize + get16(local + 26) + get16(local + 28);
@@ -274,8 +268,7 @@ bool extractEntry(ByteSource& source, const ZipLayout& layout, const ZipEntry& e
             if (z.avail_in == 0) {
                 if (readPos == entry.compressedSize)
                     return fail(error, "the archive is damaged (its data ends too early)");
-                const size_t n =
-                    size_t(std::min<uint64_t>(kChunk, entry.compressedSize - readPos));
+                const size_t n = size_t(std::min<uint64_t>(kChunk, entry.compressedSize - readPos));
                 if (!source.readAt(dataStart + readPos, in.data(), n))
                     return fail(error, "the archive cannot be read");
                 readPos += n;
@@ -301,8 +294,7 @@ bool extractEntry(ByteSource& source, const ZipLayout& layout, const ZipEntry& e
 }
 
 bool shiftZipTail(std::vector<uint8_t>& tail, const ZipLayout& layout, uint64_t shift,
-                  std::string* error)
-{
+                  std::string* error) {
     const uint64_t base = layout.tailStart();
     auto at = [&](uint64_t filePos) { return filePos - base; };
     auto shift32 = [&](uint8_t* p) {
@@ -326,10 +318,10 @@ bool shiftZipTail(std::vector<uint8_t>& tail, const ZipLayout& layout, uint64_t 
             return fail(error, "The archive is damaged: its central directory is cut short.");
         if (get32(rec + 42) == 0xFFFFFFFF) {
             size_t len = 0;
-            auto* z = const_cast<uint8_t*>(
-                findZip64Extra(rec + kCentralSize + nameLen, extraLen, &len));
-            size_t field = (get32(rec + 24) == 0xFFFFFFFF ? 8 : 0)
-                           + (get32(rec + 20) == 0xFFFFFFFF ? 8 : 0);
+            auto* z =
+                const_cast<uint8_t*>(findZip64Extra(rec + kCentralSize + nameLen, extraLen, &len));
+            size_t field =
+                (get32(rec + 24) == 0xFFFFFFFF ? 8 : 0) + (get32(rec + 20) == 0xFFFFFFFF ? 8 : 0);
             if (!z || field + 8 > len)
                 return fail(error, "The archive is damaged: a zip64 offset is missing.");
             put64(z + field, get64(z + field) + shift);
@@ -353,4 +345,4 @@ bool shiftZipTail(std::vector<uint8_t>& tail, const ZipLayout& layout, uint64_t 
     return true;
 }
 
-} // namespace sfx
+} // namespace tolvex::sfx

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-namespace sfx {
+namespace tolvex::sfx {
 
 struct ZipLayout {
     uint64_t centralDirOffset = 0;
     uint64_t centralDirSize = 0;
     uint64_t entryCount = 0;
-    uint64_t endRecordPos = 0;      // the classic end record
+    uint64_t endRecordPos = 0; // the classic end record
     bool zip64 = false;
     uint64_t zip64LocatorPos = 0;
     uint64_t zip64EndRecordPos = 0;
@@ -57,4 +57,4 @@ bool extractEntry(ByteSource& source, const ZipLayout& layout, const ZipEntry& e
 bool shiftZipTail(std::vector<uint8_t>& tail, const ZipLayout& layout, uint64_t shift,
                   std::string* error);
 
-} // namespace sfx
+} // namespace tolvex::sfx

@@ -9,13 +9,17 @@
 #include "../core/extraction.h"
 #include "../core/sfxconfig.h"
 
+// windows.h comes first: the other Win32 headers build on it.
 #include <windows.h>
-#include <shlobj.h>
+
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+using namespace tolvex;
 
 namespace {
 
@@ -23,8 +27,7 @@ using sfx::OverwriteAnswer;
 
 HINSTANCE g_instance;
 
-std::wstring widen(const std::string& text)
-{
+std::wstring widen(const std::string& text) {
     if (text.empty())
         return std::wstring();
     const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
@@ -33,8 +36,7 @@ std::wstring widen(const std::string& text)
     return out;
 }
 
-std::string narrow(const std::wstring& text)
-{
+std::string narrow(const std::wstring& text) {
     if (text.empty())
         return std::string();
     const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
@@ -44,8 +46,7 @@ std::string narrow(const std::wstring& text)
     return out;
 }
 
-std::wstring decimal(uint64_t value)
-{
+std::wstring decimal(uint64_t value) {
     std::wstring digits;
     do {
         digits.insert(digits.begin(), wchar_t(L'0' + value % 10));
@@ -54,31 +55,28 @@ std::wstring decimal(uint64_t value)
     return digits;
 }
 
-std::string systemError(DWORD code)
-{
+std::string systemError(DWORD code) {
     wchar_t* buffer = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                       | FORMAT_MESSAGE_IGNORE_INSERTS,
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
                    nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::wstring text = buffer ? buffer : L"";
     LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '
-                             || text.back() == L'.'))
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' ||
+                             text.back() == L'.'))
         text.pop_back();
     return text.empty() ? "error " + std::to_string(code) : narrow(text);
 }
 
 class FileSource : public sfx::ByteSource {
 public:
-    explicit FileSource(HANDLE file) : file_(file)
-    {
+    explicit FileSource(HANDLE file) : file_(file) {
         LARGE_INTEGER size;
         size_ = GetFileSizeEx(file, &size) ? uint64_t(size.QuadPart) : 0;
     }
     ~FileSource() override { CloseHandle(file_); }
     uint64_t size() const override { return size_; }
-    bool readAt(uint64_t offset, void* buffer, size_t count) override
-    {
+    bool readAt(uint64_t offset, void* buffer, size_t count) override {
         if (offset > size_ || count > size_ - offset)
             return false;
         auto* p = static_cast<char*>(buffer);
@@ -106,8 +104,7 @@ class FileSink : public sfx::ByteSink {
 public:
     explicit FileSink(HANDLE file) : file(file) {}
     ~FileSink() override { close(); }
-    bool write(const void* data, size_t count) override
-    {
+    bool write(const void* data, size_t count) override {
         const auto* p = static_cast<const char*>(data);
         while (count) {
             DWORD done = 0;
@@ -120,8 +117,7 @@ public:
         }
         return true;
     }
-    bool close()
-    {
+    bool close() {
         if (file == INVALID_HANDLE_VALUE)
             return true;
         const bool ok = CloseHandle(file);
@@ -138,12 +134,10 @@ class FolderTarget : public sfx::ExtractTarget {
 public:
     explicit FolderTarget(std::wstring folder) : folder_(std::move(folder)) {}
 
-    bool fileExists(const std::string& path) override
-    {
+    bool fileExists(const std::string& path) override {
         return GetFileAttributesW(full(path).c_str()) != INVALID_FILE_ATTRIBUTES;
     }
-    bool makeDirectories(const std::string& path, std::string* error) override
-    {
+    bool makeDirectories(const std::string& path, std::string* error) override {
         for (size_t i = 0; i <= path.size(); ++i) {
             if (i < path.size() && path[i] != '/')
                 continue;
@@ -151,20 +145,19 @@ public:
             if (!CreateDirectoryW(dir.c_str(), nullptr)) {
                 const DWORD code = GetLastError();
                 const DWORD attributes = GetFileAttributesW(dir.c_str());
-                if (code != ERROR_ALREADY_EXISTS || attributes == INVALID_FILE_ATTRIBUTES
-                    || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                    *error = "the folder " + path.substr(0, i) + " cannot be created ("
-                             + systemError(code) + ")";
+                if (code != ERROR_ALREADY_EXISTS || attributes == INVALID_FILE_ATTRIBUTES ||
+                    !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                    *error = "the folder " + path.substr(0, i) + " cannot be created (" +
+                             systemError(code) + ")";
                     return false;
                 }
             }
         }
         return true;
     }
-    std::unique_ptr<sfx::ByteSink> beginFile(const std::string& path, std::string* error) override
-    {
-        HANDLE file = CreateFileW(temporary(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::unique_ptr<sfx::ByteSink> beginFile(const std::string& path, std::string* error) override {
+        HANDLE file = CreateFileW(temporary(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             *error = "it cannot be written (" + systemError(GetLastError()) + ")";
             return nullptr;
@@ -172,31 +165,27 @@ public:
         return std::make_unique<FileSink>(file);
     }
     bool commitFile(std::unique_ptr<sfx::ByteSink> file, const std::string& path,
-                    const sfx::ZipEntry& entry, std::string* error) override
-    {
+                    const sfx::ZipEntry& entry, std::string* error) override {
         auto* sink = static_cast<FileSink*>(file.get());
         FILETIME local, written;
-        if (DosDateTimeToFileTime(entry.dosDate, entry.dosTime, &local)
-            && LocalFileTimeToFileTime(&local, &written))
+        if (DosDateTimeToFileTime(entry.dosDate, entry.dosTime, &local) &&
+            LocalFileTimeToFileTime(&local, &written))
             SetFileTime(sink->file, nullptr, nullptr, &written);
-        if (!sink->close()
-            || !MoveFileExW(temporary(path).c_str(), full(path).c_str(),
-                            MOVEFILE_REPLACE_EXISTING)) {
+        if (!sink->close() ||
+            !MoveFileExW(temporary(path).c_str(), full(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
             *error = "it cannot be written (" + systemError(GetLastError()) + ")";
             DeleteFileW(temporary(path).c_str());
             return false;
         }
         return true;
     }
-    void discardFile(std::unique_ptr<sfx::ByteSink> file, const std::string& path) override
-    {
+    void discardFile(std::unique_ptr<sfx::ByteSink> file, const std::string& path) override {
         static_cast<FileSink*>(file.get())->close();
         DeleteFileW(temporary(path).c_str());
     }
 
 private:
-    std::wstring full(const std::string& path) const
-    {
+    std::wstring full(const std::string& path) const {
         std::wstring out = folder_;
         if (!path.empty()) {
             if (out.empty() || out.back() != L'\\')
@@ -219,8 +208,7 @@ struct Payload {
     std::vector<sfx::ZipEntry> entries;
 };
 
-bool openPayload(Payload* payload, std::string* error)
-{
+bool openPayload(Payload* payload, std::string* error) {
     std::vector<wchar_t> path(32768);
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
     if (n == 0 || n >= path.size()) {
@@ -241,14 +229,12 @@ bool openPayload(Payload* payload, std::string* error)
         *error = "This program holds no archive to extract.";
         return false;
     }
-    return sfx::decodeConfig(*payload->source, imageEnd, &payload->config, error)
-           && sfx::locateZip(*payload->source, &payload->layout, error)
-           && sfx::readCentralDirectory(*payload->source, payload->layout, &payload->entries,
-                                        error);
+    return sfx::decodeConfig(*payload->source, imageEnd, &payload->config, error) &&
+           sfx::locateZip(*payload->source, &payload->layout, error) &&
+           sfx::readCentralDirectory(*payload->source, payload->layout, &payload->entries, error);
 }
 
-std::wstring absoluteFolder(const std::wstring& folder)
-{
+std::wstring absoluteFolder(const std::wstring& folder) {
     std::vector<wchar_t> buffer(32768);
     const DWORD n = GetFullPathNameW(folder.c_str(), DWORD(buffer.size()), buffer.data(), nullptr);
     if (n == 0 || n >= buffer.size())
@@ -260,8 +246,7 @@ std::wstring absoluteFolder(const std::wstring& folder)
     return out;
 }
 
-bool createDestination(const std::wstring& folder, std::string* error)
-{
+bool createDestination(const std::wstring& folder, std::string* error) {
     const DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -271,15 +256,14 @@ bool createDestination(const std::wstring& folder, std::string* error)
     }
     const int code = SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
     if (code != ERROR_SUCCESS && code != ERROR_ALREADY_EXISTS) {
-        *error = "The folder " + narrow(folder) + " cannot be created ("
-                 + systemError(DWORD(code)) + ").";
+        *error = "The folder " + narrow(folder) + " cannot be created (" +
+                 systemError(DWORD(code)) + ").";
         return false;
     }
     return true;
 }
 
-std::wstring describeProblems(const sfx::ExtractReport& report)
-{
+std::wstring describeProblems(const sfx::ExtractReport& report) {
     std::wstring text = L"These files were not extracted:\n";
     const size_t shown = report.problems.size() < 15 ? report.problems.size() : 15;
     for (size_t i = 0; i < shown; ++i)
@@ -293,8 +277,7 @@ std::wstring describeProblems(const sfx::ExtractReport& report)
 
 class SilentObserver : public sfx::ExtractObserver {};
 
-int runUnattended(Payload& payload, const std::wstring& folder)
-{
+int runUnattended(Payload& payload, const std::wstring& folder) {
     const std::wstring destination = absoluteFolder(folder);
     std::string error;
     if (!createDestination(destination, &error))
@@ -302,8 +285,8 @@ int runUnattended(Payload& payload, const std::wstring& folder)
     FolderTarget target(destination);
     sfx::OverwritePolicy policy(payload.config.overwrite, true);
     SilentObserver observer;
-    const auto report = sfx::extractAll(*payload.source, payload.layout, payload.entries, target,
-                                        policy, observer);
+    const auto report =
+        sfx::extractAll(*payload.source, payload.layout, payload.entries, target, policy, observer);
     return report.complete() ? 0 : 1;
 }
 
@@ -319,8 +302,7 @@ struct Window {
 
 Window g_window;
 
-INT_PTR CALLBACK confirmProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
+INT_PTR CALLBACK confirmProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         SetDlgItemTextW(dialog, IDC_QUESTION, reinterpret_cast<const wchar_t*>(lParam));
@@ -342,8 +324,7 @@ INT_PTR CALLBACK confirmProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     return FALSE;
 }
 
-void pumpMessages()
-{
+void pumpMessages() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (!IsDialogMessageW(g_window.dialog, &msg)) {
@@ -355,8 +336,7 @@ void pumpMessages()
 
 class WindowObserver : public sfx::ExtractObserver {
 public:
-    OverwriteAnswer askOverwrite(const std::string& path) override
-    {
+    OverwriteAnswer askOverwrite(const std::string& path) override {
         std::wstring shown = widen(path);
         for (auto& c : shown)
             if (c == L'/')
@@ -374,8 +354,7 @@ public:
             return OverwriteAnswer::No;
         }
     }
-    bool progress(const std::string& name, uint64_t done, uint64_t total) override
-    {
+    bool progress(const std::string& name, uint64_t done, uint64_t total) override {
         if (name != lastName_) {
             lastName_ = name;
             SetDlgItemTextW(g_window.dialog, IDC_STATUS, widen(name).c_str());
@@ -393,8 +372,7 @@ private:
     std::string lastName_;
 };
 
-void drawProgress(const DRAWITEMSTRUCT* item)
-{
+void drawProgress(const DRAWITEMSTRUCT* item) {
     RECT r = item->rcItem;
     FillRect(item->hDC, &r, GetSysColorBrush(COLOR_WINDOW));
     FrameRect(item->hDC, &r, GetSysColorBrush(COLOR_BTNSHADOW));
@@ -404,15 +382,13 @@ void drawProgress(const DRAWITEMSTRUCT* item)
         FillRect(item->hDC, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
 }
 
-int CALLBACK browseCallback(HWND window, UINT message, LPARAM, LPARAM data)
-{
+int CALLBACK browseCallback(HWND window, UINT message, LPARAM, LPARAM data) {
     if (message == BFFM_INITIALIZED)
         SendMessageW(window, BFFM_SETSELECTIONW, TRUE, data);
     return 0;
 }
 
-void browseForFolder(HWND dialog)
-{
+void browseForFolder(HWND dialog) {
     wchar_t current[MAX_PATH] = L"";
     GetDlgItemTextW(dialog, IDC_FOLDER, current, MAX_PATH);
     BROWSEINFOW info{};
@@ -430,8 +406,7 @@ void browseForFolder(HWND dialog)
     CoTaskMemFree(chosen);
 }
 
-void runCommand(HWND owner, const std::string& commandLine, const std::wstring& destination)
-{
+void runCommand(HWND owner, const std::string& commandLine, const std::wstring& destination) {
     const auto command = sfx::expandCommandLine(commandLine, narrow(destination));
     const std::wstring program = widen(command.program);
     const std::wstring argument = widen(command.argument);
@@ -445,14 +420,13 @@ void runCommand(HWND owner, const std::string& commandLine, const std::wstring& 
     info.lpDirectory = destination.c_str();
     info.nShow = SW_SHOWNORMAL;
     if (!ShellExecuteExW(&info)) {
-        const std::wstring text = L"The command could not be started:\n" + program + L"\n\n"
-                                  + widen(systemError(GetLastError())) + L".";
+        const std::wstring text = L"The command could not be started:\n" + program + L"\n\n" +
+                                  widen(systemError(GetLastError())) + L".";
         MessageBoxW(owner, text.c_str(), L"Error", MB_OK | MB_ICONERROR);
     }
 }
 
-void extract(HWND dialog)
-{
+void extract(HWND dialog) {
     Payload& payload = *g_window.payload;
     std::vector<wchar_t> typed(32768);
     GetDlgItemTextW(dialog, IDC_FOLDER, typed.data(), int(typed.size()));
@@ -477,8 +451,8 @@ void extract(HWND dialog)
     FolderTarget target(destination);
     sfx::OverwritePolicy policy(payload.config.overwrite, false);
     WindowObserver observer;
-    const auto report = sfx::extractAll(*payload.source, payload.layout, payload.entries, target,
-                                        policy, observer);
+    const auto report =
+        sfx::extractAll(*payload.source, payload.layout, payload.entries, target, policy, observer);
     g_window.extracting = false;
     SetDlgItemTextW(dialog, IDC_STATUS, L"");
 
@@ -490,8 +464,10 @@ void extract(HWND dialog)
     } else if (!payload.config.commandLine.empty()) {
         runCommand(dialog, payload.config.commandLine, destination);
     } else {
-        std::wstring text = decimal(report.extracted) +
-                           (report.extracted == 1 ? L" file extracted to\n" : L" files extracted to\n") + destination + L".";
+        std::wstring text =
+            decimal(report.extracted) +
+            (report.extracted == 1 ? L" file extracted to\n" : L" files extracted to\n") +
+            destination + L".";
         if (report.kept)
             text += L"\nExisting files kept: " + decimal(report.kept) + L".";
         MessageBoxW(dialog, text.c_str(), L"Information", MB_OK | MB_ICONINFORMATION);
@@ -499,8 +475,7 @@ void extract(HWND dialog)
     EndDialog(dialog, report.complete() ? IDOK : IDCANCEL);
 }
 
-INT_PTR CALLBACK mainProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
+INT_PTR CALLBACK mainProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: {
         g_window.dialog = dialog;
@@ -549,8 +524,7 @@ INT_PTR CALLBACK mainProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 // The message given before the window; false when the user chose Cancel or No.
-bool showOpeningMessage(const sfx::SfxConfig& config)
-{
+bool showOpeningMessage(const sfx::SfxConfig& config) {
     if (config.message.empty())
         return true;
     std::string text = config.message;
@@ -569,8 +543,7 @@ bool showOpeningMessage(const sfx::SfxConfig& config)
 
 } // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
-{
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // DLLs loaded later come from the system folder only, never from the download folder.
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     g_instance = instance;

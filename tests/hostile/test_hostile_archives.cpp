@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tolvex;
+
 namespace {
 
 class NoProgress : public ScanProgress {

@@ -13,6 +13,8 @@
 #include <memory>
 #include <unistd.h>
 
+using namespace tolvex;
+
 class TestPackRun : public QObject {
     Q_OBJECT
 private:

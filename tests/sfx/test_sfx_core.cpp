@@ -15,14 +15,15 @@
 #include <map>
 #include <set>
 
-using namespace sfx;
+using namespace tolvex::sfx;
 
 namespace {
 
-std::vector<uint8_t> toVector(const QByteArray& b) { return std::vector<uint8_t>(b.begin(), b.end()); }
+std::vector<uint8_t> toVector(const QByteArray& b) {
+    return std::vector<uint8_t>(b.begin(), b.end());
+}
 
-void put32At(QByteArray& b, int at, quint32 v)
-{
+void put32At(QByteArray& b, int at, quint32 v) {
     for (int i = 0; i < 4; ++i)
         b[at + i] = char(v >> (8 * i));
 }
@@ -33,18 +34,15 @@ public:
     std::map<std::string, std::string> files;
     std::set<std::string> folders;
     bool fileExists(const std::string& path) override { return files.count(path) > 0; }
-    bool makeDirectories(const std::string& path, std::string*) override
-    {
+    bool makeDirectories(const std::string& path, std::string*) override {
         folders.insert(path);
         return true;
     }
-    std::unique_ptr<ByteSink> beginFile(const std::string&, std::string*) override
-    {
+    std::unique_ptr<ByteSink> beginFile(const std::string&, std::string*) override {
         return std::make_unique<MemorySink>();
     }
     bool commitFile(std::unique_ptr<ByteSink> file, const std::string& path, const ZipEntry&,
-                    std::string*) override
-    {
+                    std::string*) override {
         const auto& bytes = static_cast<MemorySink*>(file.get())->bytes;
         files[path] = std::string(bytes.begin(), bytes.end());
         return true;
@@ -60,46 +58,101 @@ struct OpenedZip {
     bool ok = false;
 };
 
-OpenedZip openZip(const QByteArray& bytes)
-{
+OpenedZip openZip(const QByteArray& bytes) {
     OpenedZip z;
     z.source = std::make_unique<MemorySource>(toVector(bytes));
-    z.ok = locateZip(*z.source, &z.layout, &z.error)
-           && readCentralDirectory(*z.source, z.layout, &z.entries, &z.error);
+    z.ok = locateZip(*z.source, &z.layout, &z.error) &&
+           readCentralDirectory(*z.source, z.layout, &z.entries, &z.error);
     return z;
 }
 
 // A stored one-entry archive in full zip64 form: sizes and offset only in the zip64 extra
 // field, the end record pointing at zip64 records.
-QByteArray zip64Archive(const QByteArray& name, const QByteArray& data)
-{
+QByteArray zip64Archive(const QByteArray& name, const QByteArray& data) {
     QByteArray z;
-    auto u16 = [&](int v) { z += char(v & 0xFF); z += char(v >> 8 & 0xFF); };
-    auto u32 = [&](quint32 v) { u16(int(v & 0xFFFF)); u16(int(v >> 16)); };
-    auto u64 = [&](quint64 v) { u32(quint32(v)); u32(quint32(v >> 32)); };
-    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
-    u32(0x04034b50); u16(45); u16(0); u16(0); u16(0); u16(0); u32(crc);
-    u32(0xFFFFFFFF); u32(0xFFFFFFFF); u16(int(name.size())); u16(20);
+    auto u16 = [&](int v) {
+        z += char(v & 0xFF);
+        z += char(v >> 8 & 0xFF);
+    };
+    auto u32 = [&](quint32 v) {
+        u16(int(v & 0xFFFF));
+        u16(int(v >> 16));
+    };
+    auto u64 = [&](quint64 v) {
+        u32(quint32(v));
+        u32(quint32(v >> 32));
+    };
+    const quint32 crc =
+        quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+    u32(0x04034b50);
+    u16(45);
+    u16(0);
+    u16(0);
+    u16(0);
+    u16(0);
+    u32(crc);
+    u32(0xFFFFFFFF);
+    u32(0xFFFFFFFF);
+    u16(int(name.size()));
+    u16(20);
     z += name;
-    u16(1); u16(16); u64(quint64(data.size())); u64(quint64(data.size()));
+    u16(1);
+    u16(16);
+    u64(quint64(data.size()));
+    u64(quint64(data.size()));
     z += data;
     const quint64 directory = quint64(z.size());
-    u32(0x02014b50); u16(45); u16(45); u16(0); u16(0); u16(0); u16(0); u32(crc);
-    u32(0xFFFFFFFF); u32(0xFFFFFFFF); u16(int(name.size())); u16(28); u16(0); u16(0); u16(0);
-    u32(0); u32(0xFFFFFFFF);
+    u32(0x02014b50);
+    u16(45);
+    u16(45);
+    u16(0);
+    u16(0);
+    u16(0);
+    u16(0);
+    u32(crc);
+    u32(0xFFFFFFFF);
+    u32(0xFFFFFFFF);
+    u16(int(name.size()));
+    u16(28);
+    u16(0);
+    u16(0);
+    u16(0);
+    u32(0);
+    u32(0xFFFFFFFF);
     z += name;
-    u16(1); u16(24); u64(quint64(data.size())); u64(quint64(data.size())); u64(0);
+    u16(1);
+    u16(24);
+    u64(quint64(data.size()));
+    u64(quint64(data.size()));
+    u64(0);
     const quint64 directorySize = quint64(z.size()) - directory;
     const quint64 record = quint64(z.size());
-    u32(0x06064b50); u64(44); u16(45); u16(45); u32(0); u32(0); u64(1); u64(1);
-    u64(directorySize); u64(directory);
-    u32(0x07064b50); u32(0); u64(record); u32(1);
-    u32(0x06054b50); u16(0); u16(0); u16(0xFFFF); u16(0xFFFF); u32(0xFFFFFFFF); u32(0xFFFFFFFF); u16(0);
+    u32(0x06064b50);
+    u64(44);
+    u16(45);
+    u16(45);
+    u32(0);
+    u32(0);
+    u64(1);
+    u64(1);
+    u64(directorySize);
+    u64(directory);
+    u32(0x07064b50);
+    u32(0);
+    u64(record);
+    u32(1);
+    u32(0x06054b50);
+    u16(0);
+    u16(0);
+    u16(0xFFFF);
+    u16(0xFFFF);
+    u32(0xFFFFFFFF);
+    u32(0xFFFFFFFF);
+    u16(0);
     return z;
 }
 
-QByteArray sampleText(int lines)
-{
+QByteArray sampleText(int lines) {
     QByteArray text;
     for (int i = 0; i < lines; ++i)
         text += "line " + QByteArray::number(i) + " of a map readme\r\n";
@@ -112,8 +165,7 @@ class TestSfxCore : public QObject {
     Q_OBJECT
 
 private slots:
-    void refusesNamesOutsideTheDestination_data()
-    {
+    void refusesNamesOutsideTheDestination_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("parent") << "../evil.txt";
         QTest::newRow("parent inside") << "baseq2/../../evil.txt";
@@ -129,33 +181,38 @@ private slots:
         QTest::newRow("port") << "lpt1.dat";
         QTest::newRow("trailing dot") << "baseq2./x.txt";
         QTest::newRow("trailing space") << "baseq2/x.txt ";
-        QTest::newRow("control character") << "a\x01" "b";
+        QTest::newRow("control character") << "a\x01"
+                                              "b";
         QTest::newRow("wildcard") << "a*b";
         QTest::newRow("empty") << "";
         QTest::newRow("only separators") << "//";
     }
-    void refusesNamesOutsideTheDestination()
-    {
+    void refusesNamesOutsideTheDestination() {
         QFETCH(QString, name);
         std::string clean, reason;
         QVERIFY(!checkEntryName(name.toStdString(), &clean, &reason));
         QVERIFY(!reason.empty());
     }
 
-    void acceptsNamesBelowTheDestination_data()
-    {
+    void acceptsNamesBelowTheDestination_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("clean");
-        QTest::newRow("plain") << "baseq2/maps/q2dm1.bsp" << "baseq2/maps/q2dm1.bsp";
-        QTest::newRow("backslashes") << "baseq2\\env\\sky1up.tga" << "baseq2/env/sky1up.tga";
-        QTest::newRow("dot parts") << "./baseq2//sound/x.wav" << "baseq2/sound/x.wav";
-        QTest::newRow("folder") << "baseq2/maps/" << "baseq2/maps";
-        QTest::newRow("dots inside a name") << "..hidden/x..y" << "..hidden/x..y";
-        QTest::newRow("device-like word") << "console/com10.txt" << "console/com10.txt";
-        QTest::newRow("utf-8") << QString::fromUtf8("baseq2/K\xc3\xa4se.txt") << QString::fromUtf8("baseq2/K\xc3\xa4se.txt");
+        QTest::newRow("plain") << "baseq2/maps/q2dm1.bsp"
+                               << "baseq2/maps/q2dm1.bsp";
+        QTest::newRow("backslashes") << "baseq2\\env\\sky1up.tga"
+                                     << "baseq2/env/sky1up.tga";
+        QTest::newRow("dot parts") << "./baseq2//sound/x.wav"
+                                   << "baseq2/sound/x.wav";
+        QTest::newRow("folder") << "baseq2/maps/"
+                                << "baseq2/maps";
+        QTest::newRow("dots inside a name") << "..hidden/x..y"
+                                            << "..hidden/x..y";
+        QTest::newRow("device-like word") << "console/com10.txt"
+                                          << "console/com10.txt";
+        QTest::newRow("utf-8") << QString::fromUtf8("baseq2/K\xc3\xa4se.txt")
+                               << QString::fromUtf8("baseq2/K\xc3\xa4se.txt");
     }
-    void acceptsNamesBelowTheDestination()
-    {
+    void acceptsNamesBelowTheDestination() {
         QFETCH(QString, name);
         QFETCH(QString, clean);
         std::string out, reason;
@@ -163,8 +220,7 @@ private slots:
         QCOMPARE(QString::fromStdString(out), clean);
     }
 
-    void expandsTheCommandLine_data()
-    {
+    void expandsTheCommandLine_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("destination");
         QTest::addColumn<QString>("program");
@@ -172,23 +228,38 @@ private slots:
         const QString q2 = "C:\\Games\\Quake2";
         QTest::newRow("first help example") << "notepad.exe|><Readme.txt" << q2 << "notepad.exe"
                                             << "C:\\Games\\Quake2\\Readme.txt";
-        QTest::newRow("second help example") << "notepad.exe|><\\main\\maps\\mymap.txt" << q2
-                                             << "notepad.exe" << "C:\\Games\\Quake2\\main\\maps\\mymap.txt";
-        QTest::newRow("no bar") << "><setup.exe" << q2 << "C:\\Games\\Quake2\\setup.exe" << "";
-        QTest::newRow("no placeholder") << "notepad.exe" << q2 << "notepad.exe" << "";
-        QTest::newRow("split at the first bar") << "a.exe|b|c" << q2 << "a.exe" << "b|c";
-        QTest::newRow("destination ends in a backslash") << "x.exe|><r.txt" << "D:\\" << "x.exe" << "D:\\r.txt";
-        QTest::newRow("every placeholder") << "><a.exe|><b ><c" << "E:\\q" << "E:\\q\\a.exe" << "E:\\q\\b E:\\q\\c";
-        QTest::newRow("folder with spaces stays one argument")
-            << "notepad.exe|/p ><Read me.txt" << "C:\\Quake 2" << "notepad.exe"
-            << "/p \"C:\\Quake 2\\Read\" me.txt";
+        QTest::newRow("second help example")
+            << "notepad.exe|><\\main\\maps\\mymap.txt" << q2 << "notepad.exe"
+            << "C:\\Games\\Quake2\\main\\maps\\mymap.txt";
+        QTest::newRow("no bar") << "><setup.exe" << q2 << "C:\\Games\\Quake2\\setup.exe"
+                                << "";
+        QTest::newRow("no placeholder") << "notepad.exe" << q2 << "notepad.exe"
+                                        << "";
+        QTest::newRow("split at the first bar") << "a.exe|b|c" << q2 << "a.exe"
+                                                << "b|c";
+        QTest::newRow("destination ends in a backslash") << "x.exe|><r.txt"
+                                                         << "D:\\"
+                                                         << "x.exe"
+                                                         << "D:\\r.txt";
+        QTest::newRow("every placeholder") << "><a.exe|><b ><c"
+                                           << "E:\\q"
+                                           << "E:\\q\\a.exe"
+                                           << "E:\\q\\b E:\\q\\c";
+        QTest::newRow("folder with spaces stays one argument") << "notepad.exe|/p ><Read me.txt"
+                                                               << "C:\\Quake 2"
+                                                               << "notepad.exe"
+                                                               << "/p \"C:\\Quake 2\\Read\" me.txt";
         QTest::newRow("folder with spaces, trailing backslash doubled in quotes")
-            << "explorer.exe|><" << "C:\\Quake 2" << "explorer.exe" << "\"C:\\Quake 2\\\\\"";
-        QTest::newRow("author's quotes kept") << "notepad.exe|\"><Read me.txt\"" << "C:\\Quake 2"
-                                              << "notepad.exe" << "\"C:\\Quake 2\\Read me.txt\"";
+            << "explorer.exe|><"
+            << "C:\\Quake 2"
+            << "explorer.exe"
+            << "\"C:\\Quake 2\\\\\"";
+        QTest::newRow("author's quotes kept") << "notepad.exe|\"><Read me.txt\""
+                                              << "C:\\Quake 2"
+                                              << "notepad.exe"
+                                              << "\"C:\\Quake 2\\Read me.txt\"";
     }
-    void expandsTheCommandLine()
-    {
+    void expandsTheCommandLine() {
         QFETCH(QString, line);
         QFETCH(QString, destination);
         QFETCH(QString, program);
@@ -198,23 +269,28 @@ private slots:
         QCOMPARE(QString::fromStdString(command.argument), argument);
     }
 
-    void decidesAboutExistingFiles_data()
-    {
+    void decidesAboutExistingFiles_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("unattended");
-        QTest::addColumn<QString>("answers"); // y n Y(es to all) N(o to all), one per question
+        QTest::addColumn<QString>("answers");   // y n Y(es to all) N(o to all), one per question
         QTest::addColumn<QString>("decisions"); // for four existing files: r(eplace) k(eep)
         QTest::addColumn<int>("questions");
-        QTest::newRow("always") << int(OverwriteMode::Always) << false << "" << "rrrr" << 0;
-        QTest::newRow("never") << int(OverwriteMode::Never) << false << "" << "kkkk" << 0;
-        QTest::newRow("confirm asks each") << int(OverwriteMode::Confirm) << false << "ynyn" << "rkrk" << 4;
-        QTest::newRow("yes to all") << int(OverwriteMode::Confirm) << false << "nY" << "krrr" << 2;
-        QTest::newRow("no to all") << int(OverwriteMode::Confirm) << false << "yN" << "rkkk" << 2;
-        QTest::newRow("unattended confirm keeps") << int(OverwriteMode::Confirm) << true << "" << "kkkk" << 0;
-        QTest::newRow("unattended always") << int(OverwriteMode::Always) << true << "" << "rrrr" << 0;
+        QTest::newRow("always") << int(OverwriteMode::Always) << false << ""
+                                << "rrrr" << 0;
+        QTest::newRow("never") << int(OverwriteMode::Never) << false << ""
+                               << "kkkk" << 0;
+        QTest::newRow("confirm asks each") << int(OverwriteMode::Confirm) << false << "ynyn"
+                                           << "rkrk" << 4;
+        QTest::newRow("yes to all") << int(OverwriteMode::Confirm) << false << "nY"
+                                    << "krrr" << 2;
+        QTest::newRow("no to all") << int(OverwriteMode::Confirm) << false << "yN"
+                                   << "rkkk" << 2;
+        QTest::newRow("unattended confirm keeps") << int(OverwriteMode::Confirm) << true << ""
+                                                  << "kkkk" << 0;
+        QTest::newRow("unattended always") << int(OverwriteMode::Always) << true << ""
+                                           << "rrrr" << 0;
     }
-    void decidesAboutExistingFiles()
-    {
+    void decidesAboutExistingFiles() {
         QFETCH(int, mode);
         QFETCH(bool, unattended);
         QFETCH(QString, answers);
@@ -226,8 +302,10 @@ private slots:
         for (int i = 0; i < 4; ++i) {
             const bool replace = policy.replaceExisting([&] {
                 const QChar a = answers.at(asked++);
-                return a == 'y' ? OverwriteAnswer::Yes : a == 'n' ? OverwriteAnswer::No
-                       : a == 'Y' ? OverwriteAnswer::YesToAll : OverwriteAnswer::NoToAll;
+                return a == 'y'   ? OverwriteAnswer::Yes
+                       : a == 'n' ? OverwriteAnswer::No
+                       : a == 'Y' ? OverwriteAnswer::YesToAll
+                                  : OverwriteAnswer::NoToAll;
             });
             got += replace ? 'r' : 'k';
         }
@@ -235,11 +313,11 @@ private slots:
         QCOMPARE(asked, questions);
     }
 
-    void optionsBlockRoundTripsAndDetectsDamage()
-    {
+    void optionsBlockRoundTripsAndDetectsDamage() {
         SfxConfig config;
         config.caption = "Install Quake 2 Map";
-        config.message = "\x02" "Install the map \xc3\xa4?";
+        config.message = "\x02"
+                         "Install the map \xc3\xa4?";
         config.commandLine = "notepad.exe|><Readme.txt";
         config.overwrite = OverwriteMode::Never;
         std::vector<uint8_t> block;
@@ -266,12 +344,12 @@ private slots:
 
     // An archive with data in front and its offsets moved reads back exactly; one whose offsets
     // were not moved is refused.
-    void readsAnArchiveBehindAPrefixOnceShifted()
-    {
+    void readsAnArchiveBehindAPrefixOnceShifted() {
         const QByteArray text = sampleText(2000);
-        const QByteArray zip = testZipBytes({{"baseq2/maps/readme.txt", text},
-                                             {"baseq2/pics/logo.png", QByteArray(3000, '\x7f'), true},
-                                             {"empty.txt", QByteArray()}});
+        const QByteArray zip =
+            testZipBytes({{"baseq2/maps/readme.txt", text},
+                          {"baseq2/pics/logo.png", QByteArray(3000, '\x7f'), true},
+                          {"empty.txt", QByteArray()}});
         const QByteArray prefix(4321, 'P');
 
         auto plain = openZip(zip);
@@ -279,8 +357,9 @@ private slots:
         std::vector<uint8_t> tail = toVector(zip.mid(int(plain.layout.tailStart())));
         std::string error;
         QVERIFY2(shiftZipTail(tail, plain.layout, uint64_t(prefix.size()), &error), error.c_str());
-        const QByteArray shifted = prefix + zip.left(int(plain.layout.tailStart()))
-                                   + QByteArray(reinterpret_cast<const char*>(tail.data()), int(tail.size()));
+        const QByteArray shifted =
+            prefix + zip.left(int(plain.layout.tailStart())) +
+            QByteArray(reinterpret_cast<const char*>(tail.data()), int(tail.size()));
 
         auto z = openZip(shifted);
         QVERIFY2(z.ok, z.error.c_str());
@@ -300,8 +379,7 @@ private slots:
     }
 
     // Offsets held only in zip64 records and extra fields are moved too.
-    void shiftsZip64Offsets()
-    {
+    void shiftsZip64Offsets() {
         const QByteArray zip = zip64Archive("baseq2/maps/big.txt", "zip64 contents");
         auto plain = openZip(zip);
         QVERIFY2(plain.ok, plain.error.c_str());
@@ -309,22 +387,23 @@ private slots:
         std::vector<uint8_t> tail = toVector(zip.mid(int(plain.layout.tailStart())));
         std::string error;
         QVERIFY2(shiftZipTail(tail, plain.layout, 100000, &error), error.c_str());
-        const QByteArray shifted = QByteArray(100000, '\0') + zip.left(int(plain.layout.tailStart()))
-                                   + QByteArray(reinterpret_cast<const char*>(tail.data()), int(tail.size()));
+        const QByteArray shifted =
+            QByteArray(100000, '\0') + zip.left(int(plain.layout.tailStart())) +
+            QByteArray(reinterpret_cast<const char*>(tail.data()), int(tail.size()));
         auto z = openZip(shifted);
         QVERIFY2(z.ok, z.error.c_str());
         QCOMPARE(z.entries.size(), size_t(1));
         QCOMPARE(z.entries[0].localHeaderOffset, uint64_t(100000));
         MemorySink sink;
-        QVERIFY2(extractEntry(*z.source, z.layout, z.entries[0], sink, nullptr, &error), error.c_str());
+        QVERIFY2(extractEntry(*z.source, z.layout, z.entries[0], sink, nullptr, &error),
+                 error.c_str());
         QCOMPARE(std::string(sink.bytes.begin(), sink.bytes.end()), std::string("zip64 contents"));
     }
 
     // A checksum or size that does not match what the archive records: the entry is an error
     // and nothing of it is committed; no more than the recorded size is ever written.
-    void refusesDamagedEntries_data()
-    {
-        QTest::addColumn<int>("field");     // offset in the central record
+    void refusesDamagedEntries_data() {
+        QTest::addColumn<int>("field"); // offset in the central record
         QTest::addColumn<int>("delta");
         QTest::addColumn<bool>("store");
         QTest::addColumn<QString>("reason");
@@ -337,8 +416,7 @@ private slots:
         QTest::newRow("compressed size short") << 20 << -5 << false << "ends too early";
         QTest::newRow("local header offset") << 42 << 3 << false << "no local header";
     }
-    void refusesDamagedEntries()
-    {
+    void refusesDamagedEntries() {
         QFETCH(int, field);
         QFETCH(int, delta);
         QFETCH(bool, store);
@@ -347,8 +425,9 @@ private slots:
         QByteArray zip = testZipBytes({{"good.txt", "fine"}, {"bad.txt", text, store}});
         const int rec = centralRecordOffset(zip, 1);
         QVERIFY(rec > 0);
-        quint32 value = quint32(uchar(zip[rec + field])) | quint32(uchar(zip[rec + field + 1])) << 8
-                        | quint32(uchar(zip[rec + field + 2])) << 16 | quint32(uchar(zip[rec + field + 3])) << 24;
+        quint32 value =
+            quint32(uchar(zip[rec + field])) | quint32(uchar(zip[rec + field + 1])) << 8 |
+            quint32(uchar(zip[rec + field + 2])) << 16 | quint32(uchar(zip[rec + field + 3])) << 24;
         put32At(zip, rec + field, value + quint32(delta));
 
         auto z = openZip(zip);
@@ -369,13 +448,13 @@ private slots:
         QVERIFY(!target.files.count("bad.txt"));
     }
 
-    void refusesADamagedDirectory_data()
-    {
+    void refusesADamagedDirectory_data() {
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray zip = testZipBytes({{"a.txt", "a"}, {"b.txt", "b"}});
         const int end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
         QByteArray hugeCount = zip;
-        hugeCount[end + 8] = hugeCount[end + 9] = hugeCount[end + 10] = hugeCount[end + 11] = char(0xFF);
+        hugeCount[end + 8] = hugeCount[end + 9] = hugeCount[end + 10] = hugeCount[end + 11] =
+            char(0xFF);
         QByteArray directoryPastEnd = zip;
         put32At(directoryPastEnd, end + 16, 0x7FFFFFF0);
         QByteArray cutShort = zip.left(zip.size() - 3);
@@ -384,8 +463,7 @@ private slots:
         QTest::newRow("end record cut") << cutShort;
         QTest::newRow("not a zip") << QByteArray(500, 'z');
     }
-    void refusesADamagedDirectory()
-    {
+    void refusesADamagedDirectory() {
         QFETCH(QByteArray, bytes);
         auto z = openZip(bytes);
         QVERIFY(!z.ok);
@@ -394,8 +472,7 @@ private slots:
 
     // Unsafe names and symbolic links are reported and skipped; the rest is extracted; existing
     // files follow the overwrite mode.
-    void extractsOnlyWhatIsSafe()
-    {
+    void extractsOnlyWhatIsSafe() {
         const QByteArray zip = testZipBytes({{"../escape.txt", "x"},
                                              {"baseq2/maps/ok.bsp", "map"},
                                              {"C:/Windows/evil.dll", "x"},

@@ -15,12 +15,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tolvex;
+
 namespace {
 
-QString stubPath() { return QStringLiteral(TOLVEX_BINARY_DIR "/share/tolvex/ZipSFX.bin"); }
+QString stubPath() {
+    return QStringLiteral(TOLVEX_BINARY_DIR "/share/tolvex/ZipSFX.bin");
+}
 
-const QList<TestZipEntry>& packageFiles()
-{
+const QList<TestZipEntry>& packageFiles() {
     static const QList<TestZipEntry> files = [] {
         QByteArray bsp, text;
         for (int i = 0; i < 40000; ++i)
@@ -36,26 +39,53 @@ const QList<TestZipEntry>& packageFiles()
 }
 
 // An icon file: `images` images of the given size and colour depth, each a plain bitmap.
-QByteArray makeIcon(int side, int bits, int images)
-{
+QByteArray makeIcon(int side, int bits, int images) {
     const int palette = bits <= 8 ? (1 << bits) * 4 : 0;
     const int rowBytes = ((side * bits + 31) / 32) * 4;
     const int maskRow = ((side + 31) / 32) * 4;
     const int imageSize = 40 + palette + rowBytes * side + maskRow * side;
     QByteArray out;
-    auto u16 = [&](int v) { out += char(v & 0xFF); out += char((v >> 8) & 0xFF); };
-    auto u32 = [&](quint32 v) { u16(int(v & 0xFFFF)); u16(int(v >> 16)); };
-    u16(0); u16(1); u16(images);
+    auto u16 = [&](int v) {
+        out += char(v & 0xFF);
+        out += char((v >> 8) & 0xFF);
+    };
+    auto u32 = [&](quint32 v) {
+        u16(int(v & 0xFFFF));
+        u16(int(v >> 16));
+    };
+    u16(0);
+    u16(1);
+    u16(images);
     for (int i = 0; i < images; ++i) {
-        out += char(side == 256 ? 0 : side); out += char(side == 256 ? 0 : side);
-        out += char(bits == 4 ? 16 : 0); out += char(0);
-        u16(1); u16(bits); u32(quint32(imageSize)); u32(quint32(6 + 16 * images + i * imageSize));
+        out += char(side == 256 ? 0 : side);
+        out += char(side == 256 ? 0 : side);
+        out += char(bits == 4 ? 16 : 0);
+        out += char(0);
+        u16(1);
+        u16(bits);
+        u32(quint32(imageSize));
+        u32(quint32(6 + 16 * images + i * imageSize));
     }
     for (int i = 0; i < images; ++i) {
-        u32(40); u32(quint32(side)); u32(quint32(side * 2)); u16(1); u16(bits); u32(0);
-        u32(quint32(imageSize - 40 - palette)); u32(0); u32(0); u32(0); u32(0);
-        for (int c = 0; c < palette / 4; ++c) { out += char(c * 16); out += char(255 - c * 16); out += char(c); out += char(0); }
-        for (int b = 0; b < rowBytes * side; ++b) out += char((b * 37 + i) & 0xFF);
+        u32(40);
+        u32(quint32(side));
+        u32(quint32(side * 2));
+        u16(1);
+        u16(bits);
+        u32(0);
+        u32(quint32(imageSize - 40 - palette));
+        u32(0);
+        u32(0);
+        u32(0);
+        u32(0);
+        for (int c = 0; c < palette / 4; ++c) {
+            out += char(c * 16);
+            out += char(255 - c * 16);
+            out += char(c);
+            out += char(0);
+        }
+        for (int b = 0; b < rowBytes * side; ++b)
+            out += char((b * 37 + i) & 0xFF);
         out += QByteArray(maskRow * side, '\0');
     }
     return out;
@@ -67,8 +97,9 @@ struct ToolRun {
     QByteArray stdOut; // standard output alone
 };
 
-ToolRun runTool(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(), int timeoutMs = 120000)
-{
+ToolRun runTool(const QString& program, const QStringList& args,
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                int timeoutMs = 120000) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, args);
@@ -85,11 +116,12 @@ ToolRun runTool(const QString& program, const QStringList& args, const QProcessE
     return run;
 }
 
-QString windowsPath(const QString& path) { return "Z:" + QString(path).replace('/', '\\'); }
+QString windowsPath(const QString& path) {
+    return "Z:" + QString(path).replace('/', '\\');
+}
 
 // Every file below `dir` with its contents, by path relative to it.
-QMap<QString, QByteArray> filesBelow(const QString& dir)
-{
+QMap<QString, QByteArray> filesBelow(const QString& dir) {
     QMap<QString, QByteArray> files;
     QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -99,8 +131,7 @@ QMap<QString, QByteArray> filesBelow(const QString& dir)
     return files;
 }
 
-QMap<QString, QByteArray> asFiles(const QList<TestZipEntry>& entries)
-{
+QMap<QString, QByteArray> asFiles(const QList<TestZipEntry>& entries) {
     QMap<QString, QByteArray> files;
     for (const auto& e : entries)
         files[e.name] = e.data;
@@ -111,12 +142,12 @@ QMap<QString, QByteArray> asFiles(const QList<TestZipEntry>& entries)
 
 // Tests that need the cross-built stub (and wine to run it) are skipped, saying why, where
 // those are missing.
-#define SKIP_WITHOUT_STUB()                                                                         \
+#define SKIP_WITHOUT_STUB()                                                                        \
     do {                                                                                           \
         if (!requireStub())                                                                        \
             QSKIP("The self-extractor stub was not built: mingw-w64 is missing.");                 \
     } while (false)
-#define SKIP_WITHOUT_STUB_OR_WINE()                                                                 \
+#define SKIP_WITHOUT_STUB_OR_WINE()                                                                \
     do {                                                                                           \
         SKIP_WITHOUT_STUB();                                                                       \
         if (!m_wineProblem.isEmpty())                                                              \
@@ -129,8 +160,7 @@ class TestSfxProgram : public QObject {
     QTemporaryDir m_winePrefix;
     QString m_wineProblem; // why the wine tests are skipped; empty when wine runs the stub
 
-    QProcessEnvironment wineEnvironment() const
-    {
+    QProcessEnvironment wineEnvironment() const {
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("WINEPREFIX", m_winePrefix.path());
         env.insert("WINEDEBUG", "-all");
@@ -138,15 +168,14 @@ class TestSfxProgram : public QObject {
         env.remove("DISPLAY");
         return env;
     }
-    ToolRun runWine(const QString& exe, const QStringList& args)
-    {
+    ToolRun runWine(const QString& exe, const QStringList& args) {
         return runTool("wine", QStringList{exe} + args, wineEnvironment(), 300000);
     }
 
-    bool requireStub()
-    {
+    bool requireStub() {
         if (!QFile::exists(stubPath())) {
-            qWarning("The self-extractor stub was not built (needs mingw-w64): %s", qPrintable(stubPath()));
+            qWarning("The self-extractor stub was not built (needs mingw-w64): %s",
+                     qPrintable(stubPath()));
             return false;
         }
         return true;
@@ -155,8 +184,7 @@ class TestSfxProgram : public QObject {
     // Packs the files (with zip64 records when asked, written by Info-ZIP) and converts them;
     // returns the program's path.
     QString makeProgram(const QString& dir, const QList<TestZipEntry>& files, SfxOptions options,
-                        bool zip64 = false)
-    {
+                        bool zip64 = false) {
         const QString zip = dir + "/pack.zip";
         if (zip64) {
             const QString tree = dir + "/tree";
@@ -182,8 +210,7 @@ class TestSfxProgram : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         if (!QFile::exists(stubPath()))
             return;
         if (QStandardPaths::findExecutable("wine").isEmpty()) {
@@ -196,32 +223,30 @@ private slots:
         QFile::copy(stubPath(), probe);
         const ToolRun run = runWine(probe, {"/auto"});
         if (run.exitCode != 2)
-            m_wineProblem = QString("wine cannot start the stub (exit %1): %2").arg(run.exitCode).arg(run.output.left(300));
+            m_wineProblem = QString("wine cannot start the stub (exit %1): %2")
+                                .arg(run.exitCode)
+                                .arg(run.output.left(300));
     }
 
-    void cleanupTestCase()
-    {
+    void cleanupTestCase() {
         // The prefix goes with its temporary folder; its server goes first.
         if (!QStandardPaths::findExecutable("wineserver").isEmpty())
             runTool("wineserver", {"-k"}, wineEnvironment());
     }
 
-    void theStubIsSmallAndStatic()
-    {
+    void theStubIsSmallAndStatic() {
         SKIP_WITHOUT_STUB();
         QVERIFY(QFileInfo(stubPath()).size() < 100 * 1024);
     }
 
     // The program is itself a zip that other tools accept without a warning; the zip it was made
     // from is untouched.
-    void theProgramIsAValidZip_data()
-    {
+    void theProgramIsAValidZip_data() {
         QTest::addColumn<bool>("zip64");
         QTest::newRow("zip") << false;
         QTest::newRow("zip64 records") << true;
     }
-    void theProgramIsAValidZip()
-    {
+    void theProgramIsAValidZip() {
         QFETCH(bool, zip64);
         SKIP_WITHOUT_STUB();
         if (zip64 && QStandardPaths::findExecutable("zip").isEmpty())
@@ -240,7 +265,8 @@ private slots:
         QCOMPARE(readFile(dir.filePath("pack.zip")), zipBefore);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no leftovers
 
-        if (QStandardPaths::findExecutable("unzip").isEmpty() || QStandardPaths::findExecutable("7z").isEmpty())
+        if (QStandardPaths::findExecutable("unzip").isEmpty() ||
+            QStandardPaths::findExecutable("7z").isEmpty())
             QSKIP("unzip and 7z are needed (scripts/setup.sh installs them).");
         const ToolRun unzip = runTool("unzip", {"-t", exe});
         QVERIFY2(unzip.exitCode == 0, qPrintable(unzip.output));
@@ -249,15 +275,15 @@ private slots:
         QVERIFY(unzip.output.contains("No errors detected"));
         const ToolRun sevenZip = runTool("7z", {"t", exe});
         QVERIFY2(sevenZip.exitCode == 0, qPrintable(sevenZip.output));
-        QVERIFY2(!sevenZip.output.contains("warning", Qt::CaseInsensitive), qPrintable(sevenZip.output));
+        QVERIFY2(!sevenZip.output.contains("warning", Qt::CaseInsensitive),
+                 qPrintable(sevenZip.output));
         QVERIFY2(sevenZip.output.contains("Everything is Ok"), qPrintable(sevenZip.output));
         QVERIFY2(sevenZip.output.contains("Files: 4"), qPrintable(sevenZip.output));
     }
 
     // The program carries the options where the stub looks for them, the message with its
     // style character, and the entries of the zip.
-    void theOptionsAreCarried()
-    {
+    void theOptionsAreCarried() {
         SKIP_WITHOUT_STUB();
         QTemporaryDir dir;
         SfxOptions options;
@@ -280,16 +306,15 @@ private slots:
         QCOMPARE(config.overwrite, sfx::OverwriteMode::Always);
         sfx::ZipLayout layout;
         std::vector<sfx::ZipEntry> entries;
-        QVERIFY2(sfx::locateZip(source, &layout, &error)
-                     && sfx::readCentralDirectory(source, layout, &entries, &error),
+        QVERIFY2(sfx::locateZip(source, &layout, &error) &&
+                     sfx::readCentralDirectory(source, layout, &entries, &error),
                  error.c_str());
         QCOMPARE(entries.size(), size_t(packageFiles().size()));
     }
 
     // Whatever byte of the stub's headers or resource tree is damaged, the icon search stays
     // inside the file: it fails, or finds bytes that are there.
-    void theIconSearchStaysInsideADamagedStub()
-    {
+    void theIconSearchStaysInsideADamagedStub() {
         SKIP_WITHOUT_STUB();
         const QByteArray bytes = readFile(stubPath());
         const std::vector<uint8_t> stub(bytes.begin(), bytes.end());
@@ -323,8 +348,7 @@ private slots:
     }
 
     // An icon with a shorter palette is taken, its palette filled up to 16 entries.
-    void aShortPaletteIsFilledUp()
-    {
+    void aShortPaletteIsFilledUp() {
         QTemporaryDir dir;
         QByteArray icon = makeIcon(32, 4, 1);
         // Keep 8 palette entries: cut the other 8 out and say so in the header.
@@ -343,16 +367,15 @@ private slots:
     }
 
     // The chosen icon's image is in the program byte for byte; no icon keeps the stub's own.
-    void theIconIsPutInPlace_data()
-    {
+    void theIconIsPutInPlace_data() {
         QTest::addColumn<QString>("iconPath");
         QTest::addColumn<QString>("expected");
         QTest::newRow("tolvex") << sourceDataFile("tolvex.ico") << sourceDataFile("tolvex.ico");
         QTest::newRow("stub's own") << QString() << sourceDataFile("sfx.ico");
-        QTest::newRow("custom") << "custom" << "custom";
+        QTest::newRow("custom") << "custom"
+                                << "custom";
     }
-    void theIconIsPutInPlace()
-    {
+    void theIconIsPutInPlace() {
         QFETCH(QString, iconPath);
         QFETCH(QString, expected);
         SKIP_WITHOUT_STUB();
@@ -380,8 +403,7 @@ private slots:
     }
 
     // Anything but one 32x32 image of 16 colours is refused before anything is written.
-    void wrongIconsAreRefused_data()
-    {
+    void wrongIconsAreRefused_data() {
         QTest::addColumn<QByteArray>("icon");
         QTest::addColumn<QString>("reason");
         QTest::newRow("48x48") << makeIcon(48, 4, 1) << "48x48";
@@ -395,11 +417,12 @@ private slots:
         outside[18] = char(0x7F);
         QTest::newRow("image outside the file") << outside << "outside the file";
         QTest::newRow("cut short") << makeIcon(32, 4, 1).left(300) << "outside the file";
-        QTest::newRow("png") << (makeIcon(32, 4, 1).left(22) + QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(736, 'p')) << "PNG";
+        QTest::newRow("png") << (makeIcon(32, 4, 1).left(22) + QByteArray("\x89PNG\r\n\x1a\n", 8) +
+                                 QByteArray(736, 'p'))
+                             << "PNG";
         QTest::newRow("not an icon") << QByteArray("GIF89a and then some") << "not an icon";
     }
-    void wrongIconsAreRefused()
-    {
+    void wrongIconsAreRefused() {
         QFETCH(QByteArray, icon);
         QFETCH(QString, reason);
         QTemporaryDir dir;
@@ -425,16 +448,14 @@ private slots:
 
     // A stub that is missing or not a bare stub, or a zip that is no zip: a clear error, and an
     // existing program of that name stays as it was.
-    void badInputsLeaveTheTargetAlone_data()
-    {
+    void badInputsLeaveTheTargetAlone_data() {
         QTest::addColumn<QString>("what");
         QTest::newRow("stub missing") << "stub missing";
         QTest::newRow("stub already carries data") << "stub carries data";
         QTest::newRow("stub is no program") << "stub is text";
         QTest::newRow("zip is no zip") << "zip is text";
     }
-    void badInputsLeaveTheTargetAlone()
-    {
+    void badInputsLeaveTheTargetAlone() {
         QFETCH(QString, what);
         SKIP_WITHOUT_STUB();
         QTemporaryDir dir;
@@ -461,8 +482,7 @@ private slots:
 
     // Unattended, the program extracts exactly the archive's files and exits 0.
     void extractsUnderWine_data() { theProgramIsAValidZip_data(); }
-    void extractsUnderWine()
-    {
+    void extractsUnderWine() {
         QFETCH(bool, zip64);
         if (zip64 && QStandardPaths::findExecutable("zip").isEmpty())
             QSKIP("Info-ZIP zip is needed to write zip64 records.");
@@ -479,22 +499,21 @@ private slots:
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
         QCOMPARE(filesBelow(out), asFiles(packageFiles()));
         if (!zip64) { // the files keep the time the archive records (to the two seconds it holds)
-            const qint64 changed = QFileInfo(out + "/baseq2/maps/tolvex1.bsp").lastModified().toSecsSinceEpoch();
+            const qint64 changed =
+                QFileInfo(out + "/baseq2/maps/tolvex1.bsp").lastModified().toSecsSinceEpoch();
             QVERIFY2(qAbs(changed - kTestZipTime) <= 2, qPrintable(QString::number(changed)));
         }
     }
 
     // Existing files follow the overwrite mode; unattended, Confirm keeps them.
-    void appliesTheOverwriteModeUnderWine_data()
-    {
+    void appliesTheOverwriteModeUnderWine_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("replaced");
         QTest::newRow("confirm") << int(SfxOverwrite::Confirm) << false;
         QTest::newRow("always") << int(SfxOverwrite::Always) << true;
         QTest::newRow("never") << int(SfxOverwrite::Never) << false;
     }
-    void appliesTheOverwriteModeUnderWine()
-    {
+    void appliesTheOverwriteModeUnderWine() {
         QFETCH(int, mode);
         QFETCH(bool, replaced);
         SKIP_WITHOUT_STUB_OR_WINE();
@@ -514,8 +533,7 @@ private slots:
 
     // Entries that would land outside the folder and damaged entries are not written; the rest
     // is, and the exit status says that not everything was extracted.
-    void refusesUnsafeAndDamagedEntriesUnderWine()
-    {
+    void refusesUnsafeAndDamagedEntriesUnderWine() {
         SKIP_WITHOUT_STUB_OR_WINE();
         QTemporaryDir dir;
         const QList<TestZipEntry> files{{"../escape.txt", "outside"},
@@ -544,8 +562,7 @@ private slots:
 
     // A file that cannot be written (a folder stands in its place) is reported in the exit
     // status; the other files are extracted.
-    void aFailedWriteIsReportedUnderWine()
-    {
+    void aFailedWriteIsReportedUnderWine() {
         SKIP_WITHOUT_STUB_OR_WINE();
         QTemporaryDir dir;
         SfxOptions options;
