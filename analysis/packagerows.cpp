@@ -1,8 +1,10 @@
 #include "analysis/packagerows.h"
 
-#include "analysis/pathresolver.h"
+#include "core/pathresolver.h"
 
 #include <QDir>
+
+namespace tolvex {
 
 namespace {
 bool isSeparator(QChar c) {
@@ -14,7 +16,8 @@ bool isSeparator(QChar c) {
 }
 } // namespace
 
-QStringList packageRowCells(const QString& gameInstallDir, const QString& entry, PathResolver& resolver) {
+QStringList packageRowCells(const QString& gameInstallDir, const QString& entry,
+                            PathResolver& resolver) {
     const QString path = gameFilePath(gameInstallDir, entry);
     qsizetype cut = path.size() - 1;
     while (cut >= 0 && !isSeparator(path[cut]))
@@ -29,7 +32,8 @@ QStringList packageRowCells(const QString& gameInstallDir, const QString& entry,
     }
     // Below the install only the entry's own parts need looking up; the install directory is
     // taken as it is (it was picked from the disk), which saves a lookup per part of it.
-    const bool exists = gameInstallDir.isEmpty() ? resolver.isFile(path) : resolver.isFile(gameInstallDir, entry);
+    const bool exists =
+        gameInstallDir.isEmpty() ? resolver.isFile(path) : resolver.isFile(gameInstallDir, entry);
     return {dot < 0 ? name : name.left(dot), dot < 0 ? QString() : name.mid(dot + 1), directory,
             exists ? QStringLiteral("Yes") : QStringLiteral("No")};
 }
@@ -40,3 +44,5 @@ QString previewPathOfRow(const QString& directory, const QString& fileName, cons
         path += QDir::separator();
     return path + fileName + u'.' + type;
 }
+
+} // namespace tolvex

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace tolvex {
+
 class PathResolver;
 
 enum PackageColumn { ColumnFileName = 0, ColumnType = 1, ColumnDirectory = 2, ColumnExists = 3 };
@@ -13,8 +15,11 @@ enum PackageColumn { ColumnFileName = 0, ColumnType = 1, ColumnDirectory = 2, Co
 // `gameInstallDir`: the name without its extension, the extension without its dot, the absolute
 // directory (a root keeps its separator) and "Yes" when a file exists there, whatever its letter
 // case, otherwise "No".
-QStringList packageRowCells(const QString& gameInstallDir, const QString& entry, PathResolver& resolver);
+QStringList packageRowCells(const QString& gameInstallDir, const QString& entry,
+                            PathResolver& resolver);
 
 // The file-system path a row names: directory, separator, name, ".", type (so a name without
 // extension ends in "."). No second separator is put after a directory that already ends in one.
 QString previewPathOfRow(const QString& directory, const QString& fileName, const QString& type);
+
+} // namespace tolvex

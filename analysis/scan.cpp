@@ -1,11 +1,13 @@
 #include "analysis/scan.h"
 
-#include "analysis/bspreader.h"
-#include "analysis/mapsource.h"
-#include "analysis/pathresolver.h"
+#include "core/pathresolver.h"
+#include "formats/bspreader.h"
+#include "formats/mapsource.h"
 #include "lists/includerules.h"
 
 #include <QFileInfo>
+
+namespace tolvex {
 
 namespace {
 // The entry's text from its last "." on, unless a "\" or ":" follows that "."; else empty.
@@ -43,8 +45,9 @@ void addCustomFindings(const MapFindings& findings, const ScanOptions& options,
     }
     for (const auto& entry : findings.sounds) {
         const QString& sound = entry.second;
-        const QString soundFile =
-            sound.toLower().contains(QStringLiteral(".wav")) ? sound : sound + QStringLiteral(".wav");
+        const QString soundFile = sound.toLower().contains(QStringLiteral(".wav"))
+                                      ? sound
+                                      : sound + QStringLiteral(".wav");
         if (!stock.sound.contains(soundFile.toLower()) && options.sounds)
             customList.add(QStringLiteral("/baseq2/sound/") + soundFile);
     }
@@ -95,3 +98,5 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
         ApplyIncludeRule(rule, mapList, customList);
     return removed;
 }
+
+} // namespace tolvex

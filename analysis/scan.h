@@ -2,14 +2,16 @@
 // The custom list scan: from the map list, the options, the stock lists and the include rules it
 // rebuilds the list of every file the package must hold.
 
-#include "analysis/mapfindings.h"
 #include "analysis/scanprogress.h"
-#include "analysis/sortedlist.h"
 #include "analysis/stocklists.h"
-#include "app/messages.h"
+#include "core/messages.h"
+#include "core/sortedlist.h"
+#include "formats/mapfindings.h"
 
 #include <QList>
 #include <QStringList>
+
+namespace tolvex {
 
 // The six options of the main window; defaults as the window starts.
 struct ScanOptions {
@@ -29,3 +31,5 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
                        const QString& defaultMapDir, const ScanOptions& options,
                        const StockLists& stock, MapFindings& findings, SortedList& customList,
                        MessageSink& sink, ScanProgress& progress);
+
+} // namespace tolvex

@@ -1,7 +1,7 @@
 #include "analysis/stockfrompaks.h"
 
-#include "analysis/mapfindings.h"
-#include "analysis/pathresolver.h"
+#include "core/pathresolver.h"
+#include "formats/mapfindings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,22 +9,28 @@
 
 #include <algorithm>
 
+namespace tolvex {
+
 namespace {
 constexpr int kPakNameSize = 56; // a name that long had no NUL after it
 constexpr int kPakCount = 10;    // the game reads pak0.pak to pak9.pak
 
 bool hasControlCharacter(const QString& text) {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 32 || c.unicode() == 127; });
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() < 32 || c.unicode() == 127; });
 }
 
 // The rest of `name` after `folder`, when that rest is not empty and ends in `extension`.
 QString below(const QString& name, QLatin1String folder, QLatin1String extension) {
-    if (!name.startsWith(folder) || !name.endsWith(extension) || name.size() <= folder.size() + extension.size())
+    if (!name.startsWith(folder) || !name.endsWith(extension) ||
+        name.size() <= folder.size() + extension.size())
         return QString();
     return name.mid(folder.size());
 }
 
-QString pakDescription(const QString& path) { return QDir::toNativeSeparators(path); }
+QString pakDescription(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 
 // Adds the paks of one game folder; returns how many could be read.
 int addGameFolder(const QString& folder, StockNames& names, MessageSink& sink) {
@@ -38,7 +44,8 @@ int addGameFolder(const QString& folder, StockNames& names, MessageSink& sink) {
         QString error;
         if (!pak.open(path, &error)) {
             sink.showMessage(MessageKind::Warning,
-                             QStringLiteral("Damaged pak file %1 left out: %2").arg(pakDescription(path), error));
+                             QStringLiteral("Damaged pak file %1 left out: %2")
+                                 .arg(pakDescription(path), error));
             continue;
         }
         int damaged = 0;
@@ -51,16 +58,19 @@ int addGameFolder(const QString& folder, StockNames& names, MessageSink& sink) {
         ++read;
     }
     if (read == 0)
-        sink.showMessage(MessageKind::Warning,
-                         QStringLiteral("No pak file could be read in %1").arg(pakDescription(folder)));
+        sink.showMessage(
+            MessageKind::Warning,
+            QStringLiteral("No pak file could be read in %1").arg(pakDescription(folder)));
     return read;
 }
 
 bool writeListFile(const QString& path, const QStringList& entries, MessageSink& sink) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(stockListText(entries)) < 0 || !file.commit()) {
-        sink.showMessage(MessageKind::Error, QStringLiteral("Cannot write %1: %2")
-                                                 .arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(stockListText(entries)) < 0 ||
+        !file.commit()) {
+        sink.showMessage(MessageKind::Error,
+                         QStringLiteral("Cannot write %1: %2")
+                             .arg(QDir::toNativeSeparators(path), file.errorString()));
         return false;
     }
     return true;
@@ -117,9 +127,9 @@ void addPakEntries(const PakFile& pak, StockNames& names, int* damaged) {
 }
 
 bool isGameFolderName(const QString& game) {
-    return !game.isEmpty() && game != QLatin1String(".") && game != QLatin1String("..")
-           && !game.contains(u'/') && !game.contains(u'\\') && !game.contains(u':')
-           && !hasControlCharacter(game);
+    return !game.isEmpty() && game != QLatin1String(".") && game != QLatin1String("..") &&
+           !game.contains(u'/') && !game.contains(u'\\') && !game.contains(u':') &&
+           !hasControlCharacter(game);
 }
 
 std::optional<StockNames> collectStockFromPaks(const QString& installDir, const QString& game,
@@ -144,7 +154,8 @@ std::optional<StockNames> collectStockFromPaks(const QString& installDir, const 
     for (const QString& path : paths)
         read += addGameFolder(path, names, sink);
     if (read == 0) {
-        sink.showMessage(MessageKind::Error, QStringLiteral("No pak file could be read; no stock lists written."));
+        sink.showMessage(MessageKind::Error,
+                         QStringLiteral("No pak file could be read; no stock lists written."));
         return std::nullopt;
     }
     return names;
@@ -161,13 +172,18 @@ QByteArray stockListText(const QStringList& entries) {
 
 bool writeStockListFiles(const StockNames& names, const QString& outDir, MessageSink& sink) {
     if (!QDir().mkpath(outDir)) {
-        sink.showMessage(MessageKind::Error,
-                         QStringLiteral("Cannot create folder %1").arg(QDir::toNativeSeparators(outDir)));
+        sink.showMessage(
+            MessageKind::Error,
+            QStringLiteral("Cannot create folder %1").arg(QDir::toNativeSeparators(outDir)));
         return false;
     }
     const QDir dir(outDir);
-    return writeListFile(dir.filePath(QStringLiteral("skys.txt")), StockNames::sortedEntries(names.skies), sink)
-           && writeListFile(dir.filePath(QStringLiteral("sounds.txt")), StockNames::sortedEntries(names.sounds), sink)
-           && writeListFile(dir.filePath(QStringLiteral("textures.txt")),
-                            StockNames::sortedEntries(names.textures), sink);
+    return writeListFile(dir.filePath(QStringLiteral("skys.txt")),
+                         StockNames::sortedEntries(names.skies), sink) &&
+           writeListFile(dir.filePath(QStringLiteral("sounds.txt")),
+                         StockNames::sortedEntries(names.sounds), sink) &&
+           writeListFile(dir.filePath(QStringLiteral("textures.txt")),
+                         StockNames::sortedEntries(names.textures), sink);
 }
+
+} // namespace tolvex

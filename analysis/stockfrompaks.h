@@ -3,14 +3,16 @@
 // the game folder's pak0.pak … pak9.pak (and a mod's), in the form the shipped lists have. Loose
 // files of the install never count: only what the game itself ships inside its paks is stock.
 
-#include "analysis/pakfile.h"
-#include "app/messages.h"
+#include "core/messages.h"
+#include "formats/pakfile.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+namespace tolvex {
 
 // The base game folder; a mod's paks are added to its paks.
 inline const char* kBaseGameFolder = "baseq2";
@@ -48,5 +50,8 @@ std::optional<StockNames> collectStockFromPaks(const QString& installDir, const 
 QByteArray stockListText(const QStringList& entries);
 
 // Writes skys.txt, sounds.txt and textures.txt into `outDir` (made when missing), each file
-// replaced only once it is written whole. False (after an error message) when one cannot be written.
+// replaced only once it is written whole. False (after an error message) when one cannot be
+// written.
 bool writeStockListFiles(const StockNames& names, const QString& outDir, MessageSink& sink);
+
+} // namespace tolvex

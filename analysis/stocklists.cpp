@@ -1,9 +1,11 @@
 #include "analysis/stocklists.h"
 
-#include "app/datafiles.h"
+#include "core/datafiles.h"
 #include "lists/listfile.h"
 
 #include <QDir>
+
+namespace tolvex {
 
 void StockList::setEntries(const QStringList& entries) {
     m_entries = entries;
@@ -48,3 +50,5 @@ void LoadStockLists(const QString& programDir, StockLists& lists, MessageSink& s
     for (const ListFile& f : kListFiles)
         loadOne(findDataFile(programDir, QLatin1String(f.name)), f.name, lists.*(f.list), sink);
 }
+
+} // namespace tolvex

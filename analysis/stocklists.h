@@ -1,11 +1,13 @@
 #pragma once
 // The stock skies, sounds and textures shipped with the game, from the three list files.
 
-#include "app/messages.h"
+#include "core/messages.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+namespace tolvex {
 
 // A plain list: entries in file order, repeats kept. Lookup is whole-string, letter case
 // ignored, blanks significant.
@@ -34,3 +36,5 @@ void loadStockListsFrom(const QString& dir, StockLists& lists, MessageSink& sink
 // The program's loading: each list from the program directory first, then from the installed
 // data directory; the warning comes only when a list is in neither.
 void LoadStockLists(const QString& programDir, StockLists& lists, MessageSink& sink);
+
+} // namespace tolvex

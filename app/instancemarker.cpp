@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+namespace tolvex {
+
 QString InstanceMarker::defaultPath() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
         .filePath(QStringLiteral("TOLVEX_RUNNING.lock"));
@@ -27,3 +29,5 @@ bool InstanceMarker::acquire() {
     }
     return false;
 }
+
+} // namespace tolvex

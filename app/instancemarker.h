@@ -8,6 +8,8 @@
 #include <QString>
 #include <memory>
 
+namespace tolvex {
+
 class InstanceMarker {
 public:
     // The marker's path in the per-user runtime directory.
@@ -22,3 +24,5 @@ public:
 private:
     std::unique_ptr<QLockFile> m_lock;
 };
+
+} // namespace tolvex

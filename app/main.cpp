@@ -1,10 +1,10 @@
 // The program's entry: the instance guard, then the main window, whose creation runs the rest
 // of the start-up steps.
-#include "analysis/qtsoundplayer.h"
-#include "app/datafiles.h"
 #include "app/instancemarker.h"
-#include "app/mainform.h"
-#include "app/userdialogs.h"
+#include "core/datafiles.h"
+#include "ui/mainwindow/mainform.h"
+#include "ui/qtsoundplayer.h"
+#include "ui/userdialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,6 +12,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cstdio>
+
+using namespace tolvex;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -1,11 +1,11 @@
 // Times the package contents refresh on a real main window (offscreen): 10,000 entries, half of
 // them existing files, and a scan plus refresh of 100 compiled maps. Prints the times; built and
 // run by bench/refresh.sh, not part of the test suite.
-#include "analysis/formupdate.h"
-#include "analysis/packagegrid.h"
-#include "app/mainform.h"
 #include "support/fakedialogs.h"
 #include "support/testsupport.h"
+#include "ui/formupdate.h"
+#include "ui/mainwindow/mainform.h"
+#include "ui/mainwindow/packagegrid.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,12 +20,15 @@
 #include <memory>
 #include <vector>
 
+using namespace tolvex;
+
 namespace {
 
 struct Window {
     explicit Window(const QString& mapDir) {
         writeFile(programDir.filePath(QStringLiteral("tolvex.ini")),
-                  QStringLiteral("[Path]\r\nGameInstallDir=%1\r\nDefaultOutputDir=%2\r\nDefaultMapDir=%3\r\n")
+                  QStringLiteral(
+                      "[Path]\r\nGameInstallDir=%1\r\nDefaultOutputDir=%2\r\nDefaultMapDir=%3\r\n")
                       .arg(install.path(), programDir.path(), mapDir)
                       .toLocal8Bit());
         MainFormServices services;
@@ -60,9 +63,11 @@ template <class F> std::vector<double> timeRuns(int runs, F&& run) {
 
 double benchRefresh(int entries) {
     Window w{QString()};
-    // Spread over 100 folders, as textures are; every other entry exists, some in other letter case.
+    // Spread over 100 folders, as textures are; every other entry exists, some in other letter
+    // case.
     for (int i = 0; i < entries; ++i) {
-        const QString entry = QStringLiteral("/baseq2/textures/set%1/Wall_%2.wal").arg(i % 100).arg(i);
+        const QString entry =
+            QStringLiteral("/baseq2/textures/set%1/Wall_%2.wal").arg(i % 100).arg(i);
         w.form->state().customList.add(entry);
         if (i % 2 == 0) {
             const QString onDisk = i % 4 == 0 ? entry : entry.toLower();
@@ -73,9 +78,10 @@ double benchRefresh(int entries) {
     int yes = 0;
     for (int r = 1; r < w.form->SortGridModel->gridRowCount(); ++r)
         yes += w.form->SortGridModel->cell(r, 3) == QLatin1String("Yes");
-    std::printf("refresh of %d entries (%d existing): median %.1f ms, best %.1f ms, worst %.1f ms\n",
-                entries, yes, median(times), *std::min_element(times.begin(), times.end()),
-                *std::max_element(times.begin(), times.end()));
+    std::printf(
+        "refresh of %d entries (%d existing): median %.1f ms, best %.1f ms, worst %.1f ms\n",
+        entries, yes, median(times), *std::min_element(times.begin(), times.end()),
+        *std::max_element(times.begin(), times.end()));
     return median(times);
 }
 

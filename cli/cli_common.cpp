@@ -1,11 +1,13 @@
 #include "cli/cli_common.h"
 
-#include "app/appstate.h"
-#include "app/inifile.h"
-#include "app/textfile.h"
+#include "core/inifile.h"
+#include "core/textfile.h"
 #include "lists/listfile.h"
+#include "session/appstate.h"
 
 #include <QDir>
+
+namespace tolvex {
 
 namespace {
 const QString kCommonHelp = QStringLiteral(
@@ -27,12 +29,9 @@ struct Flag {
     bool value; // what the option becomes when the flag is given
 };
 const Flag kFlags[] = {
-    {"no-sky", &ScanOptions::sky, false},
-    {"no-sounds", &ScanOptions::sounds, false},
-    {"no-textures", &ScanOptions::textures, false},
-    {"no-bsp", &ScanOptions::bsp, false},
-    {"with-map", &ScanOptions::map, true},
-    {"with-txt", &ScanOptions::fileId, true},
+    {"no-sky", &ScanOptions::sky, false},           {"no-sounds", &ScanOptions::sounds, false},
+    {"no-textures", &ScanOptions::textures, false}, {"no-bsp", &ScanOptions::bsp, false},
+    {"with-map", &ScanOptions::map, true},          {"with-txt", &ScanOptions::fileId, true},
 };
 
 // The lines of a list file, trimmed, empty ones dropped; nothing when it cannot be opened, which
@@ -93,7 +92,8 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments) {
             return Outcome::BadUsage;
         }
         if (rule.endsWith(u'/') || rule.endsWith(u'\\')) {
-            StandardErrorSink().showMessage(MessageKind::Information, QStringLiteral("Incomplete rule."));
+            StandardErrorSink().showMessage(MessageKind::Information,
+                                            QStringLiteral("Incomplete rule."));
             return Outcome::BadUsage;
         }
     }
@@ -111,7 +111,8 @@ CommonOptions CommandLine::commonOptions() const {
     const IniFile ini(settingsFilePath(QDir::currentPath()));
     const auto valueOr = [this, &ini](const char* option, const QString& key) {
         const QString name = QLatin1String(option);
-        return m_parser.isSet(name) ? m_parser.value(name) : ini.readString(kPathSection, key, QString());
+        return m_parser.isSet(name) ? m_parser.value(name)
+                                    : ini.readString(kPathSection, key, QString());
     };
     o.installDir = valueOr("install", kGameInstallDirKey);
     o.mapDir = valueOr("maps", kDefaultMapDirKey);
@@ -132,8 +133,8 @@ void StandardErrorSink::showMessage(MessageKind kind, const QString& text) {
     recorded.showMessage(kind, text);
     // An unexpected failure reads as an error box titled with the program's name would.
     const bool unexpected = kind == MessageKind::Unexpected;
-    printLine(stderr, (unexpected ? QStringLiteral("Error") : messageKindTitle(kind))
-                          + QStringLiteral(": ") + (unexpected ? unexpectedErrorText(text) : text));
+    printLine(stderr, (unexpected ? QStringLiteral("Error") : messageKindTitle(kind)) +
+                          QStringLiteral(": ") + (unexpected ? unexpectedErrorText(text) : text));
     std::fflush(stderr);
 }
 
@@ -149,7 +150,8 @@ bool prepareWorkspace(const CommonOptions& options, Workspace& workspace, Messag
     // A loaded map list takes its sorted place with its repeats; MAP arguments join it as the
     // map picker adds files: at their sorted place, and only when not there in any letter case.
     if (!options.mapListFile.isEmpty()) {
-        const std::optional<QStringList> maps = loadListFile(options.mapListFile, QStringLiteral("dml"), sink);
+        const std::optional<QStringList> maps =
+            loadListFile(options.mapListFile, QStringLiteral("dml"), sink);
         if (!maps)
             return false;
         workspace.mapList = *maps;
@@ -162,7 +164,8 @@ bool prepareWorkspace(const CommonOptions& options, Workspace& workspace, Messag
     }
 
     if (!options.includeListFile.isEmpty()) {
-        const std::optional<QStringList> rules = loadListFile(options.includeListFile, QStringLiteral("dil"), sink);
+        const std::optional<QStringList> rules =
+            loadListFile(options.includeListFile, QStringLiteral("dil"), sink);
         if (!rules)
             return false;
         workspace.includeList = *rules;
@@ -193,3 +196,5 @@ int reportUsageError(const QString& command, const QString& text) {
     printLine(stderr, QStringLiteral("Try 'tolvex-cli %1 --help'.").arg(command));
     return kExitUsage;
 }
+
+} // namespace tolvex

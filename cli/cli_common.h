@@ -2,17 +2,19 @@
 // What every tolvex-cli command shares: the common options, the work lists they build, the
 // message printer and the exit statuses.
 
-#include "analysis/mapfindings.h"
 #include "analysis/scan.h"
-#include "analysis/sortedlist.h"
 #include "analysis/stocklists.h"
-#include "app/messages.h"
+#include "core/messages.h"
+#include "core/sortedlist.h"
+#include "formats/mapfindings.h"
 
 #include <QCommandLineParser>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+
+namespace tolvex {
 
 // Exit statuses: the command did its job (messages may have been printed, as the window would
 // have shown them); it could not (nothing claimed as done); bad usage.
@@ -22,16 +24,16 @@ constexpr int kExitUsage = 2;
 
 // The options every command takes, after the defaults of ./tolvex.ini are filled in.
 struct CommonOptions {
-    QString installDir;      // --install, else GameInstallDir
-    QString mapDir;          // --maps, else DefaultMapDir
-    QString stockDir;        // --stock: the stock lists from this folder only
+    QString installDir; // --install, else GameInstallDir
+    QString mapDir;     // --maps, else DefaultMapDir
+    QString stockDir;   // --stock: the stock lists from this folder only
     bool stockDirGiven = false;
-    QString mapListFile;     // --map-list
-    QString includeListFile; // --include-list
+    QString mapListFile;      // --map-list
+    QString includeListFile;  // --include-list
     QStringList includeRules; // --include, in order
-    QStringList maps;        // the MAP arguments
-    ScanOptions scan;        // the six option flags
-    bool json = false;       // --json
+    QStringList maps;         // the MAP arguments
+    ScanOptions scan;         // the six option flags
+    bool json = false;        // --json
 };
 
 // The command line of one command: the common options, plus those a command adds itself.
@@ -106,3 +108,5 @@ int runScanCommand(const QStringList& arguments);
 int runPackCommand(const QStringList& arguments);
 int runStockListsCommand(const QStringList& arguments);
 int runDemoCommand(const QStringList& arguments);
+
+} // namespace tolvex

@@ -1,9 +1,11 @@
 // tolvex-cli demo: writes a small Quake 2-like folder, so that someone without the game can try
 // the whole flow: choose it as the install directory, add its maps, look, pack.
-#include "app/demoinstall.h"
 #include "cli/cli_common.h"
+#include "formats/demoinstall.h"
 
 #include <QDir>
+
+namespace tolvex {
 
 namespace {
 const char* const kDemoHelp =
@@ -18,7 +20,8 @@ int runDemoCommand(const QStringList& arguments) {
         std::fputs(kDemoHelp, stdout);
         return kExitDone;
     }
-    if (arguments.size() != 1 || arguments.first().isEmpty() || arguments.first().startsWith(u'-')) {
+    if (arguments.size() != 1 || arguments.first().isEmpty() ||
+        arguments.first().startsWith(u'-')) {
         return reportUsageError(QStringLiteral("demo"), QStringLiteral("demo takes one folder"));
     }
     const QString dir = arguments.first();
@@ -30,7 +33,11 @@ int runDemoCommand(const QStringList& arguments) {
     }
     const QString shown = QDir::toNativeSeparators(QDir(dir).absolutePath());
     printLine(stdout, QStringLiteral("Demo install written to %1").arg(shown));
-    printLine(stdout, QStringLiteral("Choose it as the Quake 2 install directory; its maps are in %1")
-                          .arg(QDir::toNativeSeparators(QDir(dir).absoluteFilePath(QStringLiteral("baseq2/maps")))));
+    printLine(stdout,
+              QStringLiteral("Choose it as the Quake 2 install directory; its maps are in %1")
+                  .arg(QDir::toNativeSeparators(
+                      QDir(dir).absoluteFilePath(QStringLiteral("baseq2/maps")))));
     return kExitDone;
 }
+
+} // namespace tolvex

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <cstring>
 
+using namespace tolvex;
+
 namespace {
 struct Command {
     const char* name;
@@ -36,7 +38,8 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     const QString name = arguments.first();
-    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") ||
+        name == QLatin1String("help")) {
         printUsage(stdout);
         return kExitDone;
     }

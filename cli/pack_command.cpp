@@ -13,6 +13,8 @@
 #include <csignal>
 #include <unistd.h>
 
+namespace tolvex {
+
 namespace {
 const QString kPackHelp = QStringLiteral(
     "Writes the package contents of the maps into a zip archive.\n"
@@ -68,12 +70,16 @@ void printJson(const PackOutcome& outcome) {
 
 int runPackCommand(const QStringList& arguments) {
     CommandLine commandLine(QStringLiteral("pack [OPTIONS] -o FILE [MAP...]"), kPackHelp);
-    commandLine.parser().addOption(QCommandLineOption(QStringLiteral("o"), QString(), QStringLiteral("FILE")));
+    commandLine.parser().addOption(
+        QCommandLineOption(QStringLiteral("o"), QString(), QStringLiteral("FILE")));
     commandLine.parser().addOption(QCommandLineOption(QStringLiteral("sfx")));
     switch (commandLine.parse(arguments)) {
-    case CommandLine::Outcome::HelpShown: return kExitDone;
-    case CommandLine::Outcome::BadUsage: return kExitUsage;
-    case CommandLine::Outcome::Run: break;
+    case CommandLine::Outcome::HelpShown:
+        return kExitDone;
+    case CommandLine::Outcome::BadUsage:
+        return kExitUsage;
+    case CommandLine::Outcome::Run:
+        break;
     }
     const QString output = commandLine.parser().value(QStringLiteral("o"));
     if (output.isEmpty()) {
@@ -91,12 +97,14 @@ int runPackCommand(const QStringList& arguments) {
             return;
         scanWorkspace(workspace, sink);
         if (workspace.customList.isEmpty()) {
-            sink.showMessage(MessageKind::Error, QStringLiteral("The package is empty: there is nothing to pack."));
+            sink.showMessage(MessageKind::Error,
+                             QStringLiteral("The package is empty: there is nothing to pack."));
             return;
         }
 
         PackJob job;
-        job.archivePath = QFileInfo(withDefaultExtension(output, QStringLiteral("zip"))).absoluteFilePath();
+        job.archivePath =
+            QFileInfo(withDefaultExtension(output, QStringLiteral("zip"))).absoluteFilePath();
         job.installDir = workspace.installDir;
         job.entries = workspace.customList.toStringList();
         job.withFileId = workspace.options.fileId;
@@ -117,7 +125,9 @@ int runPackCommand(const QStringList& arguments) {
         std::signal(SIGTERM, previousTerm);
         runningZip = nullptr;
 
-        sink.showMessage(outcome.kind, QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        sink.showMessage(
+            outcome.kind,
+            QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         if (options.json)
             printJson(outcome);
         if (outcome.ok)
@@ -126,3 +136,5 @@ int runPackCommand(const QStringList& arguments) {
     std::fflush(stdout);
     return status;
 }
+
+} // namespace tolvex

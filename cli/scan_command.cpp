@@ -1,12 +1,14 @@
 // tolvex-cli scan: prints the package contents, one entry a line, in the custom list's order.
-#include "analysis/pathresolver.h"
 #include "cli/cli_common.h"
+#include "core/pathresolver.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+namespace tolvex {
 
 namespace {
 const QString kScanHelp = QStringLiteral(
@@ -41,7 +43,8 @@ void printJson(const Workspace& workspace, bool withExists, const RecordingSink&
     QJsonArray messageArray;
     for (const RecordingSink::Entry& m : messages.entries)
         messageArray.append(QJsonObject{
-            {"kind", m.kind == MessageKind::Unexpected ? QStringLiteral("Error") : messageKindTitle(m.kind)},
+            {"kind", m.kind == MessageKind::Unexpected ? QStringLiteral("Error")
+                                                       : messageKindTitle(m.kind)},
             {"text", m.kind == MessageKind::Unexpected ? unexpectedErrorText(m.text) : m.text}});
     const QJsonObject root{
         {"customList", entries},
@@ -60,8 +63,9 @@ void printPlain(const Workspace& workspace, bool withExists) {
             continue;
         }
         const EntryState state = entryState(workspace.installDir, item.second, resolver);
-        printLine(stdout, item.second + u'\t' + (state.exists ? QStringLiteral("Yes") : QStringLiteral("No"))
-                              + u'\t' + state.path);
+        printLine(stdout, item.second + u'\t' +
+                              (state.exists ? QStringLiteral("Yes") : QStringLiteral("No")) +
+                              u'\t' + state.path);
     }
 }
 } // namespace
@@ -70,9 +74,12 @@ int runScanCommand(const QStringList& arguments) {
     CommandLine commandLine(QStringLiteral("scan [OPTIONS] [MAP...]"), kScanHelp);
     commandLine.parser().addOption(QCommandLineOption(QStringLiteral("exists")));
     switch (commandLine.parse(arguments)) {
-    case CommandLine::Outcome::HelpShown: return kExitDone;
-    case CommandLine::Outcome::BadUsage: return kExitUsage;
-    case CommandLine::Outcome::Run: break;
+    case CommandLine::Outcome::HelpShown:
+        return kExitDone;
+    case CommandLine::Outcome::BadUsage:
+        return kExitUsage;
+    case CommandLine::Outcome::Run:
+        break;
     }
     const CommonOptions options = commandLine.commonOptions();
     const bool withExists = commandLine.parser().isSet(QStringLiteral("exists"));
@@ -93,3 +100,5 @@ int runScanCommand(const QStringList& arguments) {
     std::fflush(stdout);
     return status;
 }
+
+} // namespace tolvex

@@ -1,12 +1,14 @@
 // tolvex-cli stock-lists: writes skys.txt, sounds.txt and textures.txt from the paks of the user's
 // own game, for a game version or mod whose stock content differs from the lists we ship.
 #include "analysis/stockfrompaks.h"
-#include "app/appstate.h"
-#include "app/inifile.h"
 #include "cli/cli_common.h"
+#include "core/inifile.h"
+#include "session/appstate.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+
+namespace tolvex {
 
 namespace {
 const char* const kStockListsHelp =
@@ -14,11 +16,14 @@ const char* const kStockListsHelp =
     "Writes skys.txt, sounds.txt and textures.txt from the names inside pak0.pak ... pak9.pak of\n"
     "the game folder; loose files of the install do not count.\n"
     "  --install DIR        game install directory (default: GameInstallDir of ./tolvex.ini)\n"
-    "  --game NAME          a mod folder whose paks are added to those of baseq2 (default: baseq2)\n"
+    "  --game NAME          a mod folder whose paks are added to those of baseq2 (default: "
+    "baseq2)\n"
     "  -o, --output OUTDIR  where the three lists are written (default: the current directory)\n"
     "  -h, --help           show this help\n";
 
-int usageError(const QString& text) { return reportUsageError(QStringLiteral("stock-lists"), text); }
+int usageError(const QString& text) {
+    return reportUsageError(QStringLiteral("stock-lists"), text);
+}
 } // namespace
 
 int runStockListsCommand(const QStringList& arguments) {
@@ -37,7 +42,8 @@ int runStockListsCommand(const QStringList& arguments) {
         return kExitDone;
     }
     if (!parser.positionalArguments().isEmpty())
-        return usageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+        return usageError(
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
     QString installDir = parser.value(QStringLiteral("install"));
     if (!parser.isSet(QStringLiteral("install")))
         installDir = IniFile(settingsFilePath(QDir::currentPath()))
@@ -46,7 +52,9 @@ int runStockListsCommand(const QStringList& arguments) {
         return usageError(QStringLiteral("no game install directory: give --install DIR"));
     const QString game = parser.value(QStringLiteral("game"));
     if (!isGameFolderName(game))
-        return usageError(QStringLiteral("--game takes the name of one folder of the install, not '%1'").arg(game));
+        return usageError(
+            QStringLiteral("--game takes the name of one folder of the install, not '%1'")
+                .arg(game));
     const QString outDir = parser.value(QStringLiteral("output"));
 
     StandardErrorSink sink;
@@ -60,3 +68,5 @@ int runStockListsCommand(const QStringList& arguments) {
                           .arg(QDir::toNativeSeparators(QDir(outDir).absolutePath())));
     return kExitDone;
 }
+
+} // namespace tolvex

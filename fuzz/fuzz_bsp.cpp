@@ -1,7 +1,9 @@
 // Compiled maps (.bsp) from anywhere: ReadBspMap must give its message or its findings, never
 // read outside the file nor allocate more than the file holds.
-#include "analysis/bspreader.h"
+#include "formats/bspreader.h"
 #include "fuzzsupport.h"
+
+using namespace tolvex;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = fuzz::writeScratch(QStringLiteral("map.bsp"), fuzz::bytes(data, size));
@@ -10,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadBspMap(path, findings, sink);
     fuzz::require(sink.count <= 1, "one message at most");
     // Each texture comes from one 76-byte record, each sound from one entity line.
-    fuzz::require(qsizetype(findings.textures.size()) <= qsizetype(size / 76) + 1, "textures bounded");
+    fuzz::require(qsizetype(findings.textures.size()) <= qsizetype(size / 76) + 1,
+                  "textures bounded");
     return 0;
 }

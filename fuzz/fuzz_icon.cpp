@@ -3,6 +3,8 @@
 #include "fuzzsupport.h"
 #include "packaging/sfxconvert.h"
 
+using namespace tolvex;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = fuzz::writeScratch(QStringLiteral("chosen.ico"), fuzz::bytes(data, size));
     const QString problem = checkSfxIcon(path);

@@ -2,11 +2,13 @@
 // may give it (textures, skies, included pictures) gives a picture or none. The first byte of
 // the input picks the extension; a .wal texture takes its palette from an install whose
 // pak0.pak is the rest of the input, so the palette lookup meets damaged paks too.
-#include "analysis/imageloader.h"
 #include "fuzzsupport.h"
+#include "ui/imageloader.h"
 
 #include <QDir>
 #include <QGuiApplication>
+
+using namespace tolvex;
 
 // Qt's image readers warn about every damaged picture; thousands of runs a second would drown
 // the fuzzer's own report.
@@ -20,7 +22,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const char* const kExtensions[] = {"wal", "pcx", "tga", "png", "jpg", "bmp", "WAL", "Tga"};
+    static const char* const kExtensions[] = {"wal", "pcx", "tga", "png",
+                                              "jpg", "bmp", "WAL", "Tga"};
     if (size == 0)
         return 0;
     const char* extension = kExtensions[data[0] % (sizeof kExtensions / sizeof *kExtensions)];

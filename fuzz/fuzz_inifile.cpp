@@ -1,9 +1,11 @@
 // Settings files edited by hand or passed around: every read gives a value of at most 2047
 // characters, and a write puts its key in place so that it reads back.
-#include "app/inifile.h"
+#include "core/inifile.h"
 #include "fuzzsupport.h"
 
 #include <QStringList>
+
+using namespace tolvex;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = fuzz::writeScratch(QStringLiteral("tolvex.ini"), fuzz::bytes(data, size));
@@ -12,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               QStringLiteral("Message"), QStringLiteral("Icon")};
     for (const QString& section : {QStringLiteral("Path"), QStringLiteral("SFX")})
         for (const QString& key : keys)
-            fuzz::require(ini.readString(section, key, QStringLiteral("default")).size()
-                              <= IniFile::kMaxValueLength,
+            fuzz::require(ini.readString(section, key, QStringLiteral("default")).size() <=
+                              IniFile::kMaxValueLength,
                           "read at most 2047 characters");
 
     // The value comes from the input too, so that odd values meet odd files: printable text
@@ -24,10 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             value += QLatin1Char(c);
     value = value.trimmed();
     ini.writeString(QStringLiteral("SFX"), QStringLiteral("Caption"), value);
-    fuzz::require(ini.readString(QStringLiteral("SFX"), QStringLiteral("Caption"), QString()) == value,
+    fuzz::require(ini.readString(QStringLiteral("SFX"), QStringLiteral("Caption"), QString()) ==
+                      value,
                   "a written value reads back");
-    ini.writeString(QStringLiteral("Path"), QStringLiteral("DefaultMapDir"), QStringLiteral("/games/q2"));
-    fuzz::require(ini.readString(QStringLiteral("SFX"), QStringLiteral("Caption"), QString()) == value,
+    ini.writeString(QStringLiteral("Path"), QStringLiteral("DefaultMapDir"),
+                    QStringLiteral("/games/q2"));
+    fuzz::require(ini.readString(QStringLiteral("SFX"), QStringLiteral("Caption"), QString()) ==
+                      value,
                   "a write to another section leaves the value");
     return 0;
 }

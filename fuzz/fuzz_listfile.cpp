@@ -1,10 +1,12 @@
 // Map list and include list files: read as the "Load" commands read them (lines trimmed, empty
 // lines dropped), used as map names and include rules, and written back unchanged.
-#include "analysis/sortedlist.h"
-#include "app/textfile.h"
+#include "core/sortedlist.h"
+#include "core/textfile.h"
 #include "fuzzsupport.h"
 #include "lists/includerules.h"
 #include "lists/listfile.h"
+
+using namespace tolvex;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = fuzz::writeScratch(QStringLiteral("list.dml"), fuzz::bytes(data, size));

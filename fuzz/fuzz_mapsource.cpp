@@ -1,7 +1,9 @@
 // Map sources (.map text) from anywhere: ReadMapSource takes whatever lines match and never
 // fails on content.
-#include "analysis/mapsource.h"
+#include "formats/mapsource.h"
 #include "fuzzsupport.h"
+
+using namespace tolvex;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = fuzz::writeScratch(QStringLiteral("map.map"), fuzz::bytes(data, size));

@@ -1,9 +1,11 @@
 // Quake 2 package files (.pak), where the preview finds the game's palette: every entry listed
 // lies inside the pak, and reading it gives exactly its length.
-#include "analysis/pakfile.h"
+#include "formats/pakfile.h"
 #include "fuzzsupport.h"
 
 #include <QBuffer>
+
+using namespace tolvex;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QByteArray bytes = fuzz::bytes(data, size);

@@ -52,7 +52,9 @@ public:
         files[path] = true;
         return true;
     }
-    void discardFile(std::unique_ptr<sfx::ByteSink>, const std::string& path) override { checkPath(path); }
+    void discardFile(std::unique_ptr<sfx::ByteSink>, const std::string& path) override {
+        checkPath(path);
+    }
     std::map<std::string, bool> files;
 
 private:
@@ -82,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sfx::decodeConfig(source, 0, &config, &error);
     size_t iconOffset = 0, iconSize = 0;
     if (sfx::findIconResource(bytes, &iconOffset, &iconSize, &error))
-        fuzz::require(iconOffset <= size && iconSize <= size - iconOffset, "the icon lies inside the file");
+        fuzz::require(iconOffset <= size && iconSize <= size - iconOffset,
+                      "the icon lies inside the file");
 
     sfx::ZipLayout layout;
     if (!sfx::locateZip(source, &layout, &error))
@@ -93,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const sfx::ZipEntry& entry : entries) {
         std::string clean, reason;
         if (sfx::checkEntryName(entry.name, &clean, &reason))
-            fuzz::require(("/" + clean + "/").find("/../") == std::string::npos && clean.front() != '/',
+            fuzz::require(("/" + clean + "/").find("/../") == std::string::npos &&
+                              clean.front() != '/',
                           "a checked name stays below the destination");
         BoundedSink sink(entry.size);
         sfx::extractEntry(source, layout, entry, sink, nullptr, &error);

@@ -3,6 +3,8 @@
 #include "analysis/stocklists.h"
 #include "fuzzsupport.h"
 
+using namespace tolvex;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray input = fuzz::bytes(data, size);
     // The input is shared out among the three files, so each gets its own odd content.

@@ -3,7 +3,7 @@
 // scratch file first. The scratch folder lives in memory (/dev/shm) where there is one, so the
 // file system does not slow the runs down.
 
-#include "app/messages.h"
+#include "core/messages.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+using namespace tolvex;
 
 namespace fuzz {
 
@@ -38,7 +40,9 @@ inline QTemporaryDir& scratchDir() {
     return dir;
 }
 
-inline QString scratchPath(const QString& name) { return scratchDir().filePath(name); }
+inline QString scratchPath(const QString& name) {
+    return scratchDir().filePath(name);
+}
 
 // Writes the input to the scratch file `name` and gives its path.
 inline QString writeScratch(const QString& name, const QByteArray& content) {

@@ -1,5 +1,7 @@
 #include "lists/includerules.h"
 
+namespace tolvex {
+
 namespace {
 const QString kMapPlaceholder = QStringLiteral("<MAP>");
 constexpr int kMaxExtensionLength = 100; // the dot and up to 99 characters after it
@@ -42,3 +44,5 @@ void WithdrawIncludeRule(const QString& rule, const QStringList& mapList, Sorted
     else
         customList.remove(rule);
 }
+
+} // namespace tolvex

@@ -2,10 +2,12 @@
 // Include rules: game-relative paths in which "<MAP>" (any letter case) stands for each map's
 // base name. They are applied to and withdrawn from the custom list.
 
-#include "analysis/sortedlist.h"
+#include "core/sortedlist.h"
 
 #include <QString>
 #include <QStringList>
+
+namespace tolvex {
 
 bool HasMapPlaceholder(const QString& rule);
 // A map list entry without its last "." and at most 100 characters from it.
@@ -16,3 +18,5 @@ void ExpandIncludeRule(const QString& rule, bool remove, const QStringList& mapL
                        SortedList& customList);
 void ApplyIncludeRule(const QString& rule, const QStringList& mapList, SortedList& customList);
 void WithdrawIncludeRule(const QString& rule, const QStringList& mapList, SortedList& customList);
+
+} // namespace tolvex

@@ -1,7 +1,7 @@
 #include "lists/listfile.h"
 
-#include "analysis/sortedlist.h"
-#include "app/textfile.h"
+#include "core/sortedlist.h"
+#include "core/textfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +9,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+
+namespace tolvex {
 
 std::optional<QStringList> readListFile(const QString& path) {
     QFile file(path); // refuses to open a directory
@@ -102,8 +104,11 @@ bool isMapInDirectory(const QString& filePath, const QString& mapDir) {
     const QFileInfo file(filePath);
     if (!file.isFile() || mapDir.isEmpty())
         return false;
-    if (!hasExtension(filePath, QStringLiteral("bsp")) && !hasExtension(filePath, QStringLiteral("map")))
+    if (!hasExtension(filePath, QStringLiteral("bsp")) &&
+        !hasExtension(filePath, QStringLiteral("map")))
         return false;
     const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
     return !folder.isEmpty() && folder == QFileInfo(mapDir).canonicalFilePath();
 }
+
+} // namespace tolvex

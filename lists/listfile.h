@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <optional>
 
+namespace tolvex {
+
 // The lines of a list file, as split by splitTextLines (not yet trimmed); nothing when the file
 // cannot be opened (missing, a directory, unreadable).
 std::optional<QStringList> readListFile(const QString& path);
@@ -42,3 +44,5 @@ QString relativeIncludeDir(const QString& dir, const QString& root);
 // Whether a dropped file can join the map list: a .bsp or .map (any letter case) that lies
 // directly in the map directory.
 bool isMapInDirectory(const QString& filePath, const QString& mapDir);
+
+} // namespace tolvex

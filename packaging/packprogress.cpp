@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+namespace tolvex {
+
 int progressBarPosition(qint64 done, qint64 total) {
-    const long double quotient = static_cast<long double>(done * 10000) / static_cast<long double>(total);
+    const long double quotient =
+        static_cast<long double>(done * 10000) / static_cast<long double>(total);
     // nearbyint follows the current rounding mode, which is to nearest, a half to the even one.
     const long double position = 1.0L + std::nearbyintl(quotient);
     if (position >= kProgressBarMax)
@@ -25,7 +28,8 @@ PackProgressUpdate PackProgress::report(int type, const QString& fileName, qint6
     case ProgressBytes:
         FileBytesDone += size;
         BatchBytesDone += size;
-        update.currentBar = FileBytes == 0 ? kProgressBarMax : progressBarPosition(FileBytesDone, FileBytes);
+        update.currentBar =
+            FileBytes == 0 ? kProgressBarMax : progressBarPosition(FileBytesDone, FileBytes);
         if (BatchBytes != 0)
             update.totalBar = progressBarPosition(BatchBytesDone, BatchBytes);
         break;
@@ -40,7 +44,8 @@ PackProgressUpdate PackProgress::report(int type, const QString& fileName, qint6
         update.fileCountPanel = QString::number(size) + QStringLiteral(" files");
         break;
     case ProgressTotalSize:
-        update.totalSizePanel = QStringLiteral("Total size: ") + QString::number(size / 1024) + QStringLiteral(" Kb");
+        update.totalSizePanel =
+            QStringLiteral("Total size: ") + QString::number(size / 1024) + QStringLiteral(" Kb");
         update.totalBar = kProgressBarMin;
         BatchBytes = size;
         BatchBytesDone = 0;
@@ -50,3 +55,5 @@ PackProgressUpdate PackProgress::report(int type, const QString& fileName, qint6
     }
     return update;
 }
+
+} // namespace tolvex

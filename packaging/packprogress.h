@@ -8,11 +8,13 @@
 #include <QString>
 #include <optional>
 
+namespace tolvex {
+
 // The changes one report makes; a field left empty leaves its control as it is.
 struct PackProgressUpdate {
     std::optional<QString> fileBeingZipped;
-    std::optional<int> currentBar; // ProgressBar1, 1 to 10001
-    std::optional<int> totalBar;   // ProgressBar2, 1 to 10001
+    std::optional<int> currentBar;         // ProgressBar1, 1 to 10001
+    std::optional<int> totalBar;           // ProgressBar2, 1 to 10001
     std::optional<QString> totalSizePanel; // StatusBar1, panel 0
     std::optional<QString> fileCountPanel; // StatusBar1, panel 1
 };
@@ -34,3 +36,5 @@ public:
     qint64 BatchBytes = 0;     // total size of the add
     qint64 BatchBytesDone = 0; // bytes of the add done so far
 };
+
+} // namespace tolvex

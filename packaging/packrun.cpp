@@ -1,8 +1,8 @@
 #include "packaging/packrun.h"
 
-#include "analysis/pathresolver.h"
-#include "app/datafiles.h"
-#include "app/inifile.h"
+#include "core/datafiles.h"
+#include "core/inifile.h"
+#include "core/pathresolver.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,9 +13,13 @@
 #include <unistd.h>
 #endif
 
+namespace tolvex {
+
 namespace {
 
-QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 
 // Below `dir` or `dir` itself, compared part by part.
 bool liesWithin(const QString& path, const QString& dir) {
@@ -32,7 +36,8 @@ QString keptText(const QString& archivePath, bool existed) {
 QString leftOutText(const QStringList& leftOut) {
     if (leftOut.isEmpty())
         return QString();
-    return QStringLiteral("\r\n\r\nLeft out because they point outside the game install directory:\r\n") +
+    return QStringLiteral(
+               "\r\n\r\nLeft out because they point outside the game install directory:\r\n") +
            leftOut.join(QStringLiteral("\r\n"));
 }
 
@@ -46,7 +51,8 @@ bool mayBePacked(const QString& installDir, const QString& entry, PathResolver& 
         return true; // missing files are passed over by the add
     const QString canonicalRoot = QFileInfo(installDir).canonicalFilePath();
     const QString canonicalFile = QFileInfo(found).canonicalFilePath();
-    return !canonicalRoot.isEmpty() && !canonicalFile.isEmpty() && liesWithin(canonicalFile, canonicalRoot);
+    return !canonicalRoot.isEmpty() && !canonicalFile.isEmpty() &&
+           liesWithin(canonicalFile, canonicalRoot);
 }
 
 void applySfxSettings(ZipMaster& zip, const QString& programDir) {
@@ -74,7 +80,7 @@ void applySfxSettings(ZipMaster& zip, const QString& programDir) {
     zip.SFXCommandLine = command == none ? QString() : command;
 
     const QString overwrite = read("OverwriteMode", "Confirm");
-    zip.SFXOverWriteMode = overwrite == QLatin1String("Always") ? SfxOverwrite::Always
+    zip.SFXOverWriteMode = overwrite == QLatin1String("Always")  ? SfxOverwrite::Always
                            : overwrite == QLatin1String("Never") ? SfxOverwrite::Never
                                                                  : SfxOverwrite::Confirm;
 
@@ -169,14 +175,16 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     if (!zip.Add()) {
         discardPart();
         outcome.cancelled = zip.Cancelled;
-        return fail(zip.Cancelled ? QStringLiteral("Packing was cancelled.") : namingTheArchive(zip.ErrorMessage),
+        return fail(zip.Cancelled ? QStringLiteral("Packing was cancelled.")
+                                  : namingTheArchive(zip.ErrorMessage),
                     kept);
     }
     if (zip.SuccessCnt == 0) {
         discardPart();
-        return fail(QStringLiteral("None of the package files were found in the game install directory %1.")
-                        .arg(native(job.installDir)),
-                    kept);
+        return fail(
+            QStringLiteral("None of the package files were found in the game install directory %1.")
+                .arg(native(job.installDir)),
+            kept);
     }
 
     QString fileId;
@@ -212,7 +220,8 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
         applySfxSettings(zip, job.programDir);
         zip.SFXPath = dataFileOrExpected(job.programDir, QLatin1String(kSfxStubName));
         if (!zip.ConvertSFX())
-            return fail(QStringLiteral("The conversion to a self-extracting program failed: ") + zip.ErrorMessage,
+            return fail(QStringLiteral("The conversion to a self-extracting program failed: ") +
+                            zip.ErrorMessage,
                         QStringLiteral("The zip archive %1 was kept.").arg(native(archivePath)));
         outcome.writtenPath = zip.ZipFileName;
     }
@@ -223,3 +232,5 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     outcome.message += leftOutText(outcome.leftOut);
     return outcome;
 }
+
+} // namespace tolvex

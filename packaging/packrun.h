@@ -2,11 +2,13 @@
 // The whole packing run without windows: what "Make Zip" does once the user has named the
 // archive, shared by the window program and the command line.
 
-#include "app/messages.h"
+#include "core/messages.h"
 #include "packaging/zipmaster.h"
 
 #include <QString>
 #include <QStringList>
+
+namespace tolvex {
 
 class PathResolver;
 
@@ -22,15 +24,16 @@ struct PackJob {
 struct PackOutcome {
     bool ok = false;
     bool cancelled = false;
-    QString writtenPath;  // the zip, or the program after a conversion
-    QStringList leftOut;  // package entries left out because they point outside the install
+    QString writtenPath; // the zip, or the program after a conversion
+    QStringList leftOut; // package entries left out because they point outside the install
     MessageKind kind = MessageKind::Error;
-    QString message;      // the closing message: the success text, or what failed and what was kept
+    QString message; // the closing message: the success text, or what failed and what was kept
 };
 
 // The closing texts of a good run.
 inline const char* kZippedText = "Files have been succssfully zipped.";
-inline const char* kZippedAndConvertedText = "Files have been successfully zipped and\r\nconverted to self-extractable.";
+inline const char* kZippedAndConvertedText =
+    "Files have been successfully zipped and\r\nconverted to self-extractable.";
 
 // The file name of the self-extractor stub among the data files.
 inline const char* kSfxStubName = "ZipSFX.bin";
@@ -60,3 +63,5 @@ QString ownFileIdPath(const QString& directory);
 
 // `path` with ".ext" added when its file name has no extension.
 QString withDefaultExtension(const QString& path, const QString& extension);
+
+} // namespace tolvex

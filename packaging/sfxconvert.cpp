@@ -4,12 +4,14 @@
 #include "sfx/core/ziparchive.h"
 
 #include <QDir>
-#include <QtEndian>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QtEndian>
 
 #include <cstring>
+
+namespace tolvex {
 
 using namespace tolvex;
 
@@ -26,28 +28,30 @@ constexpr int kImageSize = kHeaderSize + kPaletteSize + kColourSize + kMaskSize;
 constexpr qint64 kMaxIconFile = 1 << 20;
 constexpr qint64 kMaxStubFile = 16 << 20;
 
-QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 
 class FileSource : public sfx::ByteSource {
 public:
     explicit FileSource(QFile& file) : file_(file) {}
     uint64_t size() const override { return uint64_t(file_.size()); }
-    bool readAt(uint64_t offset, void* buffer, size_t count) override
-    {
-        return file_.seek(qint64(offset))
-               && file_.read(static_cast<char*>(buffer), qint64(count)) == qint64(count);
+    bool readAt(uint64_t offset, void* buffer, size_t count) override {
+        return file_.seek(qint64(offset)) &&
+               file_.read(static_cast<char*>(buffer), qint64(count)) == qint64(count);
     }
 
 private:
     QFile& file_;
 };
 
-QString fromStd(const std::string& text) { return QString::fromStdString(text); }
+QString fromStd(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 } // namespace
 
-bool readSfxIconImage(const QString& iconPath, QByteArray* image, QString* error)
-{
+bool readSfxIconImage(const QString& iconPath, QByteArray* image, QString* error) {
     auto refuse = [&](const QString& why) {
         *error = QStringLiteral("The icon %1 cannot go into the self-extractor: %2 It must hold "
                                 "exactly one 32x32 image of 16 colours.")
@@ -56,7 +60,8 @@ bool readSfxIconImage(const QString& iconPath, QByteArray* image, QString* error
     };
     QFile file(iconPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("The icon %1 cannot be read: %2.").arg(shown(iconPath), file.errorString());
+        *error = QStringLiteral("The icon %1 cannot be read: %2.")
+                     .arg(shown(iconPath), file.errorString());
         return false;
     }
     if (file.size() > kMaxIconFile)
@@ -64,7 +69,8 @@ bool readSfxIconImage(const QString& iconPath, QByteArray* image, QString* error
     const QByteArray bytes = file.readAll();
     const qint64 size = bytes.size();
     const char* const start = bytes.constData();
-    if (size < 6 || qFromLittleEndian<quint16>(start) != 0 || qFromLittleEndian<quint16>(start + 2) != 1)
+    if (size < 6 || qFromLittleEndian<quint16>(start) != 0 ||
+        qFromLittleEndian<quint16>(start + 2) != 1)
         return refuse(QStringLiteral("it is not an icon file."));
     const quint16 count = qFromLittleEndian<quint16>(start + 4);
     if (count != 1)
@@ -91,8 +97,8 @@ bool readSfxIconImage(const QString& iconPath, QByteArray* image, QString* error
     if (bitmapWidth != kIconSide || bitmapHeight != 2 * kIconSide)
         return refuse(QStringLiteral("its image is %1x%2.").arg(bitmapWidth).arg(bitmapHeight / 2));
     if (bits != 4 || qFromLittleEndian<quint16>(header + 12) != 1) {
-        const QString colours = bits >= 1 && bits <= 8 ? QString::number(1 << bits)
-                                                       : QStringLiteral("millions of");
+        const QString colours =
+            bits >= 1 && bits <= 8 ? QString::number(1 << bits) : QStringLiteral("millions of");
         return refuse(QStringLiteral("its image has %1 colours.").arg(colours));
     }
     if (qFromLittleEndian<quint32>(header + 16) != 0)
@@ -118,16 +124,14 @@ bool readSfxIconImage(const QString& iconPath, QByteArray* image, QString* error
     return true;
 }
 
-QString checkSfxIcon(const QString& iconPath)
-{
+QString checkSfxIcon(const QString& iconPath) {
     QByteArray image;
     QString error;
     return readSfxIconImage(iconPath, &image, &error) ? QString() : error;
 }
 
 bool writeSfxProgram(const QString& stubPath, const QString& zipPath, const QString& exePath,
-                     const SfxOptions& options, QString* error)
-{
+                     const SfxOptions& options, QString* error) {
     auto failWith = [&](const QString& text) {
         if (error)
             *error = text;
@@ -145,7 +149,8 @@ bool writeSfxProgram(const QString& stubPath, const QString& zipPath, const QStr
         return failWith(QStringLiteral("The self-extractor stub %1 cannot be read: %2.")
                             .arg(shown(stubPath), stubFile.errorString()));
     if (stubFile.size() > kMaxStubFile)
-        return failWith(QStringLiteral("The self-extractor stub %1 is not a stub.").arg(shown(stubPath)));
+        return failWith(
+            QStringLiteral("The self-extractor stub %1 is not a stub.").arg(shown(stubPath)));
     const QByteArray stubBytes = stubFile.readAll();
     std::vector<uint8_t> stub(stubBytes.begin(), stubBytes.end());
     std::string problem;
@@ -153,15 +158,15 @@ bool writeSfxProgram(const QString& stubPath, const QString& zipPath, const QStr
     sfx::MemorySource stubSource(stub);
     if (!sfx::peImageEnd(stubSource, &imageEnd, &problem) || imageEnd != stub.size())
         return failWith(QStringLiteral("The self-extractor stub %1 is not a stub%2")
-                            .arg(shown(stubPath),
-                                 problem.empty() ? QStringLiteral(": it carries data already.")
-                                                 : QStringLiteral(": ") + fromStd(problem)));
+                            .arg(shown(stubPath), problem.empty()
+                                                      ? QStringLiteral(": it carries data already.")
+                                                      : QStringLiteral(": ") + fromStd(problem)));
     if (!icon.isEmpty()) {
         size_t at = 0, length = 0;
         if (!sfx::findIconResource(stub, &at, &length, &problem))
             return failWith(fromStd(problem));
-        if (length != size_t(kImageSize) || sfx::get32(&stub[at]) != uint32_t(kHeaderSize)
-            || sfx::get32(&stub[at + 4]) != uint32_t(kIconSide) || sfx::get16(&stub[at + 14]) != 4)
+        if (length != size_t(kImageSize) || sfx::get32(&stub[at]) != uint32_t(kHeaderSize) ||
+            sfx::get32(&stub[at + 4]) != uint32_t(kIconSide) || sfx::get16(&stub[at + 14]) != 4)
             return failWith(QStringLiteral("The self-extractor stub's own icon is not a 32x32 "
                                            "image of 16 colours, so it cannot be replaced."));
         std::memcpy(&stub[at], icon.constData(), size_t(kImageSize));
@@ -171,7 +176,7 @@ bool writeSfxProgram(const QString& stubPath, const QString& zipPath, const QStr
     config.caption = options.caption.toStdString();
     config.message = options.message.toStdString();
     config.commandLine = options.commandLine.toStdString();
-    config.overwrite = options.overwrite == SfxOverwrite::Always ? sfx::OverwriteMode::Always
+    config.overwrite = options.overwrite == SfxOverwrite::Always  ? sfx::OverwriteMode::Always
                        : options.overwrite == SfxOverwrite::Never ? sfx::OverwriteMode::Never
                                                                   : sfx::OverwriteMode::Confirm;
     std::vector<uint8_t> block;
@@ -205,8 +210,10 @@ bool writeSfxProgram(const QString& stubPath, const QString& zipPath, const QStr
     };
     if (!out.open(QIODevice::WriteOnly))
         return writeFailed();
-    if (out.write(reinterpret_cast<const char*>(stub.data()), qint64(stub.size())) != qint64(stub.size())
-        || out.write(reinterpret_cast<const char*>(block.data()), qint64(block.size())) != qint64(block.size()))
+    if (out.write(reinterpret_cast<const char*>(stub.data()), qint64(stub.size())) !=
+            qint64(stub.size()) ||
+        out.write(reinterpret_cast<const char*>(block.data()), qint64(block.size())) !=
+            qint64(block.size()))
         return writeFailed();
     if (!zip.seek(0))
         return failWith(QStringLiteral("The archive %1 cannot be read.").arg(shown(zipPath)));
@@ -222,10 +229,13 @@ bool writeSfxProgram(const QString& stubPath, const QString& zipPath, const QStr
             return writeFailed();
         remaining -= chunk.size();
     }
-    if (out.write(reinterpret_cast<const char*>(tail.data()), qint64(tail.size())) != qint64(tail.size()))
+    if (out.write(reinterpret_cast<const char*>(tail.data()), qint64(tail.size())) !=
+        qint64(tail.size()))
         return writeFailed();
     if (!out.commit())
         return failWith(QStringLiteral("The program %1 cannot be written: %2.")
                             .arg(shown(exePath), out.errorString()));
     return true;
 }
+
+} // namespace tolvex

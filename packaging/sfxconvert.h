@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace tolvex {
+
 enum class SfxOverwrite { Confirm, Always, Never };
 
 struct SfxOptions {
@@ -29,3 +31,5 @@ bool readSfxIconImage(const QString& iconPath, QByteArray* image, QString* error
 // partial file. The zip itself is not touched.
 bool writeSfxProgram(const QString& stubPath, const QString& zipPath, const QString& exePath,
                      const SfxOptions& options, QString* error);
+
+} // namespace tolvex

@@ -1,6 +1,6 @@
 #include "packaging/zipmaster.h"
 
-#include "analysis/pathresolver.h"
+#include "core/pathresolver.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,8 +14,10 @@
 #include <filesystem>
 #include <system_error>
 
+namespace tolvex {
+
 QStringList defaultStoreSuffixes() {
-    return {"gif", "png", "z",   "zip", "zoo", "arc", "lzh", "arj", "taz",
+    return {"gif", "png", "z",   "zip", "zoo", "arc", "lzh",  "arj", "taz",
             "tgz", "lha", "rar", "ace", "cab", "gz",  "gzip", "jar"};
 }
 
@@ -64,12 +66,14 @@ struct FileSource {
     bool endReported = false;
     zip_error_t error;
 
-    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t length,
+                                zip_source_cmd_t command) {
         auto* self = static_cast<FileSource*>(state);
         switch (command) {
         case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
         case ZIP_SOURCE_STAT: {
             auto* st = static_cast<zip_stat_t*>(data);
             zip_stat_init(st);
@@ -133,7 +137,9 @@ struct FileSource {
     }
 };
 
-QString zipErrorText(zip_error_t* error) { return QString::fromLocal8Bit(zip_error_strerror(error)); }
+QString zipErrorText(zip_error_t* error) {
+    return QString::fromLocal8Bit(zip_error_strerror(error));
+}
 
 bool isStoredSuffix(const QString& name, const QStringList& suffixes) {
     const QString suffix = QFileInfo(name).suffix();
@@ -164,7 +170,8 @@ bool ZipMaster::Add() {
         const QFileInfo info(found);
         if (found.isEmpty() || !info.isFile())
             continue;
-        files.append({found, entryName, info.size(), time_t(info.lastModified().toSecsSinceEpoch())});
+        files.append(
+            {found, entryName, info.size(), time_t(info.lastModified().toSecsSinceEpoch())});
         totalSize += info.size();
     }
     report(ProgressFileCount, QString(), files.size());
@@ -216,7 +223,8 @@ bool ZipMaster::Add() {
             return finish(false, QStringLiteral("Cannot add %1: %2").arg(file.entryName, text));
         }
         const bool store = AddCompLevel <= 0 || isStoredSuffix(file.entryName, AddStoreSuffixes);
-        zip_set_file_compression(archive, zip_uint64_t(index), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+        zip_set_file_compression(archive, zip_uint64_t(index),
+                                 store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                  store ? 0 : zip_uint32_t(qBound(1, AddCompLevel, 9)));
     }
 
@@ -230,7 +238,8 @@ bool ZipMaster::Add() {
             return finish(false, QStringLiteral("Packing was cancelled."));
         if (!m_unreadable.isEmpty())
             return finish(false, QStringLiteral("Cannot read %1; the archive %2 was not written.")
-                                     .arg(QDir::toNativeSeparators(m_unreadable), QDir::toNativeSeparators(ZipFileName)));
+                                     .arg(QDir::toNativeSeparators(m_unreadable),
+                                          QDir::toNativeSeparators(ZipFileName)));
         return finish(false, QStringLiteral("Cannot write the archive %1: %2")
                                  .arg(QDir::toNativeSeparators(ZipFileName), text));
     }
@@ -242,11 +251,13 @@ bool ZipMaster::ConvertSFX() {
     ErrorMessage.clear();
     const QFileInfo zipInfo(ZipFileName);
     if (!zipInfo.isFile()) {
-        ErrorMessage = QStringLiteral("The archive %1 does not exist.").arg(QDir::toNativeSeparators(ZipFileName));
+        ErrorMessage = QStringLiteral("The archive %1 does not exist.")
+                           .arg(QDir::toNativeSeparators(ZipFileName));
         return false;
     }
     if (SFXPath.isEmpty() || !QFileInfo(SFXPath).isFile()) {
-        ErrorMessage = QStringLiteral("The self-extractor stub %1 was not found.").arg(QDir::toNativeSeparators(SFXPath));
+        ErrorMessage = QStringLiteral("The self-extractor stub %1 was not found.")
+                           .arg(QDir::toNativeSeparators(SFXPath));
         return false;
     }
     if (!SFXIcon.isEmpty()) {
@@ -256,10 +267,12 @@ bool ZipMaster::ConvertSFX() {
             return false;
         }
     }
-    const QString exePath = zipInfo.dir().filePath(zipInfo.completeBaseName() + QStringLiteral(".exe"));
+    const QString exePath =
+        zipInfo.dir().filePath(zipInfo.completeBaseName() + QStringLiteral(".exe"));
     if (QFileInfo(exePath) == zipInfo) {
-        ErrorMessage = QStringLiteral("The archive %1 already has the name of the program to be made.")
-                           .arg(QDir::toNativeSeparators(ZipFileName));
+        ErrorMessage =
+            QStringLiteral("The archive %1 already has the name of the program to be made.")
+                .arg(QDir::toNativeSeparators(ZipFileName));
         return false;
     }
 
@@ -276,12 +289,14 @@ bool ZipMaster::ConvertSFX() {
     QString error;
     if (!writeSfxProgram(SFXPath, ZipFileName, partPath, options, &error)) {
         QFile::remove(partPath);
-        ErrorMessage = error.isEmpty() ? QStringLiteral("The self-extractor could not be written.") : error;
+        ErrorMessage =
+            error.isEmpty() ? QStringLiteral("The self-extractor could not be written.") : error;
         return false;
     }
     if (QFileInfo::exists(exePath) && !discardFile(exePath)) {
         QFile::remove(partPath);
-        ErrorMessage = QStringLiteral("The existing program %1 could not be removed.").arg(QDir::toNativeSeparators(exePath));
+        ErrorMessage = QStringLiteral("The existing program %1 could not be removed.")
+                           .arg(QDir::toNativeSeparators(exePath));
         return false;
     }
     if (!replaceFile(partPath, exePath, &error)) {
@@ -307,7 +322,10 @@ bool discardFile(const QString& path) {
 
 QString temporarySibling(const QString& path) {
     for (;;) {
-        const QString candidate = QStringLiteral("%1.part-%2").arg(path).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        const QString candidate =
+            QStringLiteral("%1.part-%2")
+                .arg(path)
+                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
             return candidate;
     }
@@ -315,7 +333,8 @@ QString temporarySibling(const QString& path) {
 
 bool replaceFile(const QString& from, const QString& to, QString* error) {
     std::error_code code;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), code);
+    std::filesystem::rename(QFile::encodeName(from).toStdString(),
+                            QFile::encodeName(to).toStdString(), code);
     if (code) {
         if (error)
             *error = QStringLiteral("Cannot rename %1 to %2: %3")
@@ -325,3 +344,5 @@ bool replaceFile(const QString& from, const QString& to, QString* error) {
     }
     return true;
 }
+
+} // namespace tolvex

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <functional>
 
+namespace tolvex {
+
 // The kinds of progress report, in the component's order of values.
 enum ProgressType {
     ProgressFileStart = 0, // fileName: the file now being added; size: its size in bytes
@@ -35,7 +37,8 @@ QString archiveEntryName(const QString& spec, bool withDirs);
 
 class ZipMaster {
 public:
-    using ProgressHandler = std::function<void(ProgressType type, const QString& fileName, qint64 size)>;
+    using ProgressHandler =
+        std::function<void(ProgressType type, const QString& fileName, qint64 size)>;
 
     QString ZipFileName;  // the archive Add writes to (created when missing)
     QString RootDir;      // base directory of every specification
@@ -50,12 +53,12 @@ public:
     ProgressHandler OnProgress;
 
     // Self-extractor settings read by ConvertSFX.
-    QString SFXPath;    // the stub
+    QString SFXPath; // the stub
     QString SFXCaption;
     QString SFXMessage; // empty: none; a first character of code 1 or 2 selects the buttons
     QString SFXCommandLine;
     SfxOverwrite SFXOverWriteMode = SfxOverwrite::Confirm;
-    QString SFXIcon;    // icon file path; empty: the stub's own icon
+    QString SFXIcon; // icon file path; empty: the stub's own icon
 
     // Adds every file FSpecArgs names to ZipFileName; a specification that names no file is
     // passed over. The archive on disk changes only when the whole add succeeds. Returns false
@@ -69,9 +72,9 @@ public:
     // Asks the running Add to stop; meant to be called from OnProgress.
     void Cancel() { m_cancel = true; }
 
-    int SuccessCnt = 0;   // files the last Add stored
+    int SuccessCnt = 0;     // files the last Add stored
     bool Cancelled = false; // the last Add was stopped by Cancel()
-    QString ErrorMessage; // why the last Add or ConvertSFX failed; empty after a success
+    QString ErrorMessage;   // why the last Add or ConvertSFX failed; empty after a success
 
     // For the data source: reports and the cancel flag.
     void report(ProgressType type, const QString& fileName, qint64 size) const;
@@ -89,3 +92,5 @@ bool discardFile(const QString& path);
 QString temporarySibling(const QString& path);
 // Renames `from` over `to`, replacing an existing file in one step.
 bool replaceFile(const QString& from, const QString& to, QString* error);
+
+} // namespace tolvex

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tolvex;
+
 namespace {
 const QString kSpirit = QStringLiteral("q2/spirit-quake-maps-gpl/");
 const QString kReal = QStringLiteral("q2/real/");
@@ -53,9 +55,13 @@ struct Scan {
     void link(const QString& name, const QString& fixture) {
         QVERIFY(QFile::link(sharedFixture(fixture), mapDir.filePath(name)));
     }
-    void write(const QString& name, const QByteArray& bytes) { writeFile(mapDir.filePath(name), bytes); }
-    QStringList run(QStringList& mapList, const QStringList& includeList = {}, const ScanOptions& options = {}) {
-        removed = ScanMapList(mapList, includeList, mapDir.path(), options, stock, findings, customList, log, log);
+    void write(const QString& name, const QByteArray& bytes) {
+        writeFile(mapDir.filePath(name), bytes);
+    }
+    QStringList run(QStringList& mapList, const QStringList& includeList = {},
+                    const ScanOptions& options = {}) {
+        removed = ScanMapList(mapList, includeList, mapDir.path(), options, stock, findings,
+                              customList, log, log);
         return customList.toStringList();
     }
 };
@@ -70,8 +76,8 @@ QStringList withPrefix(const QStringList& entries, const QString& prefix) {
 
 QStringList skyEntries(const QString& sky) {
     QStringList out;
-    for (const char* suffix : {"bk.tga", "dn.tga", "ft.tga", "lf.tga", "rt.tga", "up.tga",
-                               "bk.pcx", "dn.pcx", "ft.pcx", "lf.pcx", "rt.pcx", "up.pcx"})
+    for (const char* suffix : {"bk.tga", "dn.tga", "ft.tga", "lf.tga", "rt.tga", "up.tga", "bk.pcx",
+                               "dn.pcx", "ft.pcx", "lf.pcx", "rt.pcx", "up.pcx"})
         out << "/baseq2/env/" + sky + suffix;
     return out;
 }
@@ -98,7 +104,8 @@ private slots:
         const QStringList textures = withPrefix(entries, "/baseq2/textures/");
         QCOMPARE(textures.size(), 25);
         for (const QString& t : textures)
-            QVERIFY2(t.endsWith(".wal") && !scan.stock.texture.contains(t.mid(17).toLower()), qPrintable(t));
+            QVERIFY2(t.endsWith(".wal") && !scan.stock.texture.contains(t.mid(17).toLower()),
+                     qPrintable(t));
         const QStringList sounds = withPrefix(entries, "/baseq2/sound/");
         QCOMPARE(sounds.size(), 12);
         QVERIFY(sounds.contains("/baseq2/sound/spirit2dm5/gong.wav"));
@@ -113,12 +120,14 @@ private slots:
     void soundsWithAndWithoutWav() {
         Scan scan;
         scan.link("basicsjam1_supermatt.bsp", kReal + "basicsjam1_supermatt.bsp");
-        scan.write("own.map", "\"noise\" \"x/Loud.WAV\"\n\"noise\" \"x/quiet\"\n\"noise\" \"world/amb3\"\n");
+        scan.write("own.map",
+                   "\"noise\" \"x/Loud.WAV\"\n\"noise\" \"x/quiet\"\n\"noise\" \"world/amb3\"\n");
         QStringList maps{"basicsjam1_supermatt.bsp", "own.map"};
         const QStringList sounds = withPrefix(scan.run(maps), "/baseq2/sound/");
-        QCOMPARE(sounds, QStringList({"/baseq2/sound/misc/amb22.wav", "/baseq2/sound/misc/lava1.wav",
-                                      "/baseq2/sound/world/windcave.wav", "/baseq2/sound/x/Loud.WAV",
-                                      "/baseq2/sound/x/quiet.wav"}));
+        QCOMPARE(sounds,
+                 QStringList({"/baseq2/sound/misc/amb22.wav", "/baseq2/sound/misc/lava1.wav",
+                              "/baseq2/sound/world/windcave.wav", "/baseq2/sound/x/Loud.WAV",
+                              "/baseq2/sound/x/quiet.wav"}));
     }
 
     // The map entry's letter case goes into the entries, the extension is written in lower case,
@@ -127,9 +136,12 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("mapEntry");
-        QTest::newRow("extension in capitals") << "dm9.BSP" << "dm9.BSP" << "/baseq2/maps/dm9.bsp";
-        QTest::newRow("entry in other case than the file")
-            << "spirit2dm7.bsp" << "SPIRIT2DM7.Bsp" << "/baseq2/maps/SPIRIT2DM7.bsp";
+        QTest::newRow("extension in capitals") << "dm9.BSP"
+                                               << "dm9.BSP"
+                                               << "/baseq2/maps/dm9.bsp";
+        QTest::newRow("entry in other case than the file") << "spirit2dm7.bsp"
+                                                           << "SPIRIT2DM7.Bsp"
+                                                           << "/baseq2/maps/SPIRIT2DM7.bsp";
     }
     void entryLetterCaseAndExtension() {
         QFETCH(QString, fileName);
@@ -166,20 +178,27 @@ private slots:
         }
         QStringList maps{"ctf1.map"};
         const QStringList entries = scan.run(maps, {}, options);
-        QCOMPARE(withPrefix(entries, "/baseq2/maps/") + withPrefix(entries, "/baseq2/txt/"), mapFiles);
+        QCOMPARE(withPrefix(entries, "/baseq2/maps/") + withPrefix(entries, "/baseq2/txt/"),
+                 mapFiles);
         const QStringList textures = withPrefix(entries, "/baseq2/textures/");
         QCOMPARE(textures.size(), 10);
         for (const QString& t : textures)
             QVERIFY2(t.endsWith(".tga"), qPrintable(t));
-        QCOMPARE(withPrefix(entries, "/baseq2/env/"), [] { QStringList s = skyEntries("spirit2dm2/phobos"); s.sort(); return s; }());
+        QCOMPARE(withPrefix(entries, "/baseq2/env/"), [] {
+            QStringList s = skyEntries("spirit2dm2/phobos");
+            s.sort();
+            return s;
+        }());
     }
 
     // The first map in map list order decides the letter case of an entry both maps name.
     void firstMapDecidesLetterCase_data() {
         QTest::addColumn<QStringList>("maps");
         QTest::addColumn<QString>("texture");
-        QTest::newRow("upper case first") << QStringList{"q2_e1m1.map", "awoken.map"} << "/baseq2/textures/TRIGGER.tga";
-        QTest::newRow("lower case first") << QStringList{"awoken.map", "q2_e1m1.map"} << "/baseq2/textures/trigger.tga";
+        QTest::newRow("upper case first")
+            << QStringList{"q2_e1m1.map", "awoken.map"} << "/baseq2/textures/TRIGGER.tga";
+        QTest::newRow("lower case first")
+            << QStringList{"awoken.map", "q2_e1m1.map"} << "/baseq2/textures/trigger.tga";
     }
     void firstMapDecidesLetterCase() {
         QFETCH(QStringList, maps);
@@ -203,7 +222,8 @@ private slots:
         options.sky = options.sounds = options.textures = false;
         QStringList maps{"bad.bsp", "notes.txt", "spirit2dm5.bsp"};
         QCOMPARE(scan.run(maps, {}, options),
-                 QStringList({"/baseq2/maps/bad.bsp", "/baseq2/maps/notes.bsp", "/baseq2/maps/spirit2dm5.bsp"}));
+                 QStringList({"/baseq2/maps/bad.bsp", "/baseq2/maps/notes.bsp",
+                              "/baseq2/maps/spirit2dm5.bsp"}));
         QCOMPARE(scan.log.messages(), QStringList{"Error: Invalid BSP file."});
         QCOMPARE(scan.findings.textures.size(), 44); // spirit2dm5 was read all the same
     }
@@ -218,8 +238,8 @@ private slots:
         options.map = true;
         QStringList maps{"plain", "v1.2\\dm1"};
         QCOMPARE(scan.run(maps, {}, options),
-                 QStringList({"/baseq2/maps/plain.bsp", "/baseq2/maps/plain.map", "/baseq2/maps/v1.2\\dm1.bsp",
-                              "/baseq2/maps/v1.2\\dm1.map"}));
+                 QStringList({"/baseq2/maps/plain.bsp", "/baseq2/maps/plain.map",
+                              "/baseq2/maps/v1.2\\dm1.bsp", "/baseq2/maps/v1.2\\dm1.map"}));
         QCOMPARE(scan.log.messages(), QStringList{});
     }
 
@@ -233,10 +253,12 @@ private slots:
         const QStringList entries =
             scan.run(maps, {"/baseq2/maps/Readme_<Map>.txt", "/docs\\fixed.txt"});
         QCOMPARE(scan.log.events.mid(4),
-                 QStringList({"end", "Information: first.bsp second.bsp  not found and will be removed from map list."}));
+                 QStringList({"end", "Information: first.bsp second.bsp  not found and will be "
+                                     "removed from map list."}));
         QCOMPARE(maps, QStringList{"kept.bsp"});
         QCOMPARE(scan.removed, QList<int>({0, 2}));
-        QCOMPARE(entries, QStringList({"/baseq2/maps/kept.bsp", "/baseq2/maps/Readme_kept.txt", "/docs\\fixed.txt"}));
+        QCOMPARE(entries, QStringList({"/baseq2/maps/kept.bsp", "/baseq2/maps/Readme_kept.txt",
+                                       "/docs\\fixed.txt"}));
     }
 
     // An empty map list: only the rules without placeholder, no message.
@@ -245,7 +267,8 @@ private slots:
         QStringList maps;
         QCOMPARE(scan.run(maps, {"/baseq2/<MAP>.txt", "/baseq2/readme.txt", "/BASEQ2/README.TXT"}),
                  QStringList{"/baseq2/readme.txt"});
-        QCOMPARE(scan.log.events, QStringList({"begin Scanning Map Files|Scanning file:|0", "end"}));
+        QCOMPARE(scan.log.events,
+                 QStringList({"begin Scanning Map Files|Scanning file:|0", "end"}));
     }
 };
 

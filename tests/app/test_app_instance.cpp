@@ -40,7 +40,8 @@ class TestAppInstance : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(QFileInfo(kProgram).isExecutable());
-        QVERIFY(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QFile::setPermissions(m_runtime.path(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         m_lock = m_runtime.filePath(QStringLiteral("TOLVEX_RUNNING.lock"));
     }
 

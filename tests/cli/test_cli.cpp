@@ -31,17 +31,20 @@ Run runCli(const QString& workDir, const QStringList& arguments) {
     Run run;
     run.rawOut = process.readAllStandardOutput();
     run.out = QString::fromLocal8Bit(run.rawOut).split('\n', Qt::SkipEmptyParts);
-    run.err = QString::fromLocal8Bit(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    run.err =
+        QString::fromLocal8Bit(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
     run.status = process.exitCode();
     return run;
 }
 
-QString dataDir() { return QFileInfo(sourceDataFile("skys.txt")).absolutePath(); }
+QString dataDir() {
+    return QFileInfo(sourceDataFile("skys.txt")).absolutePath();
+}
 
 QStringList skyEntries(const QString& sky) {
     QStringList out;
-    for (const char* suffix : {"bk.tga", "dn.tga", "ft.tga", "lf.tga", "rt.tga", "up.tga",
-                               "bk.pcx", "dn.pcx", "ft.pcx", "lf.pcx", "rt.pcx", "up.pcx"})
+    for (const char* suffix : {"bk.tga", "dn.tga", "ft.tga", "lf.tga", "rt.tga", "up.tga", "bk.pcx",
+                               "dn.pcx", "ft.pcx", "lf.pcx", "rt.pcx", "up.pcx"})
         out << "/baseq2/env/" + sky + suffix;
     out.sort(Qt::CaseInsensitive);
     return out;
@@ -53,8 +56,8 @@ class TestCli : public QObject {
 private slots:
     void scanPrintsTheCustomListInItsOrder() {
         QTemporaryDir work;
-        const Run run = runCli(work.path(), {"scan", "--maps", sharedFixture(kCompiled), "--stock", dataDir(),
-                                             "spirit2dm7.bsp"});
+        const Run run = runCli(work.path(), {"scan", "--maps", sharedFixture(kCompiled), "--stock",
+                                             dataDir(), "spirit2dm7.bsp"});
         QCOMPARE(run.err, QStringList{});
         QCOMPARE(run.status, 0);
         QCOMPARE(run.out.size(), 1 + 12 + 3 + 4);
@@ -68,12 +71,17 @@ private slots:
     void messagesOnStandardError() {
         QTemporaryDir work;
         writeFile(work.filePath("maps/bad.bsp"), "PSBI and nothing more, but long enough? no");
-        QVERIFY(QFile::link(sharedFixture(kCompiled + "/spirit2dm1.bsp"), work.filePath("maps/spirit2dm1.bsp")));
-        const Run run = runCli(work.path(), {"scan", "--maps", "maps", "--stock", "nowhere", "gone.bsp",
-                                             "bad.bsp", "Spirit2dm1.BSP", "--include", "/baseq2/<MAP>.txt"});
-        QCOMPARE(run.err, QStringList({"Warning: File skys.txt access error", "Warning: File sounds.txt access error",
-                                       "Warning: File textures.txt access error", "Error: File I/O error.",
-                                       "Information: gone.bsp  not found and will be removed from map list."}));
+        QVERIFY(QFile::link(sharedFixture(kCompiled + "/spirit2dm1.bsp"),
+                            work.filePath("maps/spirit2dm1.bsp")));
+        const Run run =
+            runCli(work.path(), {"scan", "--maps", "maps", "--stock", "nowhere", "gone.bsp",
+                                 "bad.bsp", "Spirit2dm1.BSP", "--include", "/baseq2/<MAP>.txt"});
+        QCOMPARE(
+            run.err,
+            QStringList({"Warning: File skys.txt access error",
+                         "Warning: File sounds.txt access error",
+                         "Warning: File textures.txt access error", "Error: File I/O error.",
+                         "Information: gone.bsp  not found and will be removed from map list."}));
         QCOMPARE(run.status, 0);
         // Without stock lists the stock sky counts as custom.
         QVERIFY(run.out.contains("/baseq2/env/unit1_bk.tga"));
@@ -90,29 +98,37 @@ private slots:
         writeFile(install + "/BaseQ2/Maps/Spirit2dm1.BSP", "x");
         writeFile(work.filePath("tolvex.ini"),
                   QStringLiteral("[Path]\r\nGameInstallDir=%1\r\nDefaultMapDir=%2\r\n")
-                      .arg(install, sharedFixture(kCompiled)).toLocal8Bit());
+                      .arg(install, sharedFixture(kCompiled))
+                      .toLocal8Bit());
         const Run run = runCli(work.path(), {"scan", "--exists", "--with-txt", "spirit2dm1.bsp"});
         QCOMPARE(run.err, QStringList{});
-        QCOMPARE(run.out, QStringList({"/baseq2/maps/spirit2dm1.bsp\tYes\t" + install + "/BaseQ2/Maps/Spirit2dm1.BSP",
-                                       "/baseq2/txt/spirit2dm1.txt\tNo\t" + install + "/baseq2/txt/spirit2dm1.txt"}));
+        QCOMPARE(run.out, QStringList({"/baseq2/maps/spirit2dm1.bsp\tYes\t" + install +
+                                           "/BaseQ2/Maps/Spirit2dm1.BSP",
+                                       "/baseq2/txt/spirit2dm1.txt\tNo\t" + install +
+                                           "/baseq2/txt/spirit2dm1.txt"}));
     }
 
     // Map list and include list files as the window loads them; MAP arguments join the map list
     // as the picker adds them; --include rules come after the include list file's.
     void listFilesAndJson() {
         QTemporaryDir work;
-        writeFile(work.filePath("maps.dml"), " spirit2dm5.bsp\t\r\n\r\nspirit2dm1.bsp\nmissing.bsp\r\n");
+        writeFile(work.filePath("maps.dml"),
+                  " spirit2dm5.bsp\t\r\n\r\nspirit2dm1.bsp\nmissing.bsp\r\n");
         writeFile(work.filePath("rules.txt"), "  /baseq2/maps/<MAP>.cfg \r\n\r\n/readme.txt\r\n");
-        const Run run = runCli(work.path(), {"scan", "--json", "--maps", sharedFixture(kCompiled), "--stock", dataDir(),
-                                             "--map-list", "maps.dml", "--include-list", "rules.txt",
-                                             "--include", "/z/<map>.x", "--include", "/readme.TXT",
-                                             "--no-sky", "--no-sounds", "--no-textures", "SPIRIT2DM1.bsp",
-                                             "spirit2dm4.bsp", "Spirit2dm4.bsp"});
+        const Run run =
+            runCli(work.path(),
+                   {"scan",           "--json",         "--maps",         sharedFixture(kCompiled),
+                    "--stock",        dataDir(),        "--map-list",     "maps.dml",
+                    "--include-list", "rules.txt",      "--include",      "/z/<map>.x",
+                    "--include",      "/readme.TXT",    "--no-sky",       "--no-sounds",
+                    "--no-textures",  "SPIRIT2DM1.bsp", "spirit2dm4.bsp", "Spirit2dm4.bsp"});
         QCOMPARE(run.status, 0);
         // The warning's text holds a line break.
-        QCOMPARE(run.err, QStringList({"Warning: Loading a file with its extension name other than default 'dil'",
-                                       "is not suggested. You have been warned!",
-                                       "Information: missing.bsp  not found and will be removed from map list."}));
+        QCOMPARE(run.err,
+                 QStringList(
+                     {"Warning: Loading a file with its extension name other than default 'dil'",
+                      "is not suggested. You have been warned!",
+                      "Information: missing.bsp  not found and will be removed from map list."}));
         const QJsonObject json = QJsonDocument::fromJson(run.rawOut).object();
         QStringList mapList, customList;
         for (const QJsonValue& v : json["mapList"].toArray())
@@ -121,35 +137,42 @@ private slots:
             customList << v.toObject()["entry"].toString();
         QCOMPARE(mapList, QStringList({"spirit2dm1.bsp", "spirit2dm4.bsp", "spirit2dm5.bsp"}));
         QCOMPARE(json["removedMaps"].toArray(), QJsonArray{"missing.bsp"});
-        QCOMPARE(customList,
-                 QStringList({"/baseq2/maps/spirit2dm1.bsp", "/baseq2/maps/spirit2dm1.cfg",
-                              "/baseq2/maps/spirit2dm4.bsp", "/baseq2/maps/spirit2dm4.cfg",
-                              "/baseq2/maps/spirit2dm5.bsp", "/baseq2/maps/spirit2dm5.cfg", "/readme.txt",
-                              "/z/spirit2dm1.x", "/z/spirit2dm4.x", "/z/spirit2dm5.x"}));
+        QCOMPARE(
+            customList,
+            QStringList({"/baseq2/maps/spirit2dm1.bsp", "/baseq2/maps/spirit2dm1.cfg",
+                         "/baseq2/maps/spirit2dm4.bsp", "/baseq2/maps/spirit2dm4.cfg",
+                         "/baseq2/maps/spirit2dm5.bsp", "/baseq2/maps/spirit2dm5.cfg",
+                         "/readme.txt", "/z/spirit2dm1.x", "/z/spirit2dm4.x", "/z/spirit2dm5.x"}));
         QCOMPARE(json["messages"].toArray().size(), 2);
     }
 
     void includeOptionsOnly() {
         QTemporaryDir work;
-        const Run run = runCli(work.path(), {"scan", "--maps", sharedFixture(kCompiled), "--stock", dataDir(),
-                                             "--no-bsp", "--with-map", "--with-txt", "--no-sky", "--no-sounds",
-                                             "--no-textures", "spirit2dm5.bsp"});
-        QCOMPARE(run.out, QStringList({"/baseq2/maps/spirit2dm5.map", "/baseq2/txt/spirit2dm5.txt"}));
+        const Run run =
+            runCli(work.path(), {"scan", "--maps", sharedFixture(kCompiled), "--stock", dataDir(),
+                                 "--no-bsp", "--with-map", "--with-txt", "--no-sky", "--no-sounds",
+                                 "--no-textures", "spirit2dm5.bsp"});
+        QCOMPARE(run.out,
+                 QStringList({"/baseq2/maps/spirit2dm5.map", "/baseq2/txt/spirit2dm5.txt"}));
     }
 
     void failuresAndUsage_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("firstError");
-        QTest::newRow("map list file missing") << QStringList{"scan", "--stock", dataDir(), "--map-list", "none.dml"} << 1
-                                               << "Error: Cannot open file none.dml";
-        QTest::newRow("no command") << QStringList{} << 2 << "Usage: tolvex-cli COMMAND [OPTIONS] [MAP...]";
-        QTest::newRow("unknown command") << QStringList{"zap"} << 2 << "tolvex-cli: unknown command 'zap'";
-        QTest::newRow("unknown option") << QStringList{"scan", "--colour"} << 2 << "tolvex-cli: Unknown option 'colour'.";
-        QTest::newRow("option without value") << QStringList{"scan", "--maps"} << 2
-                                              << "tolvex-cli: Missing value after '--maps'.";
-        QTest::newRow("rule ending in a separator") << QStringList{"scan", "--include", "/baseq2/"} << 2
-                                                    << "Information: Incomplete rule.";
+        QTest::newRow("map list file missing")
+            << QStringList{"scan", "--stock", dataDir(), "--map-list", "none.dml"} << 1
+            << "Error: Cannot open file none.dml";
+        QTest::newRow("no command")
+            << QStringList{} << 2 << "Usage: tolvex-cli COMMAND [OPTIONS] [MAP...]";
+        QTest::newRow("unknown command")
+            << QStringList{"zap"} << 2 << "tolvex-cli: unknown command 'zap'";
+        QTest::newRow("unknown option")
+            << QStringList{"scan", "--colour"} << 2 << "tolvex-cli: Unknown option 'colour'.";
+        QTest::newRow("option without value")
+            << QStringList{"scan", "--maps"} << 2 << "tolvex-cli: Missing value after '--maps'.";
+        QTest::newRow("rule ending in a separator")
+            << QStringList{"scan", "--include", "/baseq2/"} << 2 << "Information: Incomplete rule.";
     }
     void failuresAndUsage() {
         QFETCH(QStringList, arguments);

@@ -1,10 +1,10 @@
 // The packing run on real files: what the archive holds, what a failure keeps, what is left out.
-#include "app/datafiles.h"
+#include "core/datafiles.h"
+#include "core/sfxconfig.h"
 #include "packaging/packrun.h"
 #include "packaging/sfxconvert.h"
-#include "core/sfxconfig.h"
 #include "support/testsupport.h"
-#include "ziptestutil.h"
+#include "support/ziptestutil.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -56,8 +56,8 @@ private slots:
     void goodRunHoldsEntriesAndFileIdAtTheRoot() {
         writeFile(m_tmp + "/File_Id.diz", "My map, by me");
         writeFile(m_out + "/pack.zip", "an older archive");
-        PackJob j = job({"/baseq2/maps/Test.bsp", "/baseq2/env/sky1rt.tga", "/baseq2/textures/city/wall.png",
-                         "/baseq2/sound/missing.wav"});
+        PackJob j = job({"/baseq2/maps/Test.bsp", "/baseq2/env/sky1rt.tga",
+                         "/baseq2/textures/city/wall.png", "/baseq2/sound/missing.wav"});
         j.withFileId = true;
         ZipMaster zip;
         const PackOutcome outcome = runPackaging(zip, j);
@@ -66,8 +66,9 @@ private slots:
         QCOMPARE(outcome.message, QString("Files have been succssfully zipped."));
         QCOMPARE(outcome.writtenPath, j.archivePath);
         const QList<ZipEntry> entries = readZip(j.archivePath);
-        QCOMPARE(entryNames(entries), QStringList({"baseq2/maps/Test.bsp", "baseq2/env/sky1rt.tga",
-                                                   "baseq2/textures/city/wall.png", "File_Id.diz"}));
+        QCOMPARE(entryNames(entries),
+                 QStringList({"baseq2/maps/Test.bsp", "baseq2/env/sky1rt.tga",
+                              "baseq2/textures/city/wall.png", "File_Id.diz"}));
         QCOMPARE(entries[0].data, QByteArray(50000, 'b'));
         QCOMPARE(entries[2].method, ZIP_CM_STORE);
         QCOMPARE(entries[3].data, QByteArray("My map, by me"));
@@ -104,11 +105,13 @@ private slots:
     void entriesLeavingTheInstallAreLeftOutAndNamed() {
         writeFile(path("secret.txt"), "private");
         QVERIFY(QFile::link(path("secret.txt"), m_install + "/baseq2/link.txt"));
-        PackJob j = job({"/baseq2/maps/Test.bsp", "/baseq2/../../secret.txt", "/baseq2/link.txt", "/C:/x.wal"});
+        PackJob j = job(
+            {"/baseq2/maps/Test.bsp", "/baseq2/../../secret.txt", "/baseq2/link.txt", "/C:/x.wal"});
         ZipMaster zip;
         const PackOutcome outcome = runPackaging(zip, j);
         QVERIFY(outcome.ok);
-        QCOMPARE(outcome.leftOut, QStringList({"/baseq2/../../secret.txt", "/baseq2/link.txt", "/C:/x.wal"}));
+        QCOMPARE(outcome.leftOut,
+                 QStringList({"/baseq2/../../secret.txt", "/baseq2/link.txt", "/C:/x.wal"}));
         QVERIFY(outcome.message.startsWith("Files have been succssfully zipped.\r\n"));
         QVERIFY(outcome.message.contains("/baseq2/../../secret.txt"));
         QVERIFY(outcome.message.contains("/baseq2/link.txt"));
@@ -124,7 +127,8 @@ private slots:
                 zip.Cancel();
         };
         const PackOutcome outcome =
-            runPackaging(zip, job({"/baseq2/maps/Test.bsp", "/baseq2/env/sky1rt.tga", "/baseq2/textures/city/wall.png"}));
+            runPackaging(zip, job({"/baseq2/maps/Test.bsp", "/baseq2/env/sky1rt.tga",
+                                   "/baseq2/textures/city/wall.png"}));
         QVERIFY(!outcome.ok);
         QVERIFY(outcome.cancelled);
         QVERIFY(outcome.message.contains("cancelled"));
@@ -170,20 +174,31 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("overwrite");
         QTest::addColumn<QString>("icon"); // "<tolvex>" for the program's icon file
-        QTest::newRow("no settings file") << QByteArray() << "Install Quake 2 Map" << "" << "" << int(SfxOverwrite::Confirm) << "";
+        QTest::newRow("no settings file") << QByteArray() << "Install Quake 2 Map"
+                                          << ""
+                                          << "" << int(SfxOverwrite::Confirm) << "";
         QTest::newRow("none with confirmation")
-            << QByteArray("[SFX]\r\nMessage=<none>\r\nMessageType=Confirmation\r\nCommandLine=<none>\r\nIcon=sfx\r\n")
-            << "Install Quake 2 Map" << "" << "" << int(SfxOverwrite::Confirm) << "";
+            << QByteArray("[SFX]\r\nMessage=<none>\r\nMessageType=Confirmation\r\nCommandLine=<"
+                          "none>\r\nIcon=sfx\r\n")
+            << "Install Quake 2 Map"
+            << ""
+            << "" << int(SfxOverwrite::Confirm) << "";
         QTest::newRow("empty message, information")
-            << QByteArray("[SFX]\r\nMessage=\r\nMessageType=Information\r\nOverwriteMode=Always\r\n")
+            << QByteArray(
+                   "[SFX]\r\nMessage=\r\nMessageType=Information\r\nOverwriteMode=Always\r\n")
             << "Install Quake 2 Map" << QString(QChar(1)) << "" << int(SfxOverwrite::Always) << "";
         QTest::newRow("everything set")
-            << QByteArray("[SFX]\r\nCaption=My Map\r\nMessage=Hello\r\nMessageType=Confirmation\r\n"
-                          "CommandLine=notepad.exe|><Readme.txt\r\nOverwriteMode=Never\r\nIcon=tolvex\r\n")
-            << "My Map" << QString(QChar(2)) + "Hello" << "notepad.exe|><Readme.txt" << int(SfxOverwrite::Never) << "<tolvex>";
+            << QByteArray(
+                   "[SFX]\r\nCaption=My Map\r\nMessage=Hello\r\nMessageType=Confirmation\r\n"
+                   "CommandLine=notepad.exe|><Readme.txt\r\nOverwriteMode=Never\r\nIcon=tolvex\r\n")
+            << "My Map" << QString(QChar(2)) + "Hello"
+            << "notepad.exe|><Readme.txt" << int(SfxOverwrite::Never) << "<tolvex>";
         QTest::newRow("values compared exactly")
-            << QByteArray("[SFX]\r\nMessage=Hi\r\nMessageType=information\r\nOverwriteMode=always\r\nIcon=/icons/mine.ico\r\n")
-            << "Install Quake 2 Map" << "Hi" << "" << int(SfxOverwrite::Confirm) << "/icons/mine.ico";
+            << QByteArray("[SFX]\r\nMessage=Hi\r\nMessageType=information\r\nOverwriteMode="
+                          "always\r\nIcon=/icons/mine.ico\r\n")
+            << "Install Quake 2 Map"
+            << "Hi"
+            << "" << int(SfxOverwrite::Confirm) << "/icons/mine.ico";
     }
     void sfxSettingsWithPackingDefaults() {
         QFETCH(QByteArray, settings);
@@ -229,12 +244,16 @@ private slots:
             return;
         }
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
-        QCOMPARE(outcome.message, QString("Files have been successfully zipped and\r\nconverted to self-extractable."));
+        QCOMPARE(
+            outcome.message,
+            QString("Files have been successfully zipped and\r\nconverted to self-extractable."));
         QCOMPARE(outcome.writtenPath, m_out + "/pack.exe");
         QCOMPARE(filesIn(m_out), QStringList{"pack.exe"});
         // Both the zip and the older program went to the trash, not into nothing.
-        QCOMPARE(filesIn(m_home.filePath("share/Trash/files")), QStringList({"pack.exe", "pack.zip"}));
-        QCOMPARE(readFile(m_home.filePath("share/Trash/files/pack.exe")), QByteArray("an older program"));
+        QCOMPARE(filesIn(m_home.filePath("share/Trash/files")),
+                 QStringList({"pack.exe", "pack.zip"}));
+        QCOMPARE(readFile(m_home.filePath("share/Trash/files/pack.exe")),
+                 QByteArray("an older program"));
         QCOMPARE(entryNames(readZip(m_out + "/pack.exe")), QStringList{"baseq2/maps/Test.bsp"});
         QCOMPARE(peerArchiveCheck(m_out + "/pack.exe"), QString());
     }
@@ -246,13 +265,16 @@ private slots:
         const QString icon = findDataFile(m_program, "tolvex.ico");
         writeFile(m_program + "/tolvex.ini",
                   ("[SFX]\r\nCaption=First\r\nMessage=Hello\r\nMessageType=Confirmation\r\n"
-                   "CommandLine=notepad.exe|><Readme.txt\r\nOverwriteMode=Never\r\nIcon=" + icon + "\r\n").toLocal8Bit());
+                   "CommandLine=notepad.exe|><Readme.txt\r\nOverwriteMode=Never\r\nIcon=" +
+                   icon + "\r\n")
+                      .toLocal8Bit());
         ZipMaster zip;
         PackJob first = job({"/baseq2/maps/Test.bsp"});
         first.convertToSfx = true;
         first.archivePath = m_out + "/first.zip";
         QVERIFY(runPackaging(zip, first).ok);
-        writeFile(m_program + "/tolvex.ini", "[SFX]\r\nMessage=<none>\r\nCommandLine=<none>\r\nIcon=sfx\r\n");
+        writeFile(m_program + "/tolvex.ini",
+                  "[SFX]\r\nMessage=<none>\r\nCommandLine=<none>\r\nIcon=sfx\r\n");
         PackJob second = first;
         second.archivePath = m_out + "/second.zip";
         QVERIFY(runPackaging(zip, second).ok);
@@ -268,7 +290,8 @@ private slots:
             uint64_t end = 0;
             std::string error;
             sfx::SfxConfig config;
-            if (!sfx::peImageEnd(source, &end, &error) || !sfx::decodeConfig(source, end, &config, &error))
+            if (!sfx::peImageEnd(source, &end, &error) ||
+                !sfx::decodeConfig(source, end, &config, &error))
                 qWarning("%s", error.c_str());
             return config;
         };
@@ -279,9 +302,11 @@ private slots:
             std::string error;
             if (!sfx::findIconResource(bytes, &offset, &size, &error))
                 return QByteArray();
-            return QByteArray(reinterpret_cast<const char*>(bytes.data() + offset), qsizetype(size));
+            return QByteArray(reinterpret_cast<const char*>(bytes.data() + offset),
+                              qsizetype(size));
         };
-        const sfx::SfxConfig one = configOf(m_out + "/first.exe"), two = configOf(m_out + "/second.exe");
+        const sfx::SfxConfig one = configOf(m_out + "/first.exe"),
+                             two = configOf(m_out + "/second.exe");
         QCOMPARE(QString::fromStdString(one.caption), QString("First"));
         QCOMPARE(QString::fromStdString(one.message), QString(QChar(2)) + "Hello");
         QCOMPARE(QString::fromStdString(one.commandLine), QString("notepad.exe|><Readme.txt"));
@@ -294,14 +319,16 @@ private slots:
         QString error;
         QVERIFY(readSfxIconImage(icon, &tolvexImage, &error));
         QCOMPARE(iconOf(m_out + "/first.exe"), tolvexImage);
-        QCOMPARE(iconOf(m_out + "/second.exe"), iconOf(findDataFile(m_program, QLatin1String(kSfxStubName))));
+        QCOMPARE(iconOf(m_out + "/second.exe"),
+                 iconOf(findDataFile(m_program, QLatin1String(kSfxStubName))));
         QVERIFY(iconOf(m_out + "/second.exe") != tolvexImage);
     }
 
     void refusedIconKeepsTheZipAndTheOldProgram() {
         writeFile(m_out + "/pack.exe", "an older program");
         writeFile(path("big.ico"), "not an icon at all");
-        writeFile(m_program + "/tolvex.ini", ("[SFX]\r\nIcon=" + path("big.ico") + "\r\n").toLocal8Bit());
+        writeFile(m_program + "/tolvex.ini",
+                  ("[SFX]\r\nIcon=" + path("big.ico") + "\r\n").toLocal8Bit());
         PackJob j = job({"/baseq2/maps/Test.bsp"});
         j.convertToSfx = true;
         ZipMaster zip;

@@ -2,11 +2,13 @@
 #include "packaging/packprogress.h"
 #include "packaging/zipmaster.h"
 #include "support/testsupport.h"
-#include "ziptestutil.h"
+#include "support/ziptestutil.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace tolvex;
 
 using Reports = QList<QPair<int, qint64>>;
 
@@ -35,8 +37,9 @@ private slots:
     void addStoresGameRelativeEntriesByExtension() {
         QTemporaryDir dir;
         const QString install = dir.filePath("q2");
-        const QByteArray bsp = sampleData(300000, 1), wal = sampleData(5000, 2), png = sampleData(7000, 3),
-                         wav = sampleData(20000, 4), gz = sampleData(100, 5);
+        const QByteArray bsp = sampleData(300000, 1), wal = sampleData(5000, 2),
+                         png = sampleData(7000, 3), wav = sampleData(20000, 4),
+                         gz = sampleData(100, 5);
         // On disk the letter case differs from the entries, as in a real install.
         writeFile(install + "/baseq2/maps/Test.bsp", bsp);
         writeFile(install + "/baseq2/Textures/E1U1/WALL.wal", wal);
@@ -51,21 +54,26 @@ private slots:
         zip.RootDir = install;
         zip.AddCompLevel = 9;
         zip.AddOptions |= AddDirNames;
-        zip.FSpecArgs = QStringList{"/baseq2/maps/Test.bsp", "/baseq2/textures/e1u1/wall.wal",
+        zip.FSpecArgs = QStringList{"/baseq2/maps/Test.bsp",  "/baseq2/textures/e1u1/wall.wal",
                                     "/baseq2/env/sky1rt.png", "\\baseq2\\sound\\world\\drip.wav",
-                                    "/baseq2/missing.wal", "/baseq2/misc/old.tar.gz", "/baseq2/empty.txt"};
+                                    "/baseq2/missing.wal",    "/baseq2/misc/old.tar.gz",
+                                    "/baseq2/empty.txt"};
         QList<Report> reports;
-        zip.OnProgress = [&](ProgressType type, const QString& name, qint64 size) { reports << Report{type, name, size}; };
+        zip.OnProgress = [&](ProgressType type, const QString& name, qint64 size) {
+            reports << Report{type, name, size};
+        };
         QVERIFY2(zip.Add(), qPrintable(zip.ErrorMessage));
         QVERIFY(zip.FSpecArgs.isEmpty());
         QCOMPARE(zip.SuccessCnt, 6);
 
         const QList<ZipEntry> entries = readZip(zip.ZipFileName);
         QCOMPARE(entryNames(entries),
-                 QStringList({"baseq2/maps/Test.bsp", "baseq2/textures/e1u1/wall.wal", "baseq2/env/sky1rt.png",
-                              "baseq2/sound/world/drip.wav", "baseq2/misc/old.tar.gz", "baseq2/empty.txt"}));
+                 QStringList({"baseq2/maps/Test.bsp", "baseq2/textures/e1u1/wall.wal",
+                              "baseq2/env/sky1rt.png", "baseq2/sound/world/drip.wav",
+                              "baseq2/misc/old.tar.gz", "baseq2/empty.txt"}));
         const QList<QByteArray> contents{bsp, wal, png, wav, gz, QByteArray()};
-        const QList<int> methods{ZIP_CM_DEFLATE, ZIP_CM_DEFLATE, ZIP_CM_STORE, ZIP_CM_DEFLATE, ZIP_CM_STORE, ZIP_CM_DEFLATE};
+        const QList<int> methods{ZIP_CM_DEFLATE, ZIP_CM_DEFLATE, ZIP_CM_STORE,
+                                 ZIP_CM_DEFLATE, ZIP_CM_STORE,   ZIP_CM_DEFLATE};
         for (int i = 0; i < entries.size(); ++i) {
             QCOMPARE(entries[i].data, contents[i]);
             QCOMPARE(entries[i].method, methods[i]);
@@ -121,7 +129,8 @@ private slots:
     void cancelledAddLeavesTheOldArchive() {
         QTemporaryDir dir;
         for (int i = 0; i < 4; ++i)
-            writeFile(dir.filePath(QString("q2/baseq2/textures/t%1.wal").arg(i)), sampleData(200000, i));
+            writeFile(dir.filePath(QString("q2/baseq2/textures/t%1.wal").arg(i)),
+                      sampleData(200000, i));
         writeFile(dir.filePath("q2/old.txt"), "the old archive");
         ZipMaster zip;
         zip.ZipFileName = dir.filePath("out/pack.zip");
@@ -156,7 +165,9 @@ private slots:
         zip.AddOptions |= AddDirNames;
         zip.FSpecArgs = QStringList{"/baseq2/maps/a.bsp"};
         bool batchEnded = false;
-        zip.OnProgress = [&](ProgressType type, const QString&, qint64) { batchEnded = type == ProgressBatchEnd; };
+        zip.OnProgress = [&](ProgressType type, const QString&, qint64) {
+            batchEnded = type == ProgressBatchEnd;
+        };
         QVERIFY(!zip.Add());
         QVERIFY(!zip.Cancelled);
         QVERIFY(zip.ErrorMessage.contains("pack.zip"));
@@ -179,7 +190,8 @@ private slots:
                 QFile::remove(dir.filePath("q2/b.wal"));
         };
         QVERIFY(!zip.Add());
-        QVERIFY2(zip.ErrorMessage.startsWith("Cannot read " + dir.filePath("q2/b.wal")), qPrintable(zip.ErrorMessage));
+        QVERIFY2(zip.ErrorMessage.startsWith("Cannot read " + dir.filePath("q2/b.wal")),
+                 qPrintable(zip.ErrorMessage));
         QCOMPARE(filesIn(dir.path()), QStringList());
     }
 
@@ -187,15 +199,33 @@ private slots:
         QTest::addColumn<QString>("spec");
         QTest::addColumn<QString>("withDirs");
         QTest::addColumn<QString>("nameOnly");
-        QTest::newRow("slashes") << "/baseq2/maps/A.bsp" << "baseq2/maps/A.bsp" << "A.bsp";
-        QTest::newRow("backslashes") << "\\baseq2\\Sound\\x.wav" << "baseq2/Sound/x.wav" << "x.wav";
-        QTest::newRow("mixed, doubled, dot") << "/baseq2//env/./s.tga" << "baseq2/env/s.tga" << "s.tga";
-        QTest::newRow("no leading separator") << "baseq2/a.wal" << "baseq2/a.wal" << "a.wal";
-        QTest::newRow("dot dot") << "/baseq2/../../etc/passwd" << "" << "";
-        QTest::newRow("dot dot backslash") << "\\baseq2\\..\\x" << "" << "";
-        QTest::newRow("drive") << "/C:/x.wal" << "" << "";
-        QTest::newRow("root") << "//server/share/x" << "" << "";
-        QTest::newRow("empty") << "/" << "" << "";
+        QTest::newRow("slashes") << "/baseq2/maps/A.bsp"
+                                 << "baseq2/maps/A.bsp"
+                                 << "A.bsp";
+        QTest::newRow("backslashes") << "\\baseq2\\Sound\\x.wav"
+                                     << "baseq2/Sound/x.wav"
+                                     << "x.wav";
+        QTest::newRow("mixed, doubled, dot") << "/baseq2//env/./s.tga"
+                                             << "baseq2/env/s.tga"
+                                             << "s.tga";
+        QTest::newRow("no leading separator") << "baseq2/a.wal"
+                                              << "baseq2/a.wal"
+                                              << "a.wal";
+        QTest::newRow("dot dot") << "/baseq2/../../etc/passwd"
+                                 << ""
+                                 << "";
+        QTest::newRow("dot dot backslash") << "\\baseq2\\..\\x"
+                                           << ""
+                                           << "";
+        QTest::newRow("drive") << "/C:/x.wal"
+                               << ""
+                               << "";
+        QTest::newRow("root") << "//server/share/x"
+                              << ""
+                              << "";
+        QTest::newRow("empty") << "/"
+                               << ""
+                               << "";
     }
     void entryNamesNeverLeaveTheRoot() {
         QFETCH(QString, spec);
@@ -213,23 +243,30 @@ private slots:
         QTest::addColumn<int>("totalBar");
         QTest::addColumn<QString>("totalPanel");
         using R = Reports;
-        QTest::newRow("1 of 3 bytes") << R{{ProgressTotalSize, 3}, {ProgressFileStart, 3}, {ProgressBytes, 1}}
-                                      << 3334 << 3334 << "Total size: 0 Kb";
+        QTest::newRow("1 of 3 bytes")
+            << R{{ProgressTotalSize, 3}, {ProgressFileStart, 3}, {ProgressBytes, 1}} << 3334 << 3334
+            << "Total size: 0 Kb";
         QTest::newRow("1 of 20000: a half goes down to 0")
-            << R{{ProgressTotalSize, 20000}, {ProgressFileStart, 20000}, {ProgressBytes, 1}} << 1 << 1 << "Total size: 19 Kb";
-        QTest::newRow("3 of 20000: one and a half goes up to 2")
-            << R{{ProgressTotalSize, 20000}, {ProgressFileStart, 20000}, {ProgressBytes, 1}, {ProgressBytes, 2}}
-            << 3 << 3 << "Total size: 19 Kb";
+            << R{{ProgressTotalSize, 20000}, {ProgressFileStart, 20000}, {ProgressBytes, 1}} << 1
+            << 1 << "Total size: 19 Kb";
+        QTest::newRow("3 of 20000: one and a half goes up to 2") << R{{ProgressTotalSize, 20000},
+                                                                      {ProgressFileStart, 20000},
+                                                                      {ProgressBytes, 1},
+                                                                      {ProgressBytes, 2}}
+                                                                 << 3 << 3 << "Total size: 19 Kb";
         QTest::newRow("1023 bytes") << R{{ProgressTotalSize, 1023}} << 0 << 1 << "Total size: 0 Kb";
         QTest::newRow("1024 bytes") << R{{ProgressTotalSize, 1024}} << 0 << 1 << "Total size: 1 Kb";
         QTest::newRow("2047 bytes") << R{{ProgressTotalSize, 2047}} << 0 << 1 << "Total size: 1 Kb";
         QTest::newRow("zero-size file fills bar 1")
-            << R{{ProgressTotalSize, 10}, {ProgressFileStart, 0}, {ProgressBytes, 0}} << 10001 << 1 << "Total size: 0 Kb";
+            << R{{ProgressTotalSize, 10}, {ProgressFileStart, 0}, {ProgressBytes, 0}} << 10001 << 1
+            << "Total size: 0 Kb";
         QTest::newRow("no total: bar 2 never moves")
             << R{{ProgressFileStart, 4}, {ProgressBytes, 2}} << 5001 << 0 << "";
-        QTest::newRow("beyond the end shows full") << R{{ProgressTotalSize, 2}, {ProgressFileStart, 2}, {ProgressBytes, 5}}
-                                                   << 10001 << 10001 << "Total size: 0 Kb";
-        QTest::newRow("beyond 32 bits") << R{{ProgressTotalSize, 6000000000LL}, {ProgressFileStart, 6000000000LL},
+        QTest::newRow("beyond the end shows full")
+            << R{{ProgressTotalSize, 2}, {ProgressFileStart, 2}, {ProgressBytes, 5}} << 10001
+            << 10001 << "Total size: 0 Kb";
+        QTest::newRow("beyond 32 bits") << R{{ProgressTotalSize, 6000000000LL},
+                                             {ProgressFileStart, 6000000000LL},
                                              {ProgressBytes, 3000000000LL}}
                                         << 5001 << 5001 << "Total size: 5859375 Kb";
     }
@@ -254,8 +291,10 @@ private slots:
 
     void progressTextsAndBatchEnd() {
         PackProgress progress;
-        QCOMPARE(progress.report(ProgressFileCount, QString(), 12).fileCountPanel, std::optional<QString>("12 files"));
-        const PackProgressUpdate start = progress.report(ProgressFileStart, "baseq2/maps/a.bsp", 10);
+        QCOMPARE(progress.report(ProgressFileCount, QString(), 12).fileCountPanel,
+                 std::optional<QString>("12 files"));
+        const PackProgressUpdate start =
+            progress.report(ProgressFileStart, "baseq2/maps/a.bsp", 10);
         QCOMPARE(start.fileBeingZipped, std::optional<QString>("baseq2/maps/a.bsp"));
         QCOMPARE(start.currentBar, std::optional<int>(1));
         QVERIFY(!start.totalBar);
@@ -266,8 +305,8 @@ private slots:
         QCOMPARE(end.totalSizePanel, std::optional<QString>(QString()));
         QCOMPARE(end.fileCountPanel, std::optional<QString>(QString()));
         const PackProgressUpdate other = progress.report(7, "x", 5);
-        QVERIFY(!other.fileBeingZipped && !other.currentBar && !other.totalBar && !other.totalSizePanel &&
-                !other.fileCountPanel);
+        QVERIFY(!other.fileBeingZipped && !other.currentBar && !other.totalBar &&
+                !other.totalSizePanel && !other.fileCountPanel);
     }
 };
 

@@ -2,11 +2,13 @@
 // Answers the user-dialog seam in GUI tests: records every message and every file dialog asked
 // for, and answers file dialogs from a queue (an empty answer is a cancel).
 
-#include "app/userdialogs.h"
+#include "ui/userdialogs.h"
 
 #include <QList>
 #include <QQueue>
 #include <functional>
+
+namespace tolvex {
 
 class FakeUserDialogs : public UserDialogs {
 public:
@@ -30,3 +32,5 @@ public:
     QQueue<QString> openAnswers, saveAnswers;
     QList<FileDialogOptions> openRequests, saveRequests;
 };
+
+} // namespace tolvex

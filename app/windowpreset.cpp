@@ -1,8 +1,0 @@
-#include "app/windowpreset.h"
-
-QRect windowPresetBounds(const QSize& screen, int width, int height) {
-    // Integer division of C++ truncates toward zero, which is the rule: -1 / 2 is 0.
-    const int left = (screen.width() - width) / 2;
-    const int top = (screen.height() - height) / 2;
-    return QRect(left, top, width, height);
-}

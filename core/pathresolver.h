@@ -1,0 +1,33 @@
+#pragma once
+// Finds game files whatever their letter case, as the game and Windows do, on a file system that
+// tells letter case apart. One directory listing is kept per directory for the life of the
+// resolver: make one per command so that each command sees the files as they are.
+
+#include <QHash>
+#include <QString>
+
+namespace tolvex {
+
+class PathResolver {
+public:
+    // The path of an existing file or directory named by `relative` below `root`, each part
+    // matched without regard to letter case ("/" and "\" both separate parts; an exact match is
+    // preferred). Empty when nothing matches. The root itself is taken as it is.
+    QString resolve(const QString& root, const QString& relative);
+    // The same, for a path that is already whole (absolute or relative to the current directory).
+    QString resolve(const QString& path);
+
+    bool isFile(const QString& root, const QString& relative);
+    bool isFile(const QString& path);
+
+private:
+    // Lower-cased name -> name on disk, for the entries of one directory.
+    const QHash<QString, QString>& listing(const QString& dir);
+    QHash<QString, QHash<QString, QString>> m_listings;
+};
+
+// The file-system path of a game-relative entry: the install directory followed by the entry,
+// "/" and "\" both taken as separators, written with the platform's separator.
+QString gameFilePath(const QString& installDir, const QString& entry);
+
+} // namespace tolvex

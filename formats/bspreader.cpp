@@ -1,0 +1,179 @@
+#include "formats/bspreader.h"
+
+#include <QByteArrayMatcher>
+#include <QFile>
+#include <QtEndian>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <unordered_set>
+
+namespace tolvex {
+
+namespace {
+// The parts of the Quake 2 BSP layout the reader uses.
+constexpr char kIdent[] = "IBSP";
+constexpr qint64 kHeaderSize = 160;    // ident, version, 19 lump entries of 8 bytes
+constexpr qint64 kLumpEntryOffset = 8; // lump entry k at 8 + 8k: fileofs, then filelen
+constexpr int kEntitiesLump = 0;
+constexpr int kTexinfoLump = 5;
+constexpr qint64 kTexinfoSize = 76;
+constexpr qint64 kTexinfoNameOffset = 40;
+constexpr qint64 kTexinfoNameSize = 32;
+
+// Reads little-endian fields from a block of bytes; every read is checked against its end.
+class LittleEndianReader {
+public:
+    explicit LittleEndianReader(QByteArrayView bytes) : m_bytes(bytes) {}
+
+    bool has(qint64 offset, qint64 size) const {
+        return offset >= 0 && size >= 0 && size <= m_bytes.size() - offset;
+    }
+    bool int32At(qint64 offset, qint32& value) const {
+        if (!has(offset, 4))
+            return false;
+        value = qFromLittleEndian<qint32>(m_bytes.data() + offset);
+        return true;
+    }
+    // The bytes up to the first NUL within `size` bytes, or all of them.
+    QByteArrayView cString(qint64 offset, qint64 size) const {
+        if (!has(offset, size))
+            return {};
+        const char* start = m_bytes.data() + offset;
+        const void* nul = std::memchr(start, '\0', size_t(size));
+        return QByteArrayView(start, nul ? static_cast<const char*>(nul) - start : size);
+    }
+
+private:
+    QByteArrayView m_bytes;
+};
+
+struct Lump {
+    qint32 fileofs = 0;
+    qint32 filelen = 0;
+};
+
+Lump lumpEntry(const LittleEndianReader& header, int index) {
+    Lump lump;
+    const qint64 at = kLumpEntryOffset + 8 * index;
+    header.int32At(at, lump.fileofs);
+    header.int32At(at + 4, lump.filelen);
+    return lump;
+}
+
+// Reads `size` bytes at `offset` when the file holds them all; a lump that claims more than the
+// file holds is refused before anything is allocated for it.
+bool readBlock(QFile& file, qint64 offset, qint64 size, QByteArray& out) {
+    if (offset < 0 || size < 0 || size > file.size() - offset)
+        return false;
+    if (!file.seek(offset))
+        return false;
+    try {
+        out = file.read(size);
+    } catch (const std::bad_alloc&) {
+        return false; // a lump the file holds but memory does not: reported as a read failure
+    }
+    return out.size() == size;
+}
+
+QString valueFrom(QByteArrayView line, qsizetype start) {
+    if (start >= line.size())
+        return QString();
+    qsizetype end = line.indexOf('"', start);
+    if (end < 0)
+        end = line.size();
+    return QString::fromLocal8Bit(line.sliced(start, end - start));
+}
+
+// Returns false on a read failure.
+bool readTexinfo(QFile& file, const Lump& lump, MapFindings& findings) {
+    // The record count takes filelen as unsigned; a negative filelen thus claims a huge lump.
+    const qint64 count = qint64(quint32(lump.filelen)) / kTexinfoSize;
+    QByteArray records;
+    if (!readBlock(file, lump.fileofs, count * kTexinfoSize, records))
+        return false;
+    const LittleEndianReader reader(records);
+    // Many records name the same texture; each distinct name is converted and added once, in
+    // the order of its first record, which is what adding every record would leave.
+    std::unordered_set<std::string_view> seen;
+    for (qint64 i = 0; i < count; ++i) {
+        const QByteArrayView name =
+            reader.cString(i * kTexinfoSize + kTexinfoNameOffset, kTexinfoNameSize);
+        if (seen.insert(std::string_view(name.data(), size_t(name.size()))).second)
+            findings.textures.add(QString::fromLocal8Bit(name) + QStringLiteral(".wal"));
+    }
+    return true;
+}
+
+bool readEntities(QFile& file, const Lump& lump, MapFindings& findings) {
+    QByteArray text;
+    if (!readBlock(file, lump.fileofs, lump.filelen, text))
+        return false;
+    // Lines end at LF only; the text after the last LF is never examined.
+    const QByteArrayView examined = QByteArrayView(text).first(text.lastIndexOf('\n') + 1);
+    examineKeyLines(examined, findings);
+    return true;
+}
+} // namespace
+
+void examineKeyLines(QByteArrayView text, MapFindings& findings) {
+    // Only lines holding a quoted key can change the findings, so the text is searched for the
+    // keys rather than walked line by line. Each such line is examined once, in text order.
+    static const QByteArrayMatcher skyKey("\"sky\"");
+    static const QByteArrayMatcher noiseKey("\"noise\"");
+    qsizetype nextSky = skyKey.indexIn(text);
+    qsizetype nextNoise = noiseKey.indexIn(text);
+    while (nextSky >= 0 || nextNoise >= 0) {
+        const qsizetype hit = nextSky < 0     ? nextNoise
+                              : nextNoise < 0 ? nextSky
+                                              : qMin(nextSky, nextNoise);
+        const qsizetype start = text.first(hit).lastIndexOf('\n') + 1;
+        qsizetype end = text.indexOf('\n', hit);
+        if (end < 0)
+            end = text.size();
+        examineEntityLine(text.sliced(start, end - start), findings);
+        const qsizetype rest = end + 1; // the next line's start
+        if (!findings.sky.isEmpty())
+            nextSky = -1; // the sky is set for good
+        else if (nextSky >= 0 && nextSky < rest)
+            nextSky = skyKey.indexIn(text, rest);
+        if (nextNoise >= 0 && nextNoise < rest)
+            nextNoise = noiseKey.indexIn(text, rest);
+    }
+}
+
+void examineEntityLine(QByteArrayView line, MapFindings& findings) {
+    // Positions 1 to 7 are taken to hold "sky", a blank and the value's opening quote; positions
+    // 1 to 9 the same for "noise".
+    if (findings.sky.isEmpty() && line.contains("\"sky\""))
+        findings.sky = valueFrom(line, 7);
+    if (line.contains("\"noise\""))
+        findings.sounds.add(valueFrom(line, 9));
+}
+
+void ReadBspMap(const QString& path, MapFindings& findings, MessageSink& sink) {
+    const auto ioError = [&sink] {
+        sink.showMessage(MessageKind::Error, QStringLiteral("File I/O error."));
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ioError();
+        return;
+    }
+    findings.clear();
+    const QByteArray headerBytes = file.read(kHeaderSize);
+    if (headerBytes.size() != kHeaderSize) {
+        ioError();
+        return;
+    }
+    if (!headerBytes.startsWith(kIdent)) {
+        sink.showMessage(MessageKind::Error, QStringLiteral("Invalid BSP file."));
+        return;
+    }
+    const LittleEndianReader header(headerBytes);
+    if (!readTexinfo(file, lumpEntry(header, kTexinfoLump), findings) ||
+        !readEntities(file, lumpEntry(header, kEntitiesLump), findings))
+        ioError();
+}
+
+} // namespace tolvex

@@ -1,0 +1,25 @@
+#pragma once
+// The reader of compiled Quake 2 maps (.bsp): the sky name, the sound names and the texture file
+// names, from the header, the texinfo lump and the entities lump.
+
+#include "core/messages.h"
+#include "formats/mapfindings.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace tolvex {
+
+// Reads the map at `path` into `findings` (emptied first once the file is open). Shows
+// "Invalid BSP file." for a file without the "IBSP" mark and "File I/O error." when the file
+// cannot be opened or read, or when its header or lumps reach past its end; the findings then
+// keep what was read before.
+void ReadBspMap(const QString& path, MapFindings& findings, MessageSink& sink);
+
+// The "sky" and "noise" rules that both readers apply to one line of entity text: the sky from
+// position 8 while none is set yet, a sound from position 10 on every line holding the key.
+void examineEntityLine(QByteArrayView line, MapFindings& findings);
+// The same for every LF-ended line of a text (a last line without LF included as a whole line).
+void examineKeyLines(QByteArrayView text, MapFindings& findings);
+
+} // namespace tolvex

@@ -1,0 +1,95 @@
+#include "formats/mapsource.h"
+
+#include "formats/bspreader.h"
+
+#include <QFile>
+#include <cstring>
+#include <new>
+
+namespace tolvex {
+
+namespace {
+constexpr char kCtrlZ = 26;
+
+// The texture of a brush-face line: it starts two places after the last ")" (after the ")" and
+// the one blank that follows it) and runs to the next blank; only a blank ends it.
+QByteArrayView faceTexture(QByteArrayView line) {
+    const qsizetype start = line.lastIndexOf(')') + 2;
+    if (start >= line.size())
+        return {};
+    qsizetype end = line.indexOf(' ', start);
+    if (end < 0)
+        end = line.size();
+    return line.sliced(start, end - start);
+}
+
+void addFaceTexture(QByteArrayView name, MapFindings& findings) {
+    // The number texture of the test set stands for its whole family.
+    static const char* const kNumberSet[] = {
+        "test/num_0",     "test/num_1",     "test/num_2",     "test/num_3", "test/num_4",
+        "test/num_5",     "test/num_6",     "test/num_7",     "test/num_8", "test/num_9",
+        "test/num_colon", "test/num_minus", "test/num_space",
+    };
+    if (name == QByteArrayView(kNumberSet[0])) {
+        for (const char* member : kNumberSet)
+            findings.textures.add(QLatin1String(member) + QStringLiteral(".tga"));
+        return;
+    }
+    findings.textures.add(QString::fromLocal8Bit(name) + QStringLiteral(".tga"));
+}
+
+void examineLine(QByteArrayView line, MapFindings& findings) {
+    examineEntityLine(line, findings);
+    if (!line.isEmpty() && line.front() == '(')
+        addFaceTexture(faceTexture(line), findings);
+}
+
+// Feeds every line of the text to examineLine: a line ends at LF or CR LF, a CR not followed by
+// LF is dropped, a Ctrl-Z at the start of a line ends the text, the last line needs no line end.
+void examineLines(const QByteArray& text, MapFindings& findings) {
+    QByteArray line;
+    const char* p = text.constData();
+    const char* const end = p + text.size();
+    while (p < end) {
+        if (*p == kCtrlZ)
+            return;
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        const char* lineEnd = lf ? lf : end;
+        const QByteArrayView raw(p, lineEnd - p);
+        if (raw.contains('\r')) {
+            line.clear();
+            for (char c : raw) {
+                if (c != '\r')
+                    line += c;
+            }
+            examineLine(line, findings);
+        } else {
+            examineLine(raw, findings);
+        }
+        p = lf ? lf + 1 : end;
+    }
+}
+} // namespace
+
+void ReadMapSource(const QString& path, MapFindings& findings, MessageSink& sink) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        sink.showMessage(MessageKind::Error, QStringLiteral("File I/O error."));
+        return;
+    }
+    findings.clear();
+    QByteArray text;
+    bool failed = false;
+    try {
+        text = file.readAll();
+        failed = file.error() != QFileDevice::NoError;
+    } catch (const std::bad_alloc&) {
+        failed = true; // a file larger than the memory to hold it: reported as a read failure
+    }
+    // A read that fails part-way leaves the lines read completely before it.
+    examineLines(failed ? text.left(text.lastIndexOf('\n') + 1) : text, findings);
+    if (failed)
+        sink.showMessage(MessageKind::Error, QStringLiteral("File I/O error."));
+}
+
+} // namespace tolvex

@@ -1,0 +1,268 @@
+// Files from someone else, made to hurt: compiled maps whose lumps lie, a map source with a
+// 10 MB line, list files of 100,000 lines, settings files with a 1 MB value, NUL bytes and no
+// line ends, icons that claim 65,535 images. Each gives its message or its sound result, keeps
+// what it should, and needs memory in proportion to the file, not to what the file claims.
+
+#include "support/hostile.h"
+
+#include "core/inifile.h"
+#include "core/sortedlist.h"
+#include "core/textfile.h"
+#include "formats/bspreader.h"
+#include "formats/mapsource.h"
+#include "lists/includerules.h"
+#include "lists/listfile.h"
+#include "packaging/sfxconvert.h"
+#include "support/testsupport.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tolvex;
+
+namespace {
+
+constexpr qint64 kMB = 1 << 20;
+
+constexpr qint64 kTexAt = 160, kEntAt = 236, kEntLength = 64;
+
+} // namespace
+
+class TestHostileReaders : public QObject {
+    Q_OBJECT
+
+private slots:
+    void bspLumpsThatLie_data() {
+        QTest::addColumn<QByteArray>("bsp");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("sky");
+        QTest::addColumn<QStringList>("textures");
+        const QStringList ioError{"Error: File I/O error."};
+        const QStringList wall{"e1u1/wall.wal"};
+        QTest::newRow("sound map")
+            << makeBsp(kTexAt, 76, kEntAt, kEntLength) << QStringList() << "dusk" << wall;
+        QTest::newRow("texinfo claims 2 GB")
+            << makeBsp(kTexAt, 0x7FFFFFF0, kEntAt, kEntLength) << ioError << "" << QStringList();
+        QTest::newRow("texinfo length negative")
+            << makeBsp(kTexAt, -76, kEntAt, kEntLength) << ioError << "" << QStringList();
+        QTest::newRow("texinfo past the end")
+            << makeBsp(4096, 76, kEntAt, kEntLength) << ioError << "" << QStringList();
+        QTest::newRow("texinfo offset negative")
+            << makeBsp(-1, 76, kEntAt, kEntLength) << ioError << "" << QStringList();
+        QTest::newRow("entities claim 2 GB")
+            << makeBsp(kTexAt, 76, kEntAt, 0x7FFFFFFF) << ioError << "" << wall;
+        QTest::newRow("entities start past the end")
+            << makeBsp(kTexAt, 76, 0x7FFFFF00, 16) << ioError << "" << wall;
+        QTest::newRow("entities reach past the end by one")
+            << makeBsp(kTexAt, 76, kEntAt, kEntLength + 1) << ioError << "" << wall;
+        QTest::newRow("header cut short")
+            << QByteArray("IBSP\x26\0\0\0", 8) << ioError << "" << QStringList();
+    }
+    void bspLumpsThatLie() {
+        QFETCH(QByteArray, bsp);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, sky);
+        QFETCH(QStringList, textures);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("lie.bsp"), bsp);
+        MapFindings findings;
+        findings.sky = "left from the map before";
+        RecordingSink sink;
+        const qint64 growth =
+            peakGrowth([&] { ReadBspMap(dir.filePath("lie.bsp"), findings, sink); });
+        QCOMPARE(sink.lines(), messages);
+        QCOMPARE(findings.sky, sky);
+        QCOMPARE(findings.textures.toStringList(), textures);
+        QVERIFY2(growth < 16 * kMB, qPrintable(QString::number(growth)));
+    }
+
+    void mapSourceWithA10MbLine_data() {
+        QTest::addColumn<QByteArray>("longLineStart");
+        QTest::addColumn<QStringList>("textures");
+        const QStringList floor{"e1u1/floor1_3.tga"};
+        QTest::newRow("plain text") << QByteArray("//") << floor;
+        QTest::newRow("a key with a value of 10 MB") << QByteArray("\"message\" \"") << floor;
+        QTest::newRow("a face with a texture name of 10 MB")
+            << QByteArray("( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) x") << QStringList();
+    }
+    void mapSourceWithA10MbLine() {
+        QFETCH(QByteArray, longLineStart);
+        QFETCH(QStringList, textures);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("long.map");
+        const qint64 length = 10 * kMB;
+        writeRepeated(path,
+                      "{\r\n\"classname\" \"worldspawn\"\r\n\"sky\" \"unit1_\"\r\n" + longLineStart,
+                      "y", length,
+                      "\r\n\"noise\" \"world/amb10.wav\"\r\n"
+                      "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) e1u1/floor1_3 0 0 0 1 1\r\n}\r\n");
+        MapFindings findings;
+        RecordingSink sink;
+        const qint64 growth = peakGrowth([&] { ReadMapSource(path, findings, sink); });
+        QCOMPARE(sink.lines(), QStringList());
+        // The lines after the long one are read as well.
+        QCOMPARE(findings.sky, QString("unit1_"));
+        QCOMPARE(findings.sounds.toStringList(), QStringList{"world/amb10.wav"});
+        if (textures.isEmpty()) {
+            QCOMPARE(findings.textures.size(), 2);
+            QVERIFY(findings.textures.contains("e1u1/floor1_3.tga"));
+        } else {
+            QCOMPARE(findings.textures.toStringList(), textures);
+        }
+        // The text, a copy of the line without its CR, and a name found in it as UTF-16 text
+        // with its sort key: a few times the file, never more.
+        QVERIFY2(growth < 16 * length, qPrintable(QString::number(growth)));
+    }
+
+    void listFilesOf100000Lines_data() {
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CR") << QByteArray("\r");
+    }
+    void listFilesOf100000Lines() {
+        QFETCH(QByteArray, lineEnd);
+        QTemporaryDir dir;
+        constexpr int kLines = 100000;
+        QByteArray text;
+        for (int i = 0; i < kLines; ++i)
+            text += " /baseq2/textures/custom/t" + QByteArray::number(i) + ".wal\t" + lineEnd;
+        writeFile(dir.filePath("big.dil"), text);
+
+        std::optional<QStringList> lines;
+        QStringList rules;
+        SortedList custom;
+        const qint64 growth = peakGrowth([&] {
+            lines = readListFile(dir.filePath("big.dil"));
+            QVERIFY(lines);
+            for (const QString& line : *lines)
+                rules << trimControl(line);
+            for (const QString& rule : rules)
+                ApplyIncludeRule(rule, {"q2dm1.bsp"}, custom);
+        });
+        QCOMPARE(lines->size(), kLines);
+        QCOMPARE(rules.first(), QString("/baseq2/textures/custom/t0.wal"));
+        QCOMPARE(rules.last(), QString("/baseq2/textures/custom/t99999.wal"));
+        QCOMPARE(custom.size(), kLines);
+        QVERIFY2(growth < 200 * text.size(), qPrintable(QString::number(growth)));
+
+        // Saved and loaded again, nothing changes.
+        QVERIFY(writeListFile(dir.filePath("again.dil"), rules));
+        QCOMPARE(readListFile(dir.filePath("again.dil")), std::optional<QStringList>(rules));
+
+        // As a map list: every name keeps its base name.
+        QStringList maps;
+        for (int i = 0; i < kLines; ++i)
+            maps << QString("map%1.bsp").arg(i);
+        QVERIFY(writeListFile(dir.filePath("big.dml"), maps));
+        const std::optional<QStringList> mapLines = readListFile(dir.filePath("big.dml"));
+        QCOMPARE(mapLines->size(), kLines);
+        QCOMPARE(MapBaseName(mapLines->last()), QString("map99999"));
+    }
+
+    void settingsFileWithA1MbValue() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tolvex.ini");
+        const QByteArray huge(kMB, 'v');
+        writeFile(path, "[SFX]\r\nCaption=" + huge + "\r\nMessage=hello\r\n");
+        IniFile ini(path);
+        QString caption;
+        const qint64 growth = peakGrowth([&] {
+            caption = ini.readString("SFX", "Caption", "default");
+            ini.writeString("SFX", "CommandLine", "setup.exe");
+        });
+        QCOMPARE(caption, QString(IniFile::kMaxValueLength, u'v'));
+        QCOMPARE(ini.readString("SFX", "Message", "<none>"), QString("hello"));
+        QCOMPARE(ini.readString("SFX", "CommandLine", "<none>"), QString("setup.exe"));
+        // The long value is kept whole in the file; only reads are cut.
+        QCOMPARE(readFile(path),
+                 "[SFX]\r\nCaption=" + huge + "\r\nMessage=hello\r\nCommandLine=setup.exe\r\n");
+        QVERIFY2(growth < 32 * kMB, qPrintable(QString::number(growth)));
+    }
+
+    void settingsFileWithoutLineEnds_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QByteArray>("afterWrite");
+        QTest::newRow("last line without its end")
+            << QByteArray("[SFX]\r\nCaption=abc") << "abc"
+            << QByteArray("[SFX]\r\nCaption=abc\r\nMessage=m\r\n");
+        QTest::newRow("CR only") << QByteArray("[SFX]\rCaption=abc\r") << "abc"
+                                 << QByteArray("[SFX]\r\nCaption=abc\r\nMessage=m\r\n");
+        const QByteArray oneLine(kMB, 'x');
+        QTest::newRow("1 MB without any line end")
+            << oneLine << "<none>" << oneLine + "\r\n[SFX]\r\nMessage=m\r\n";
+    }
+    void settingsFileWithoutLineEnds() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, caption);
+        QFETCH(QByteArray, afterWrite);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tolvex.ini");
+        writeFile(path, content);
+        IniFile ini(path);
+        QCOMPARE(ini.readString("SFX", "Caption", "<none>"), caption);
+        ini.writeString("SFX", "Message", "m");
+        QCOMPARE(readFile(path), afterWrite);
+    }
+
+    void settingsFileWithNulBytes() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tolvex.ini");
+        const QByteArray content("[SFX]\r\nCaption=before\0after\r\nMessage=kept\r\n", 43);
+        writeFile(path, content);
+        IniFile ini(path);
+        // A NUL ends the text, as in every list and settings file.
+        QCOMPARE(ini.readString("SFX", "Caption", "<none>"), QString("before"));
+        QCOMPARE(ini.readString("SFX", "Message", "<none>"), QString("<none>"));
+        ini.writeString("SFX", "CommandLine", "go");
+        QCOMPARE(ini.readString("SFX", "CommandLine", "<none>"), QString("go"));
+        // Writing a key should not throw away what lies after the NUL.
+        QVERIFY(readFile(path).contains("Message=kept"));
+    }
+
+    // Found by fuzzing the writer: a value holding a NUL byte, written as it was, hid every line
+    // after it from the next read; it is cut at the NUL like at a line break.
+    void settingsValueWithANulByte() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tolvex.ini");
+        writeFile(path, "[SFX]\r\nCaption=a\r\n[Path]\r\nGameInstallDir=/games/q2\r\n");
+        IniFile ini(path);
+        ini.writeString("SFX", "Message", QString::fromLatin1("x\0y", 3));
+        QCOMPARE(ini.readString("Path", "GameInstallDir", "<none>"), QString("/games/q2"));
+    }
+
+    void iconsThatLie_data() {
+        QTest::addColumn<QByteArray>("icon");
+        QTest::addColumn<QString>("reason");
+        QByteArray header("\0\0\1\0\xFF\xFF", 6); // 65,535 images claimed
+        QTest::newRow("65535 images, none there") << header << "it holds 65535 images.";
+        QTest::newRow("65535 images, directory of one")
+            << header + QByteArray(16, '\0') << "it holds 65535 images.";
+        QByteArray one("\0\0\1\0\1\0", 6);
+        QByteArray entry(16, '\0');
+        entry[0] = 32;
+        entry[1] = 32;
+        entry[2] = 16;
+        putLe32(entry, 8, 0xFFFFFFF0); // an image of 4 GB
+        putLe32(entry, 12, 22);
+        QTest::newRow("image claims 4 GB") << one + entry << "its image lies outside the file.";
+        putLe32(entry, 8, 40);
+        putLe32(entry, 12, 0x7FFFFFFF);
+        QTest::newRow("image starts at 2 GB") << one + entry << "its image lies outside the file.";
+    }
+    void iconsThatLie() {
+        QFETCH(QByteArray, icon);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("lie.ico"), icon);
+        QString problem;
+        const qint64 growth = peakGrowth([&] { problem = checkSfxIcon(dir.filePath("lie.ico")); });
+        QVERIFY2(problem.contains(reason), qPrintable(problem));
+        QVERIFY(problem.contains("It must hold exactly one 32x32 image of 16 colours."));
+        QVERIFY2(growth < 8 * kMB, qPrintable(QString::number(growth)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostileReaders)
+#include "test_hostile_readers.moc"

@@ -1,0 +1,261 @@
+// The two map readers over small files built here, one table per reader: each row is a case the
+// reading rules single out (the "sky" and "noise" positions, line ends, name cuts, damaged files).
+#include "formats/bspreader.h"
+#include "formats/mapsource.h"
+#include "support/testsupport.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+using namespace tolvex;
+
+namespace {
+struct Lump {
+    qint32 fileofs;
+    qint32 filelen;
+};
+
+QByteArray int32Bytes(qint32 value) {
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+// One texinfo record naming `name` (at most 32 bytes, NUL-padded).
+QByteArray texinfo(const QByteArray& name) {
+    QByteArray record(76, '\x7f'); // axes, flags, value, next: noise the reader must skip
+    QByteArray field = name.left(32);
+    field.append(QByteArray(32 - field.size(), '\0'));
+    record.replace(40, 32, field);
+    return record;
+}
+
+// A compiled map: the 160-byte header, the texinfo lump, then the entities lump. `adjust` may
+// change the directory entries (k -> fileofs, filelen) before they are written.
+QByteArray bspBytes(const QList<QByteArray>& textures, const QByteArray& entities,
+                    std::function<void(QList<Lump>&)> adjust = {}, const QByteArray& ident = "IBSP",
+                    qint32 version = 38) {
+    QByteArray texinfoLump;
+    for (const QByteArray& name : textures)
+        texinfoLump += texinfo(name);
+    QList<Lump> lumps(19, Lump{160, 0});
+    lumps[5] = {160, qint32(texinfoLump.size())};
+    lumps[0] = {qint32(160 + texinfoLump.size()), qint32(entities.size())};
+    if (adjust)
+        adjust(lumps);
+    QByteArray out = ident + int32Bytes(version);
+    for (const Lump& lump : lumps)
+        out += int32Bytes(lump.fileofs) + int32Bytes(lump.filelen);
+    return out + texinfoLump + entities;
+}
+
+struct Read {
+    QString sky;
+    QStringList textures;
+    QStringList sounds;
+    QStringList messages;
+};
+
+Read readWith(void (*reader)(const QString&, MapFindings&, MessageSink&), const QByteArray& bytes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("map");
+    writeFile(path, bytes);
+    MapFindings findings;
+    RecordingSink sink;
+    reader(path, findings, sink);
+    return {findings.sky, findings.textures.toStringList(), findings.sounds.toStringList(),
+            sink.lines()};
+}
+
+const QString kIoError = QStringLiteral("Error: File I/O error.");
+} // namespace
+
+class TestMapReaders : public QObject {
+    Q_OBJECT
+private slots:
+    void bsp_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("sky");
+        QTest::addColumn<QStringList>("textures");
+        QTest::addColumn<QStringList>("sounds");
+        QTest::addColumn<QStringList>("messages");
+        const QByteArray skyLine = "\"sky\" \"space1\"\n";
+
+        QTest::newRow("any version is read")
+            << bspBytes({"e1u1/floor1_3"}, "{\n\"classname\" \"worldspawn\"\n" + skyLine + "}\n",
+                        {}, "IBSP", 1234)
+            << "space1" << QStringList{"e1u1/floor1_3.wal"} << QStringList{} << QStringList{};
+        QTest::newRow("wrong ident")
+            << bspBytes({"e1u1/floor1_3"}, skyLine, {}, "PSBI") << "" << QStringList{}
+            << QStringList{} << QStringList{"Error: Invalid BSP file."};
+        QTest::newRow("32-byte name without NUL taken whole")
+            << bspBytes({"long_folder_name_test/long_textu_and_more"}, "") << ""
+            << QStringList{"long_folder_name_test/long_textu.wal"} << QStringList{}
+            << QStringList{};
+        QTest::newRow("repeats and other letter case give the first form")
+            << bspBytes({"e1u1/Wall", "e1u1/wall", "E1U1/WALL", "a/b"}, "") << ""
+            << QStringList{"a/b.wal", "e1u1/Wall.wal"} << QStringList{} << QStringList{};
+        QTest::newRow("filelen not a multiple of 76: whole records only")
+            << bspBytes({"a/one", "a/two", "a/three"}, "",
+                        [](QList<Lump>& l) { l[5].filelen = 2 * 76 + 75; })
+            << "" << QStringList{"a/one.wal", "a/two.wal"} << QStringList{} << QStringList{};
+        QTest::newRow("first non-empty sky wins")
+            << bspBytes({}, "\"sky\" \"\"\n\"sky\" \"first\"\n\"sky\" \"second\"\n") << "first"
+            << QStringList{} << QStringList{} << QStringList{};
+        QTest::newRow("noise with CR LF stops at the quote")
+            << bspBytes({}, "\"noise\" \"world/amb1\"\r\n\"noise\" \"misc/Drip.WAV\"\r\n") << ""
+            << QStringList{} << QStringList{"misc/Drip.WAV", "world/amb1"} << QStringList{};
+        QTest::newRow("text after the last LF is never examined")
+            << bspBytes({}, "\"noise\" \"a/kept\"\n\"sky\" \"lost\"") << "" << QStringList{}
+            << QStringList{"a/kept"} << QStringList{};
+        QTest::newRow("sky without closing quote: rest of the line")
+            << bspBytes({}, "\"sky\" \"open sky\r\n") << "open sky\r" << QStringList{}
+            << QStringList{} << QStringList{};
+        QTest::newRow("quoted key anywhere: the value from position 8")
+            << bspBytes({}, "\"_tb_name\" \"sky\"\n\"sky\" \"real\"\n") << "me" << QStringList{}
+            << QStringList{} << QStringList{};
+        QTest::newRow("keys are case-sensitive; NUL and CR are line characters")
+            << bspBytes({},
+                        QByteArray("\"SKY\" \"no\"\n\"Noise\" \"no\"\n\"noise\" \"a\0b\"\n", 39))
+            << "" << QStringList{} << QStringList{QString::fromLatin1("a\0b", 3)} << QStringList{};
+        QTest::newRow("one line sets the sky and a sound")
+            << bspBytes({}, "\"sky\" \"s\" \"noise\" \"n\"\n") << "s" << QStringList{}
+            << QStringList{" "} << QStringList{};
+
+        QTest::newRow("file shorter than its header")
+            << bspBytes({}, "").left(100) << "" << QStringList{} << QStringList{}
+            << QStringList{kIoError};
+        QTest::newRow("texinfo past the end")
+            << bspBytes({"a/one"}, skyLine, [](QList<Lump>& l) { l[5].filelen = 76 * 50; }) << ""
+            << QStringList{} << QStringList{} << QStringList{kIoError};
+        QTest::newRow("texinfo with negative length (huge unsigned)")
+            << bspBytes({"a/one"}, skyLine, [](QList<Lump>& l) { l[5].filelen = -76; }) << ""
+            << QStringList{} << QStringList{} << QStringList{kIoError};
+        QTest::newRow("texinfo offset negative")
+            << bspBytes({"a/one"}, skyLine, [](QList<Lump>& l) { l[5].fileofs = -8; }) << ""
+            << QStringList{} << QStringList{} << QStringList{kIoError};
+        QTest::newRow("entities past the end keep the textures")
+            << bspBytes({"a/one"}, skyLine, [](QList<Lump>& l) { l[0].filelen += 1; }) << ""
+            << QStringList{"a/one.wal"} << QStringList{} << QStringList{kIoError};
+        QTest::newRow("entities claiming 2 GB")
+            << bspBytes({"a/one"}, skyLine, [](QList<Lump>& l) { l[0].filelen = 0x7fffffff; }) << ""
+            << QStringList{"a/one.wal"} << QStringList{} << QStringList{kIoError};
+        QTest::newRow("entities with negative length")
+            << bspBytes({"a/one"}, skyLine, [](QList<Lump>& l) { l[0].filelen = -1; }) << ""
+            << QStringList{"a/one.wal"} << QStringList{} << QStringList{kIoError};
+    }
+    void bsp() {
+        QFETCH(QByteArray, bytes);
+        const Read read = readWith(ReadBspMap, bytes);
+        QTEST(read.sky, "sky");
+        QTEST(read.textures, "textures");
+        QTEST(read.sounds, "sounds");
+        QTEST(read.messages, "messages");
+    }
+
+    void mapSource_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("sky");
+        QTest::addColumn<QStringList>("textures");
+        QTest::addColumn<QStringList>("sounds");
+        const QByteArray planes = "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 )";
+
+        QTest::newRow("face line") << planes + " e1u1/floor1_3 0 0 0 1 1\n"
+                                   << "" << QStringList{"e1u1/floor1_3.tga"} << QStringList{};
+        QTest::newRow("face line in the 220 layout")
+            << planes + " base/Metal [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\r\n"
+            << "" << QStringList{"base/Metal.tga"} << QStringList{};
+        QTest::newRow("two blanks give an empty name")
+            << planes + "  e1u1/floor 0 0\n"
+            << "" << QStringList{".tga"} << QStringList{};
+        QTest::newRow("a tab does not end the name")
+            << planes + " e1u1/floor\t0 0\n"
+            << "" << QStringList{"e1u1/floor\t0.tga"} << QStringList{};
+        QTest::newRow("name last on the line, no line end")
+            << planes + " e1u1/last"
+            << "" << QStringList{"e1u1/last.tga"} << QStringList{};
+        QTest::newRow("test/num_0 stands for its set")
+            << planes + " test/num_0 0 0 0 1 1\n"
+            << "" << QStringList{"test/num_0.tga",    "test/num_1.tga",     "test/num_2.tga",
+                                 "test/num_3.tga",    "test/num_4.tga",     "test/num_5.tga",
+                                 "test/num_6.tga",    "test/num_7.tga",     "test/num_8.tga",
+                                 "test/num_9.tga",    "test/num_colon.tga", "test/num_minus.tga",
+                                 "test/num_space.tga"}
+            << QStringList{};
+        QTest::newRow("TEST/NUM_0 is not special")
+            << planes + " TEST/NUM_0 0 0\n"
+            << "" << QStringList{"TEST/NUM_0.tga"} << QStringList{};
+        QTest::newRow("repeats and letter case: first face met")
+            << planes + " a/Rock 0\n" + planes + " A/ROCK 0\n" + planes + " a/rock 0\n"
+            << "" << QStringList{"a/Rock.tga"} << QStringList{};
+        QTest::newRow("only a line starting with ( is a face")
+            << " " + planes + " a/indented 0\n\n   \n"
+            << "" << QStringList{} << QStringList{};
+        QTest::newRow("no ) at all: the name starts at position 2")
+            << QByteArray("(abc def\n") << "" << QStringList{"abc.tga"} << QStringList{};
+        QTest::newRow("sky twice: first non-empty; noise every line")
+            << QByteArray(
+                   "{\r\n\"sky\" \"\"\r\n\"sky\" \"spirit2dm2/phobos\"\r\n\"sky\" \"other\"\r\n"
+                   "\"noise\" \"spirit2dm2/flow\"\r\n\"noise\" \"world/amb.wav\"\r\n}\r\n")
+            << "spirit2dm2/phobos" << QStringList{}
+            << QStringList{"spirit2dm2/flow", "world/amb.wav"};
+        QTest::newRow("LF and CR LF read alike; a lone CR is dropped")
+            << QByteArray("\"sky\" \"ab\rc\"\n\"noise\" \"x/y\"\r\n") << "abc" << QStringList{}
+            << QStringList{"x/y"};
+        QTest::newRow("last line without line end is read")
+            << QByteArray("\"noise\" \"x/last\"") << "" << QStringList{} << QStringList{"x/last"};
+        QTest::newRow("Ctrl-Z at a line start ends the file")
+            << planes + " a/before 0\n\x1a" + planes + " a/after 0\n"
+            << "" << QStringList{"a/before.tga"} << QStringList{};
+        QTest::newRow("Ctrl-Z inside a line is a character")
+            << planes + " a/x\x1ay 0\n"
+            << "" << QStringList{"a/x\x1ay.tga"} << QStringList{};
+        QTest::newRow("a long line") << "\"noise\" \"" + QByteArray(100000, 'n') + "\"\n"
+                                     << "" << QStringList{} << QStringList{QString(100000, u'n')};
+    }
+    void mapSource() {
+        QFETCH(QByteArray, bytes);
+        const Read read = readWith(ReadMapSource, bytes);
+        QTEST(read.sky, "sky");
+        QTEST(read.textures, "textures");
+        QTEST(read.sounds, "sounds");
+        QCOMPARE(read.messages, QStringList{});
+    }
+
+    // A file that cannot be opened is reported and leaves the findings of the map read before.
+    void unopenableFileKeepsFindings_data() {
+        QTest::addColumn<bool>("bspReader");
+        QTest::newRow("compiled map") << true;
+        QTest::newRow("map source") << false;
+    }
+    void unopenableFileKeepsFindings() {
+        QFETCH(bool, bspReader);
+        QTemporaryDir dir;
+        MapFindings findings;
+        findings.sky = "kept";
+        findings.textures.add("kept.wal");
+        RecordingSink sink;
+        (bspReader ? ReadBspMap : ReadMapSource)(dir.filePath("none"), findings, sink);
+        QCOMPARE(sink.lines(), QStringList{kIoError});
+        QCOMPARE(findings.sky, QStringLiteral("kept"));
+        QCOMPARE(findings.textures.toStringList(), QStringList{"kept.wal"});
+    }
+
+    // The real compiler cut this 44-character name to 32 bytes without a NUL.
+    void realCompiledMap() {
+        MapFindings findings;
+        RecordingSink sink;
+        ReadBspMap(sharedFixture("q2/real/q2_long_texture_name.bsp"), findings, sink);
+        QVERIFY(sink.entries.isEmpty());
+        QVERIFY(findings.textures.contains("long_folder_name_test/long_textu.wal"));
+        ReadBspMap(sharedFixture("q2/spirit-quake-maps-gpl/compiled/spirit2dm7.bsp"), findings,
+                   sink);
+        QCOMPARE(findings.sky, QStringLiteral("spirit2dm7/skybox_"));
+        QCOMPARE(findings.textures.size(), 31);
+        QCOMPARE(findings.sounds.size(), 4);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMapReaders)
+#include "test_mapreaders.moc"

@@ -1,0 +1,68 @@
+#pragma once
+// Helpers of the hostile-input tests: files too large to build in memory are written in pieces,
+// and the growth of the process's peak memory is measured around a call.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTest>
+
+#include <sys/resource.h>
+
+// The process's peak resident memory so far, in bytes.
+inline qint64 peakMemory() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+// How much the peak rose while `call` ran. The peak only ever rises, so this is at most what the
+// call needed beyond the highest point before it: a reader that allocated what a hostile file
+// claims (gigabytes) shows, one that keeps to the file's size does not.
+template <class Call> qint64 peakGrowth(Call&& call) {
+    const qint64 before = peakMemory();
+    call();
+    return peakMemory() - before;
+}
+
+// Writes `head`, then `count` copies of `piece`, then `tail`, without holding it all in memory.
+inline void writeRepeated(const QString& path, const QByteArray& head, const QByteArray& piece,
+                          qint64 count, const QByteArray& tail) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(head);
+    QByteArray block;
+    const qint64 perBlock = qMax<qint64>(1, (1 << 20) / qMax<qsizetype>(1, piece.size()));
+    block.reserve(perBlock * piece.size());
+    for (qint64 i = 0; i < perBlock; ++i)
+        block += piece;
+    for (qint64 done = 0; done < count;) {
+        const qint64 n = qMin(perBlock, count - done);
+        file.write(block.constData(), n * piece.size());
+        done += n;
+    }
+    file.write(tail);
+    QVERIFY(file.flush());
+}
+
+inline void putLe32(QByteArray& bytes, int at, quint32 value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char(value >> (8 * i));
+}
+
+// A compiled map: the header, one texinfo record naming "e1u1/wall" at 160, the entity text
+// after it; the texinfo (5) and entities (0) lump entries as given.
+inline QByteArray makeBsp(qint64 texOffset, qint64 texLength, qint64 entOffset, qint64 entLength) {
+    QByteArray bytes(160, '\0');
+    bytes.replace(0, 4, "IBSP");
+    putLe32(bytes, 4, 38);
+    QByteArray texinfo(76, '\0');
+    texinfo.replace(40, 9, "e1u1/wall");
+    bytes += texinfo;
+    bytes += "{\n\"classname\" \"worldspawn\"\n\"sky\" \"dusk\"\n\"noise\" \"world/x.wav\"\n}\n";
+    putLe32(bytes, 8 + 8 * 5, quint32(texOffset));
+    putLe32(bytes, 8 + 8 * 5 + 4, quint32(texLength));
+    putLe32(bytes, 8, quint32(entOffset));
+    putLe32(bytes, 12, quint32(entLength));
+    return bytes;
+}

@@ -1,0 +1,693 @@
+// The map list, the include list, their dialogs and list files, driven through the real main
+// window on the offscreen platform. Only message boxes, file pickers and sound are fakes.
+#include "support/fakedialogs.h"
+#include "support/testsupport.h"
+#include "ui/directorylistbox.h"
+#include "ui/filelistbox.h"
+#include "ui/forminclude.h"
+#include "ui/mainwindow/mainform.h"
+#include "ui/mainwindow/packagegrid.h"
+#include "ui/openmapdialog.h"
+#include "ui/soundplayer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+using namespace tolvex;
+
+namespace {
+
+class SilentSound : public SoundPlayer {
+public:
+    void play(const QString&) override {}
+    void stop() override {}
+};
+
+QStringList texts(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+// A temporary program directory with a settings file, and a game install whose map directory
+// holds copies of real maps under names that sort differently with and without letter case.
+struct World {
+    QTemporaryDir tmp;
+    QString programDir, installDir, mapDir;
+    FakeUserDialogs dialogs;
+    SilentSound sound;
+    std::unique_ptr<TMainForm> form;
+
+    World() {
+        programDir = tmp.filePath(QStringLiteral("prog"));
+        installDir = tmp.filePath(QStringLiteral("q2"));
+        mapDir = installDir + QStringLiteral("/baseq2/maps");
+        QDir().mkpath(programDir);
+        QDir().mkpath(mapDir);
+        copyMap(QStringLiteral("q2_door.bsp"), QStringLiteral("door.bsp"));
+        copyMap(QStringLiteral("q2_cubes.bsp"), QStringLiteral("Zcubes.bsp"));
+        copyMap(QStringLiteral("q2_ladder.map"), QStringLiteral("ladder.map"));
+        writeFile(mapDir + QStringLiteral("/notes.txt"), "not a map");
+        writeFile(mapDir + QStringLiteral("/.hidden.bsp"), "hidden");
+        QDir().mkpath(mapDir + QStringLiteral("/folder.bsp"));
+        writeFile(programDir + QStringLiteral("/tolvex.ini"),
+                  QStringLiteral(
+                      "[Path]\r\nGameInstallDir=%1\r\nDefaultOutputDir=%2\r\nDefaultMapDir=%3\r\n")
+                      .arg(installDir, tmp.filePath(QStringLiteral("out")), mapDir)
+                      .toLocal8Bit());
+        MainFormServices services;
+        services.dialogs = &dialogs;
+        services.sound = &sound;
+        form = std::make_unique<TMainForm>(services, programDir);
+        dialogs.messages.entries.clear();
+    }
+
+    void copyMap(const QString& fixture, const QString& name) {
+        QFile::copy(sharedFixture(QStringLiteral("q2/real/") + fixture), mapDir + u'/' + name);
+    }
+
+    // Presses "Add" and answers the picker with these files (Open), or cancels it.
+    void pickMaps(const QStringList& names, bool open = true) {
+        TOpenMapDialog* picker = form->OpenMapDialog;
+        QTimer::singleShot(0, picker, [picker, names, open] {
+            picker->FileListBox1->selectFileNames(names);
+            (open ? picker->Button1 : picker->Button2)->click();
+        });
+        form->SpdBtnAdd->click();
+    }
+
+    // Presses the include list's "Add" and runs `act` while the include dialog is up; `act`
+    // must close it.
+    void withIncludeDialog(std::function<void(TFormInclude*)> act) {
+        QTimer::singleShot(0, form.get(), [act] {
+            auto* dialog = qobject_cast<TFormInclude*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            act(dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        form->BtnAdd->click();
+    }
+
+    void typeRule(const QString& rule) {
+        withIncludeDialog([rule](TFormInclude* d) {
+            d->EditRule->setText(rule);
+            d->BtnAdd->click();
+        });
+    }
+
+    QStringList custom() const { return form->state().customList.toStringList(); }
+    QStringList messageLines() const { return dialogs.messages.lines(); }
+    bool mapButtonsEnabled() const {
+        return form->SpdBtnDelete->isEnabled() && form->SpdBtnSave->isEnabled() &&
+               form->SpdBtnClear->isEnabled();
+    }
+    bool includeButtonsEnabled() const {
+        return form->BtnDelete->isEnabled() && form->BtnSave->isEnabled() &&
+               form->BtnClear->isEnabled();
+    }
+    void selectRows(QListWidget* list, const QList<int>& rows) {
+        list->clearSelection();
+        for (int row : rows)
+            list->item(row)->setSelected(true);
+    }
+};
+
+const QString kDoorBsp = QStringLiteral("/baseq2/maps/door.bsp");
+const QString kCubesBsp = QStringLiteral("/baseq2/maps/Zcubes.bsp");
+
+} // namespace
+
+class TestListsWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void pickerListsMapFilesOfTheMapDirectory();
+    void tabSkipsCheckBoxesAndButtons();
+    void addKeepsSortedPlaceAndNoRepeats();
+    void cancelledPickerStillRescans();
+    void addWithoutMapDirectoryStops();
+    void deleteAndClear();
+    void loadMapList();
+    void loadMapListFailures();
+    void saveMapList();
+    void optionBoxesRescanOnlyWithMaps();
+    void includeDialogOpensAtInstallDirectory();
+    void typedRules();
+    void pickedFiles();
+    void outsideInstallDirectory();
+    void deleteAndClearIncludeList();
+    void loadAndSaveIncludeList();
+    void dropMaps();
+};
+
+void TestListsWindow::pickerListsMapFilesOfTheMapDirectory() {
+    World w;
+    TOpenMapDialog* picker = w.form->OpenMapDialog;
+    QCOMPARE(picker->windowTitle(), QStringLiteral("Open/Add Maps..."));
+    QVERIFY(picker->setDirectory(w.mapDir));
+    // Normal files matching the mask only: no hidden file, no folder, no other extension.
+    QCOMPARE(texts(picker->FileListBox1),
+             (QStringList{QStringLiteral("door.bsp"), QStringLiteral("ladder.map"),
+                          QStringLiteral("Zcubes.bsp")}));
+    QCOMPARE(picker->FilterComboBox1->count(), 3);
+    QCOMPARE(picker->FilterComboBox1->itemText(0), QStringLiteral("All map files (*.bsp;*.map)"));
+    picker->FilterComboBox1->setCurrentIndex(1);
+    QCOMPARE(texts(picker->FileListBox1), QStringList{QStringLiteral("ladder.map")});
+    picker->FilterComboBox1->setCurrentIndex(2);
+    QCOMPARE(texts(picker->FileListBox1),
+             (QStringList{QStringLiteral("door.bsp"), QStringLiteral("Zcubes.bsp")}));
+    QCOMPARE(picker->Button1->text(), QStringLiteral("Open"));
+    QCOMPARE(picker->Button2->text(), QStringLiteral("Cancel"));
+}
+
+void TestListsWindow::tabSkipsCheckBoxesAndButtons() {
+    World w;
+    TMainForm& f = *w.form;
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             f.CBSky, f.CBSounds, f.CBTextures, f.CBBsp, f.CBMap, f.CBFileId, f.BtnAdd, f.BtnDelete,
+             f.BtnClear, f.BtnLoad, f.BtnSave})
+        QVERIFY2(!(widget->focusPolicy() & Qt::TabFocus), qPrintable(widget->objectName()));
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             f.SpdBtnAdd, f.SpdBtnDelete, f.SpdBtnLoad, f.SpdBtnClear, f.SpdBtnSave})
+        QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
+    QVERIFY(f.ListBoxMaps->focusPolicy() & Qt::TabFocus);
+}
+
+void TestListsWindow::addKeepsSortedPlaceAndNoRepeats() {
+    World w;
+    QVERIFY(!w.mapButtonsEnabled());
+    w.pickMaps({QStringLiteral("Zcubes.bsp"), QStringLiteral("door.bsp")});
+    QCOMPARE(texts(w.form->ListBoxMaps),
+             (QStringList{QStringLiteral("door.bsp"), QStringLiteral("Zcubes.bsp")}));
+    QVERIFY(w.mapButtonsEnabled());
+    // The scan and the refresh followed: both maps' own files, one grid row each, zip enabled.
+    QVERIFY(w.custom().contains(kDoorBsp));
+    QVERIFY(w.custom().contains(kCubesBsp));
+    QCOMPARE(w.form->SortGridModel->gridRowCount(), w.custom().size() + 1);
+    QVERIFY(w.form->MMFileZip->isEnabled());
+    int doorRow = -1;
+    for (int row = 1; row < w.form->SortGridModel->gridRowCount(); ++row)
+        if (w.form->SortGridModel->cell(row, 0) == QLatin1String("door"))
+            doorRow = row;
+    QVERIFY(doorRow > 0);
+    QCOMPARE(w.form->SortGridModel->cell(doorRow, 1), QStringLiteral("bsp"));
+    QCOMPARE(w.form->SortGridModel->cell(doorRow, 3), QStringLiteral("Yes"));
+
+    // A name already listed in another letter case adds nothing; a new one goes to its place.
+    // The picker reads the directory afresh, so a file that appeared since shows.
+    writeFile(w.mapDir + QStringLiteral("/DOOR.BSP"),
+              readFile(w.mapDir + QStringLiteral("/door.bsp")));
+    w.pickMaps({QStringLiteral("DOOR.BSP"), QStringLiteral("ladder.map")});
+    QCOMPARE(texts(w.form->ListBoxMaps),
+             (QStringList{QStringLiteral("door.bsp"), QStringLiteral("ladder.map"),
+                          QStringLiteral("Zcubes.bsp")}));
+    QVERIFY(w.messageLines().isEmpty());
+}
+
+void TestListsWindow::cancelledPickerStillRescans() {
+    World w;
+    w.pickMaps({QStringLiteral("door.bsp"), QStringLiteral("Zcubes.bsp")});
+    // The next scan drops a map whose file has gone; cancelling the picker still scans.
+    QVERIFY(QFile::remove(w.mapDir + QStringLiteral("/Zcubes.bsp")));
+    w.pickMaps({QStringLiteral("ladder.map")}, false);
+    QCOMPARE(texts(w.form->ListBoxMaps), QStringList{QStringLiteral("door.bsp")});
+    QVERIFY(!w.custom().contains(kCubesBsp));
+    QCOMPARE(w.dialogs.messages.entries.size(), 1);
+    QVERIFY(w.messageLines().first().contains(QStringLiteral("Zcubes.bsp")));
+}
+
+void TestListsWindow::addWithoutMapDirectoryStops() {
+    World w;
+    w.form->state().defaultMapDir = w.tmp.filePath(QStringLiteral("no-such-folder"));
+    w.form->state().customList.add(QStringLiteral("/marker"));
+    w.form->SpdBtnAdd->click(); // the picker must not open: nothing would answer it
+    QCOMPARE(w.dialogs.messages.entries.size(), 1);
+    QCOMPARE(w.dialogs.messages.entries.first().kind, MessageKind::Error);
+    QVERIFY(w.messageLines().first().contains(QStringLiteral("no-such-folder")));
+    QVERIFY(!w.form->OpenMapDialog->isVisible());
+    QCOMPARE(w.custom(), QStringList{QStringLiteral("/marker")}); // no rescan
+}
+
+void TestListsWindow::deleteAndClear() {
+    World w;
+    w.pickMaps(
+        {QStringLiteral("door.bsp"), QStringLiteral("ladder.map"), QStringLiteral("Zcubes.bsp")});
+    w.form->Image->setPixmap(QPixmap(4, 4));
+
+    // Without a selection nothing happens, not even a rescan (which would drop the missing map).
+    QVERIFY(QFile::remove(w.mapDir + QStringLiteral("/ladder.map")));
+    w.form->ListBoxMaps->clearSelection();
+    w.form->SpdBtnDelete->click();
+    QCOMPARE(w.form->ListBoxMaps->count(), 3);
+    QVERIFY(w.messageLines().isEmpty());
+
+    w.selectRows(w.form->ListBoxMaps, {0, 1});
+    w.form->SpdBtnDelete->click();
+    QCOMPARE(texts(w.form->ListBoxMaps), QStringList{QStringLiteral("Zcubes.bsp")});
+    QVERIFY(!w.custom().contains(kDoorBsp));
+    QVERIFY(w.custom().contains(kCubesBsp));
+    QVERIFY(w.mapButtonsEnabled());
+    // Maps remain, so the preview stays.
+    QVERIFY(!w.form->Image->pixmap().isNull());
+
+    w.form->Image->setPixmap(QPixmap(4, 4));
+    w.form->SpdBtnClear->click();
+    QCOMPARE(w.form->ListBoxMaps->count(), 0);
+    QVERIFY(w.custom().isEmpty());
+    QVERIFY(!w.mapButtonsEnabled());
+    QVERIFY(!w.form->MMFileZip->isEnabled());
+    QVERIFY(w.form->Image->pixmap().isNull());
+}
+
+void TestListsWindow::loadMapList() {
+    World w;
+    w.pickMaps({QStringLiteral("ladder.map")});
+    const QString path = w.programDir + QStringLiteral("/maps.dml");
+    writeFile(path, " Zcubes.bsp\t\r\n\r\n  \r\n\tdoor.bsp \nZcubes.bsp\r");
+    w.dialogs.openAnswers.enqueue(path);
+    w.form->SpdBtnLoad->click();
+
+    const FileDialogOptions asked = w.dialogs.openRequests.last();
+    QCOMPARE(asked.title, QStringLiteral("Load Map List From..."));
+    QCOMPARE(asked.directory, w.programDir);
+    QCOMPARE(asked.filter, QStringLiteral("Map list files (*.dml)|*.dml"));
+    QCOMPARE(asked.defaultExtension, QStringLiteral("dml"));
+    QVERIFY(asked.fileName.isEmpty());
+
+    // Replaced, trimmed, no empty entries, repeats kept, in sorted order.
+    QCOMPARE(texts(w.form->ListBoxMaps),
+             (QStringList{QStringLiteral("door.bsp"), QStringLiteral("Zcubes.bsp"),
+                          QStringLiteral("Zcubes.bsp")}));
+    QVERIFY(w.messageLines().isEmpty());
+    QVERIFY(w.custom().contains(kDoorBsp));
+    QVERIFY(!w.custom().contains(QStringLiteral("/baseq2/maps/ladder.bsp")));
+
+    // Another extension: the warning first, then the list loads.
+    const QString other = w.programDir + QStringLiteral("/maps.txt");
+    writeFile(other, "ladder.map\r\n");
+    w.dialogs.onMessage = [&](MessageKind, const QString&) {
+        QCOMPARE(w.form->ListBoxMaps->count(), 3); // still the old list while the box is up
+    };
+    w.dialogs.openAnswers.enqueue(other);
+    w.form->SpdBtnLoad->click();
+    w.dialogs.onMessage = nullptr;
+    QCOMPARE(w.messageLines(),
+             QStringList{QStringLiteral(
+                 "Warning: Loading a file with its extension name other than default "
+                 "'dml'\nis not suggested. You have been warned!")});
+    QCOMPARE(texts(w.form->ListBoxMaps), QStringList{QStringLiteral("ladder.map")});
+
+    // A file of blank lines empties the list, and with it the preview.
+    const QString blank = w.programDir + QStringLiteral("/blank.dml");
+    writeFile(blank, " \r\n\t\r\n");
+    w.form->Image->setPixmap(QPixmap(4, 4));
+    w.dialogs.openAnswers.enqueue(blank);
+    w.form->SpdBtnLoad->click();
+    QCOMPARE(w.form->ListBoxMaps->count(), 0);
+    QVERIFY(!w.mapButtonsEnabled());
+    QVERIFY(w.form->Image->pixmap().isNull());
+}
+
+void TestListsWindow::loadMapListFailures() {
+    World w;
+    w.pickMaps({QStringLiteral("door.bsp")});
+    w.form->state().customList.add(QStringLiteral("/marker"));
+    // Cancelled: nothing runs.
+    w.form->SpdBtnLoad->click();
+    // Cannot be opened: the error names the file, the list and the package stay.
+    const QString missing = w.programDir + QStringLiteral("/missing.dml");
+    w.dialogs.openAnswers.enqueue(missing);
+    w.form->SpdBtnLoad->click();
+    QCOMPARE(w.dialogs.messages.entries.size(), 1);
+    QCOMPARE(w.dialogs.messages.entries.first().kind, MessageKind::Error);
+    QCOMPARE(w.dialogs.messages.entries.first().text,
+             QStringLiteral("Cannot open file ") + QDir::toNativeSeparators(missing));
+    QCOMPARE(texts(w.form->ListBoxMaps), QStringList{QStringLiteral("door.bsp")});
+    QVERIFY(w.custom().contains(QStringLiteral("/marker")));
+}
+
+void TestListsWindow::saveMapList() {
+    World w;
+    w.pickMaps({QStringLiteral("Zcubes.bsp"), QStringLiteral("door.bsp")});
+    const QString path = w.tmp.filePath(QStringLiteral("saved.dml"));
+    w.dialogs.saveAnswers.enqueue(path);
+    w.form->SpdBtnSave->click();
+    QCOMPARE(readFile(path), QByteArray("door.bsp\r\nZcubes.bsp\r\n"));
+    const FileDialogOptions asked = w.dialogs.saveRequests.last();
+    QCOMPARE(asked.title, QStringLiteral("Save Map List To..."));
+    QCOMPARE(asked.directory, w.programDir);
+    QCOMPARE(asked.filter, QStringLiteral("Map list files (*.dml)|*.dml"));
+    QCOMPARE(asked.defaultExtension, QStringLiteral("dml"));
+    QVERIFY(asked.confirmOverwrite);
+    QVERIFY(asked.fileName.isEmpty());
+
+    // The dialog offers the name last chosen, also to the include list's "Save".
+    w.form->SpdBtnClear->click();
+    w.dialogs.saveAnswers.enqueue(path);
+    w.form->SpdBtnSaveClick(); // the button is disabled now; the command still writes
+    QCOMPARE(w.dialogs.saveRequests.last().fileName, path);
+    QCOMPARE(readFile(path), QByteArray());
+    QCOMPARE(w.form->saveDialogFileName, path);
+    w.form->BtnSaveClick(); // cancelled
+    QCOMPARE(w.dialogs.saveRequests.last().fileName, path);
+
+    // A folder where the file should be.
+    const QString folder = w.tmp.filePath(QStringLiteral("folder.dml"));
+    QDir().mkpath(folder);
+    w.dialogs.saveAnswers.enqueue(folder);
+    w.form->SpdBtnSaveClick();
+    QCOMPARE(w.messageLines(), QStringList{QStringLiteral("Error: Cannot create file ") +
+                                           QDir::toNativeSeparators(folder)});
+}
+
+void TestListsWindow::optionBoxesRescanOnlyWithMaps() {
+    World w;
+    w.form->state().customList.add(QStringLiteral("/marker"));
+    w.form->CBMap->click();
+    QVERIFY(w.form->CBMap->isChecked());
+    QCOMPARE(w.custom(), QStringList{QStringLiteral("/marker")}); // empty map list: no scan
+    w.form->CBFileId->click();
+    QCOMPARE(w.custom(), QStringList{QStringLiteral("/marker")});
+
+    w.pickMaps({QStringLiteral("door.bsp")});
+    QVERIFY(w.custom().contains(QStringLiteral("/baseq2/maps/door.map")));
+    QVERIFY(w.custom().contains(QStringLiteral("/baseq2/txt/door.txt")));
+    w.form->CBMap->click();
+    QVERIFY(!w.custom().contains(QStringLiteral("/baseq2/maps/door.map")));
+    w.form->CBFileId->click();
+    QVERIFY(!w.custom().contains(QStringLiteral("/baseq2/txt/door.txt")));
+    w.form->CBBsp->click();
+    QVERIFY(!w.custom().contains(kDoorBsp));
+    QVERIFY(w.mapButtonsEnabled());
+}
+
+void TestListsWindow::includeDialogOpensAtInstallDirectory() {
+    World w;
+    writeFile(w.installDir + QStringLiteral("/readme.txt"), "x");
+    QString title, rule, sorry, usage, dir;
+    QStringList files, filters;
+    bool sorryHidden = false, filesShown = false;
+    w.withIncludeDialog([&](TFormInclude* d) {
+        title = d->windowTitle();
+        rule = d->EditRule->text();
+        dir = d->DirectoryListBox1->directory();
+        files = texts(d->FileListBox1);
+        for (int i = 0; i < d->FilterComboBox1->count(); ++i)
+            filters << d->FilterComboBox1->itemText(i);
+        sorryHidden = d->MemoSorry->isHidden();
+        filesShown = d->FileListBox1->isVisible() && d->FilterComboBox1->isVisible();
+        sorry = d->MemoSorry->toPlainText();
+        usage = d->MemoUsage->toPlainText();
+        d->BtnCancel->click();
+    });
+    QCOMPARE(title, QStringLiteral("Also Include..."));
+    QCOMPARE(rule, QStringLiteral("/"));
+    QCOMPARE(QDir(dir).canonicalPath(), QDir(w.installDir).canonicalPath());
+    QCOMPARE(files, QStringList{QStringLiteral("readme.txt")});
+    QCOMPARE(filters.size(), 7);
+    QCOMPARE(filters.first(), QStringLiteral("All files (*.*)"));
+    QCOMPARE(filters.last(), QStringLiteral("Q2 Texture (*.wal)"));
+    QVERIFY(sorryHidden);
+    QVERIFY(filesShown);
+    QCOMPARE(
+        sorry.split(u'\n'),
+        (QStringList{QString(), QStringLiteral("Sorry folks!"), QStringLiteral("Please stay in "),
+                     QStringLiteral("Quake 2 install "), QStringLiteral("directory, click "),
+                     QStringLiteral("here bring you "), QStringLiteral("back.")}));
+    QCOMPARE(usage.split(u'\n').size(), 6);
+    QCOMPARE(usage.split(u'\n').last(), QStringLiteral("/baseq2/pics\\<MAP>.pcx"));
+    QCOMPARE(w.form->ListBoxInclude->count(), 0);
+    QVERIFY(!w.includeButtonsEnabled());
+}
+
+void TestListsWindow::typedRules() {
+    World w;
+    // Without maps a rule without the placeholder is still added.
+    w.typeRule(QStringLiteral("/baseq2/docs/all.txt"));
+    QCOMPARE(texts(w.form->ListBoxInclude), QStringList{QStringLiteral("/baseq2/docs/all.txt")});
+    QCOMPARE(w.custom(), QStringList{QStringLiteral("/baseq2/docs/all.txt")});
+    QVERIFY(w.includeButtonsEnabled());
+    QCOMPARE(w.form->SortGridModel->gridRowCount(), 2);
+
+    w.pickMaps({QStringLiteral("door.bsp"), QStringLiteral("Zcubes.bsp")});
+    // With the placeholder over two maps: one line, two package entries, no rescan.
+    QFile::remove(w.mapDir + QStringLiteral("/Zcubes.bsp"));
+    w.typeRule(QStringLiteral("/baseq2/maps/Readme_<Map>.txt"));
+    QCOMPARE(texts(w.form->ListBoxInclude),
+             (QStringList{QStringLiteral("/baseq2/docs/all.txt"),
+                          QStringLiteral("/baseq2/maps/Readme_<Map>.txt")}));
+    QVERIFY(w.custom().contains(QStringLiteral("/baseq2/maps/Readme_door.txt")));
+    QVERIFY(w.custom().contains(QStringLiteral("/baseq2/maps/Readme_Zcubes.txt")));
+    QCOMPARE(w.form->ListBoxMaps->count(), 2);
+    QCOMPARE(w.form->SortGridModel->gridRowCount(), w.custom().size() + 1);
+
+    // Refused rules keep the dialog open; an empty field adds nothing.
+    QStringList afterRefusals;
+    bool stillOpen = false;
+    w.withIncludeDialog([&](TFormInclude* d) {
+        d->EditRule->setText(QStringLiteral("/baseq2/maps\\"));
+        d->BtnAdd->click();
+        d->EditRule->clear();
+        d->BtnAdd->click();
+        d->EditRule->setText(QStringLiteral("/x/"));
+        QTest::keyClick(d->EditRule, Qt::Key_Return); // Enter adds, as the button does
+        afterRefusals << d->EditRule->text();
+        stillOpen = d->isVisible();
+        d->BtnCancel->click();
+    });
+    QVERIFY(stillOpen);
+    QCOMPARE(afterRefusals, QStringList{QStringLiteral("/x/")});
+    QCOMPARE(w.messageLines(), (QStringList{QStringLiteral("Information: Incomplete rule."),
+                                            QStringLiteral("Information: Incomplete rule.")}));
+    QCOMPARE(w.form->ListBoxInclude->count(), 2);
+}
+
+void TestListsWindow::pickedFiles() {
+    World w;
+    QStringList rules;
+    bool refusedFirst = false;
+    w.withIncludeDialog([&](TFormInclude* d) {
+        d->DirectoryListBox1->setDirectory(w.installDir + QStringLiteral("/baseq2"));
+        rules << d->EditRule->text();
+        d->DirectoryListBox1->setDirectory(w.mapDir);
+        rules << d->EditRule->text();
+        d->BtnOK->click(); // nothing selected
+        refusedFirst = d->isVisible();
+        d->FileListBox1->selectFileNames({QStringLiteral("notes.txt"), QStringLiteral("door.bsp")});
+        d->EditRule->setText(QStringLiteral("/ignored.txt"));
+        d->BtnOK->click();
+    });
+    QCOMPARE(rules, (QStringList{QStringLiteral("/baseq2/"), QStringLiteral("/baseq2/maps/")}));
+    QVERIFY(refusedFirst);
+    QCOMPARE(w.messageLines(), QStringList{QStringLiteral("Information: Please select file(s).")});
+    // Top to bottom of the file list, each as it is.
+    QCOMPARE(texts(w.form->ListBoxInclude),
+             (QStringList{QStringLiteral("/baseq2/maps/door.bsp"),
+                          QStringLiteral("/baseq2/maps/notes.txt")}));
+    QCOMPARE(w.custom(), (QStringList{QStringLiteral("/baseq2/maps/door.bsp"),
+                                      QStringLiteral("/baseq2/maps/notes.txt")}));
+    QCOMPARE(w.form->SortGridModel->gridRowCount(), 3);
+    QVERIFY(w.form->MMFileZip->isEnabled());
+}
+
+void TestListsWindow::outsideInstallDirectory() {
+    World w;
+    // A sibling whose name starts with the install directory's is outside.
+    const QString sibling = w.installDir + QStringLiteral("-old");
+    writeFile(sibling + QStringLiteral("/baseq2/x.txt"), "x");
+    bool sorryShown = false, filesHidden = false, backInside = false;
+    QString ruleOutside, ruleBack;
+    w.withIncludeDialog([&](TFormInclude* d) {
+        d->DirectoryListBox1->setDirectory(w.mapDir);
+        d->DirectoryListBox1->setDirectory(sibling + QStringLiteral("/baseq2"));
+        sorryShown = !d->MemoSorry->isHidden();
+        filesHidden = d->FileListBox1->isHidden() && d->FilterComboBox1->isHidden();
+        ruleOutside = d->EditRule->text();
+        d->BtnOK->click(); // nothing can be picked out here
+        QTest::mouseClick(d->MemoSorry->viewport(), Qt::LeftButton);
+        backInside = d->MemoSorry->isHidden() && !d->FileListBox1->isHidden();
+        ruleBack = d->EditRule->text();
+        d->BtnCancel->click();
+    });
+    QVERIFY(sorryShown);
+    QVERIFY(filesHidden);
+    QCOMPARE(ruleOutside, QStringLiteral("/baseq2/maps/"));
+    QCOMPARE(w.messageLines(), QStringList{QStringLiteral("Information: Please select file(s).")});
+    QVERIFY(backInside);
+    QCOMPARE(ruleBack, QStringLiteral("/"));
+    QCOMPARE(w.form->ListBoxInclude->count(), 0);
+}
+
+void TestListsWindow::deleteAndClearIncludeList() {
+    World w;
+    w.pickMaps({QStringLiteral("door.bsp")});
+    w.typeRule(QStringLiteral("/baseq2/readme.txt"));
+    w.typeRule(QStringLiteral("/baseq2/maps/<MAP>.bsp"));
+    w.typeRule(QStringLiteral("/baseq2/readme.txt"));
+    w.typeRule(QStringLiteral("/baseq2/other.txt"));
+    QVERIFY(w.custom().contains(QStringLiteral("/baseq2/readme.txt")));
+
+    // Deleting one of two equal lines withdraws its file although the other line stands; the
+    // placeholder rule takes the map's own file with it until the next scan.
+    w.selectRows(w.form->ListBoxInclude, {1, 2});
+    w.form->BtnDelete->click();
+    QCOMPARE(texts(w.form->ListBoxInclude), (QStringList{QStringLiteral("/baseq2/readme.txt"),
+                                                         QStringLiteral("/baseq2/other.txt")}));
+    QVERIFY(!w.custom().contains(QStringLiteral("/baseq2/readme.txt")));
+    QVERIFY(!w.custom().contains(kDoorBsp));
+    QCOMPARE(w.form->SortGridModel->gridRowCount(), w.custom().size() + 1);
+    w.form->CBSky->click(); // a rescan brings them back
+    QVERIFY(w.custom().contains(QStringLiteral("/baseq2/readme.txt")));
+    QVERIFY(w.custom().contains(kDoorBsp));
+
+    w.form->ListBoxInclude->clearSelection();
+    w.form->BtnDelete->click();
+    QCOMPARE(w.form->ListBoxInclude->count(), 2);
+
+    w.form->BtnClear->click();
+    QCOMPARE(w.form->ListBoxInclude->count(), 0);
+    QVERIFY(!w.includeButtonsEnabled());
+    QVERIFY(!w.custom().contains(QStringLiteral("/baseq2/other.txt")));
+    QVERIFY(w.custom().contains(kDoorBsp));
+    QCOMPARE(w.form->ListBoxMaps->count(), 1);
+}
+
+void TestListsWindow::loadAndSaveIncludeList() {
+    World w;
+    w.pickMaps({QStringLiteral("door.bsp"), QStringLiteral("Zcubes.bsp")});
+    w.typeRule(QStringLiteral("/baseq2/old.txt"));
+
+    const QString path = w.programDir + QStringLiteral("/rules.dil");
+    writeFile(path, "  /baseq2/new.txt \r\n\r\n\t/baseq2/maps/Readme_<map>.txt\n/baseq2/new.txt\r");
+    w.dialogs.openAnswers.enqueue(path);
+    w.form->BtnLoad->click();
+    const FileDialogOptions asked = w.dialogs.openRequests.last();
+    QCOMPARE(asked.title, QStringLiteral("Load Include List From..."));
+    QCOMPARE(asked.directory, w.programDir);
+    QCOMPARE(asked.filter, QStringLiteral("Include list files (*.dil)|*.dil"));
+    QCOMPARE(asked.defaultExtension, QStringLiteral("dil"));
+    QCOMPARE(texts(w.form->ListBoxInclude),
+             (QStringList{QStringLiteral("/baseq2/new.txt"),
+                          QStringLiteral("/baseq2/maps/Readme_<map>.txt"),
+                          QStringLiteral("/baseq2/new.txt")}));
+    QVERIFY(!w.custom().contains(QStringLiteral("/baseq2/old.txt")));
+    QVERIFY(w.custom().contains(QStringLiteral("/baseq2/new.txt")));
+    QVERIFY(w.custom().contains(QStringLiteral("/baseq2/maps/Readme_door.txt")));
+    QVERIFY(w.custom().contains(QStringLiteral("/baseq2/maps/Readme_Zcubes.txt")));
+    QVERIFY(w.includeButtonsEnabled());
+    QVERIFY(w.messageLines().isEmpty());
+
+    // Saved byte for byte, one rule a line.
+    const QString saved = w.tmp.filePath(QStringLiteral("saved.dil"));
+    w.dialogs.saveAnswers.enqueue(saved);
+    w.form->BtnSave->click();
+    QCOMPARE(readFile(saved),
+             QByteArray("/baseq2/new.txt\r\n/baseq2/maps/Readme_<map>.txt\r\n/baseq2/new.txt\r\n"));
+    QCOMPARE(w.dialogs.saveRequests.last().title, QStringLiteral("Save Include List To..."));
+    QCOMPARE(w.dialogs.saveRequests.last().defaultExtension, QStringLiteral("dil"));
+    QVERIFY(w.dialogs.saveRequests.last().confirmOverwrite);
+
+    // Another extension warns, then loads.
+    const QString other = w.programDir + QStringLiteral("/rules.txt");
+    writeFile(other, "/baseq2/third.txt\r\n");
+    w.dialogs.openAnswers.enqueue(other);
+    w.form->BtnLoad->click();
+    QCOMPARE(w.messageLines(),
+             QStringList{QStringLiteral(
+                 "Warning: Loading a file with its extension name other than default "
+                 "'dil'\nis not suggested. You have been warned!")});
+    QCOMPARE(texts(w.form->ListBoxInclude), QStringList{QStringLiteral("/baseq2/third.txt")});
+
+    // A file that cannot be opened: the list has been cleared first and stays empty.
+    w.dialogs.messages.entries.clear();
+    w.dialogs.openAnswers.enqueue(w.programDir + QStringLiteral("/missing.dil"));
+    w.form->BtnLoad->click();
+    QCOMPARE(w.messageLines(),
+             QStringList{QStringLiteral("Error: Cannot open file ") +
+                         QDir::toNativeSeparators(w.programDir + QStringLiteral("/missing.dil"))});
+    QCOMPARE(w.form->ListBoxInclude->count(), 0);
+    QVERIFY(!w.custom().contains(QStringLiteral("/baseq2/third.txt")));
+    QVERIFY(!w.includeButtonsEnabled());
+
+    // The save fails where a folder stands.
+    w.dialogs.messages.entries.clear();
+    const QString folder = w.tmp.filePath(QStringLiteral("folder.dil"));
+    QDir().mkpath(folder);
+    w.dialogs.saveAnswers.enqueue(folder);
+    w.form->BtnSaveClick();
+    QCOMPARE(w.messageLines(), QStringList{QStringLiteral("Error: Cannot create file ") +
+                                           QDir::toNativeSeparators(folder)});
+}
+
+// Drags files over a widget and drops them there, as a file manager does.
+static bool dropFiles(QWidget* target, const QStringList& paths) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+void TestListsWindow::dropMaps() {
+    World w;
+    const QString elsewhere = w.tmp.filePath(QStringLiteral("elsewhere.bsp"));
+    writeFile(elsewhere, "x");
+    QWidget* target = w.form->ListBoxMaps->viewport();
+    QVERIFY(dropFiles(target, {w.mapDir + QStringLiteral("/Zcubes.bsp"),
+                               w.mapDir + QStringLiteral("/notes.txt"), elsewhere,
+                               w.mapDir + QStringLiteral("/door.bsp")}));
+
+    QCOMPARE(texts(w.form->ListBoxMaps),
+             (QStringList{QStringLiteral("door.bsp"), QStringLiteral("Zcubes.bsp")}));
+    QVERIFY(w.custom().contains(kDoorBsp));
+    QVERIFY(w.mapButtonsEnabled());
+    QCOMPARE(w.dialogs.messages.entries.size(), 1);
+    const RecordingSink::Entry warning = w.dialogs.messages.entries.first();
+    QCOMPARE(warning.kind, MessageKind::Warning);
+    QVERIFY(warning.text.contains(QDir::toNativeSeparators(w.mapDir)));
+    QVERIFY(warning.text.contains(QStringLiteral("notes.txt")));
+    QVERIFY(warning.text.contains(QStringLiteral("elsewhere.bsp")));
+
+    // Anything but local files is refused.
+    QMimeData text;
+    text.setText(QStringLiteral("door.bsp"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(!enter.isAccepted());
+
+    // Only files that are not maps of the map directory: a warning and no rescan.
+    w.dialogs.messages.entries.clear();
+    w.form->state().customList.add(QStringLiteral("/marker"));
+    QVERIFY(dropFiles(target, {elsewhere}));
+    QCOMPARE(w.dialogs.messages.entries.size(), 1);
+    QCOMPARE(w.form->ListBoxMaps->count(), 2);
+    QVERIFY(w.custom().contains(QStringLiteral("/marker")));
+}
+
+QTEST_MAIN(TestListsWindow)
+#include "test_listpanels.moc"

@@ -1,0 +1,322 @@
+// The self-extractor options dialog and "Make Zip" on the real main window, offscreen. Only
+// message boxes, file pickers and sound are fakes.
+#include "core/datafiles.h"
+#include "core/inifile.h"
+#include "packaging/packrun.h"
+#include "support/fakedialogs.h"
+#include "support/testsupport.h"
+#include "support/ziptestutil.h"
+#include "ui/mainwindow/mainform.h"
+#include "ui/progressform.h"
+#include "ui/sfxform.h"
+#include "ui/soundplayer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace tolvex;
+
+namespace {
+
+class SilentSound : public SoundPlayer {
+public:
+    void play(const QString&) override {}
+    void stop() override {}
+};
+
+QImage iconImage(const QString& path) {
+    return QImage(path).convertToFormat(QImage::Format_ARGB32);
+}
+QImage previewImage(const TSfxForm& form) {
+    return form.ImgIcon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QString sfxValue(const QString& ini, const char* key) {
+    return IniFile(ini).readString("SFX", QLatin1String(key), "<absent>");
+}
+
+} // namespace
+
+class TestPackagingWindow : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_program, m_ini;
+    FakeUserDialogs m_dialogs;
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_program = m_dir->filePath("prog");
+        QDir().mkpath(m_program);
+        m_ini = m_program + "/tolvex.ini";
+        m_dialogs = FakeUserDialogs();
+        CustomIconPath.clear();
+        qputenv("HOME", QFile::encodeName(m_dir->filePath("home")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->filePath("home/share")));
+        QDir().mkpath(m_dir->filePath("home/share"));
+        qputenv("TMPDIR", QFile::encodeName(m_dir->filePath("tmp")));
+    }
+    void cleanup() { m_dir.reset(); }
+
+    void optionsWithoutSettingsFile() {
+        TSfxForm form(m_program, m_dialogs, nullptr);
+        QCOMPARE(form.windowTitle(), QString("SFX Options"));
+        QCOMPARE(form.EditCaption->text(), QString("Install Quake 2 Map"));
+        QCOMPARE(form.EditPop->text(), QString("<none>"));
+        QCOMPARE(form.EditCommand->text(), QString("<none>"));
+        QVERIFY(form.RBOk->isChecked() && form.RBConfirm->isChecked() &&
+                form.RBTolvex->isChecked());
+        QVERIFY(!form.BtnCustom->isEnabled());
+        QCOMPARE(previewImage(form), iconImage(findDataFile(m_program, "tolvex.ico")));
+        QVERIFY(m_dialogs.messages.entries.isEmpty());
+        // The help text, line by line, trailing blanks included.
+        const QStringList help = form.Memo1->toPlainText().split('\n');
+        QCOMPARE(help.size(), 9);
+        QCOMPARE(help[1], QString(">< is the actual extraction directory selected by user. "));
+        QCOMPARE(help[4], QString("This will run notepad to show \"Readme.txt\" in the actual "));
+        QVERIFY(help[7].startsWith("notepad.exe|><\\main\\maps\\"));
+        // The three radio groups are independent.
+        form.RBNever->click();
+        form.RBYesNo->click();
+        QVERIFY(form.RBNever->isChecked() && form.RBYesNo->isChecked() &&
+                form.RBTolvex->isChecked());
+        form.RBOk->click();
+        form.RBConfirm->click();
+
+        form.BtnOK->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(
+            readFile(m_ini),
+            QByteArray(
+                "[SFX]\r\nCaption=Install Quake 2 Map\r\nMessage=<none>\r\nMessageType=Standard\r\n"
+                "CommandLine=<none>\r\nOverwriteMode=Confirm\r\nIcon=tolvex\r\n"));
+    }
+
+    void optionsWithStoredSfxIcon() {
+        writeFile(
+            m_ini,
+            "[SFX]\r\nIcon=sfx\r\nMessageType=information\r\nOverwriteMode=Never\r\nMessage=\r\n");
+        TSfxForm form(m_program, m_dialogs, nullptr);
+        QVERIFY(form.RBSfx->isChecked());
+        QVERIFY(!form.BtnCustom->isEnabled());
+        QCOMPARE(previewImage(form), iconImage(findDataFile(m_program, "sfx.ico")));
+        QVERIFY(form.RBOk->isChecked()); // "information" is not "Information"
+        QVERIFY(form.RBNever->isChecked());
+        QCOMPARE(form.EditPop->text(), QString());
+        form.BtnOK->click();
+        QCOMPARE(sfxValue(m_ini, "MessageType"), QString("Standard"));
+        QCOMPARE(sfxValue(m_ini, "Icon"), QString("sfx"));
+        QCOMPARE(sfxValue(m_ini, "Message"), QString()); // empty stays empty, not "<none>"
+    }
+
+    void optionsWithStoredCustomIcon() {
+        const QString icon = m_dir->filePath("mine.ico");
+        QVERIFY(QFile::copy(findDataFile(m_program, "sfx.ico"), icon));
+        writeFile(m_ini, ("[SFX]\r\nIcon=" + icon + "\r\n").toLocal8Bit());
+        TSfxForm form(m_program, m_dialogs, nullptr);
+        QVERIFY(form.RBCustom->isChecked());
+        QVERIFY(form.BtnCustom->isEnabled());
+        QVERIFY(!form.ImgIcon->isHidden());
+        QCOMPARE(previewImage(form), iconImage(icon));
+        QCOMPARE(CustomIconPath, icon);
+        form.BtnOK->click();
+        QCOMPARE(sfxValue(m_ini, "Icon"), icon);
+    }
+
+    void storedCustomIconThatNoLongerLoads() {
+        const QByteArray settings = "[SFX]\r\nCaption=Mine\r\nIcon=/gone/mine.ico\r\n";
+        writeFile(m_ini, settings);
+        TSfxForm form(m_program, m_dialogs, nullptr);
+        QCOMPARE(m_dialogs.messages.entries.size(), 1);
+        QCOMPARE(m_dialogs.messages.entries[0].kind, MessageKind::Error);
+        QCOMPARE(form.EditCaption->text(), QString("Mine"));
+        QVERIFY(form.RBCustom->isChecked() && form.BtnCustom->isEnabled());
+        QCOMPARE(CustomIconPath, QString());
+        form.BtnOK->click();
+        QCOMPARE(m_dialogs.messages.lines().last(),
+                 QString("Information: Please select a custom icon."));
+        QCOMPARE(readFile(m_ini), settings);
+        QVERIFY(form.result() != QDialog::Accepted);
+    }
+
+    void otherNeedsAPickedIcon() {
+        TSfxForm form(m_program, m_dialogs, nullptr);
+        form.RBCustom->click();
+        QVERIFY(form.BtnCustom->isEnabled());
+        QVERIFY(form.ImgIcon->isHidden());
+        form.BtnOK->click();
+        QCOMPARE(m_dialogs.messages.lines(),
+                 QStringList{"Information: Please select a custom icon."});
+        QVERIFY(!QFileInfo::exists(m_ini));
+
+        // A picked file that is no icon changes nothing; a real one is taken.
+        writeFile(m_dir->filePath("bad.ico"), "not an icon");
+        m_dialogs.openAnswers << m_dir->filePath("bad.ico") << findDataFile(m_program, "sfx.ico");
+        form.BtnCustom->click();
+        QCOMPARE(CustomIconPath, QString());
+        QCOMPARE(m_dialogs.messages.entries.last().kind, MessageKind::Error);
+        form.BtnCustom->click();
+        QCOMPARE(m_dialogs.openRequests.size(), 2);
+        QCOMPARE(m_dialogs.openRequests[0].title, QString("Select An Icon"));
+        QCOMPARE(m_dialogs.openRequests[0].filter, QString("Icon files (*.ico)|*.ICO"));
+        QVERIFY(!form.ImgIcon->isHidden());
+        form.BtnOK->click();
+        QCOMPARE(sfxValue(m_ini, "Icon"), findDataFile(m_program, "sfx.ico"));
+
+        // Picked, then "Tolvex" chosen: "tolvex" is stored; "Other" anew forgets the pick.
+        TSfxForm again(m_program, m_dialogs, nullptr);
+        QVERIFY(again.RBCustom->isChecked());
+        again.RBTolvex->click();
+        QVERIFY(!again.BtnCustom->isEnabled());
+        again.BtnOK->click();
+        QCOMPARE(sfxValue(m_ini, "Icon"), QString("tolvex"));
+    }
+
+    void cancelWritesNothing() {
+        const QByteArray settings = "[Path]\r\nGameInstallDir=/q2\r\n[SFX]\r\nCaption=Kept\r\n";
+        writeFile(m_ini, settings);
+        TSfxForm form(m_program, m_dialogs, nullptr);
+        form.EditCaption->setText("Changed");
+        form.EditPop->setText("Hello");
+        form.EditCommand->setText("run.exe");
+        form.RBYesNo->click();
+        form.RBAlways->click();
+        form.RBSfx->click();
+        form.BtnCancel->click();
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+        QCOMPARE(readFile(m_ini), settings);
+    }
+
+    void settingsThatCannotBeWrittenKeepTheDialogOpen() {
+        QDir().mkpath(m_ini); // a folder where the settings file should be
+        TSfxForm form(m_program, m_dialogs, nullptr);
+        form.BtnOK->click();
+        QCOMPARE(m_dialogs.messages.lines(),
+                 QStringList{"Error: Unable to write to " + m_ini + "."});
+        QVERIFY(form.result() != QDialog::Accepted);
+    }
+
+    void makeZipOnTheMainWindow() {
+        const QString install = m_dir->filePath("q2"), out = m_dir->filePath("out");
+        QDir().mkpath(out);
+        writeFile(install + "/baseq2/maps/Door.bsp", QByteArray(40000, 'd'));
+        writeFile(install + "/baseq2/textures/Wall.wal", QByteArray(3000, 'w'));
+        writeFile(m_dir->filePath("tmp/File_Id.diz"), "about");
+        writeFile(m_ini, QString("[Path]\r\nGameInstallDir=%1\r\nDefaultOutputDir=%"
+                                 "2\r\nDefaultMapDir=%1/baseq2/maps\r\n")
+                             .arg(install, out)
+                             .toLocal8Bit());
+        SilentSound sound;
+        MainFormServices services{&m_dialogs, &sound};
+        TMainForm form(services, m_program);
+        form.show();
+        m_dialogs.messages.entries.clear();
+        form.state().customList.add("/baseq2/maps/door.bsp");
+        form.state().customList.add("/baseq2/textures/wall.wal");
+        form.CBFileId->setChecked(true);
+        form.saveDialogFileName = out + "/last.dml";
+
+        // Cancelled save dialog: nothing at all.
+        form.MMFileZipClick();
+        QCOMPARE(m_dialogs.saveRequests.size(), 1);
+        const FileDialogOptions asked = m_dialogs.saveRequests[0];
+        QCOMPARE(asked.title, QString("Save to ..."));
+        QCOMPARE(asked.filter, QString("Zip Files (*.zip)|*.zip"));
+        QCOMPARE(asked.defaultExtension, QString("zip"));
+        QCOMPARE(asked.directory, out);
+        QCOMPARE(asked.fileName, out + "/last.dml");
+        QVERIFY(asked.confirmOverwrite);
+        QVERIFY(m_dialogs.messages.entries.isEmpty());
+
+        // While packing the progress window is up and modal, the status bar says so.
+        QString during;
+        QTimer::singleShot(0, &form, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            during =
+                QString("%1|%2|%3|%4")
+                    .arg(modal ? modal->windowTitle() : "none", form.StatusBar->currentMessage(),
+                         QString::number(ProgressForm->ProgressBar1->maximum()),
+                         ProgressForm->Label1->text());
+        });
+        m_dialogs.onMessage = [&](MessageKind, const QString&) {
+            QVERIFY(!ProgressForm);
+            QCOMPARE(form.StatusBar->currentMessage(), QString());
+        };
+        m_dialogs.saveAnswers << out + "/pack.zip";
+        form.MMFileZipClick();
+        QCOMPARE(during, QString("Packing into ZIP|Packing...|10001|Current being zipped:"));
+        QCOMPARE(m_dialogs.messages.lines(),
+                 QStringList{"Information: Files have been succssfully zipped."});
+        QCOMPARE(form.saveDialogFileName, out + "/pack.zip");
+        QCOMPARE(entryNames(readZip(out + "/pack.zip")),
+                 QStringList({"baseq2/maps/door.bsp", "baseq2/textures/wall.wal", "File_Id.diz"}));
+
+        // Cancel half-way: the archive of the first run stays as it was.
+        const QByteArray first = readFile(out + "/pack.zip");
+        m_dialogs.messages.entries.clear();
+        QTimer::singleShot(0, &form, [] { ProgressForm->BtnCancel->click(); });
+        m_dialogs.saveAnswers << out + "/pack.zip";
+        form.MMFileZipClick();
+        QCOMPARE(m_dialogs.messages.entries.size(), 1);
+        QVERIFY(m_dialogs.messages.entries[0].text.contains("cancelled"));
+        QCOMPARE(readFile(out + "/pack.zip"), first);
+        QCOMPARE(filesIn(out), QStringList{"pack.zip"});
+
+        // With the conversion on, success is claimed only when it really worked.
+        m_dialogs.messages.entries.clear();
+        form.MMOptionAutoSfx->setChecked(true);
+        m_dialogs.saveAnswers << out + "/auto";
+        form.MMFileZipClick();
+        QCOMPARE(m_dialogs.messages.entries.size(), 1);
+        const RecordingSink::Entry said = m_dialogs.messages.entries[0];
+        // Without the stub (a build without mingw-w64) the conversion must fail clearly.
+        if (!findDataFile(m_program, QLatin1String(kSfxStubName)).isEmpty()) {
+            QCOMPARE(said.kind, MessageKind::Information);
+            QCOMPARE(
+                said.text,
+                QString(
+                    "Files have been successfully zipped and\r\nconverted to self-extractable."));
+            QVERIFY(QFileInfo::exists(out + "/auto.exe"));
+            QVERIFY(!QFileInfo::exists(out + "/auto.zip"));
+        } else {
+            QCOMPARE(said.kind, MessageKind::Error);
+            QVERIFY(said.text.contains("was kept"));
+            QVERIFY(QFileInfo::exists(out + "/auto.zip"));
+        }
+    }
+
+    void optionsMenuOpensTheDialogModally() {
+        writeFile(m_ini, "[Path]\r\nGameInstallDir=/q2\r\nDefaultOutputDir=/out\r\nDefaultMapDir=/"
+                         "q2/baseq2/maps\r\n");
+        SilentSound sound;
+        MainFormServices services{&m_dialogs, &sound};
+        TMainForm form(services, m_program);
+        QString seen;
+        QTimer::singleShot(0, &form, [&] {
+            auto* dialog = qobject_cast<TSfxForm*>(QApplication::activeModalWidget());
+            seen = dialog ? dialog->windowTitle() : QString("none");
+            if (dialog)
+                dialog->BtnCancel->click();
+        });
+        form.MMOptionSfx->trigger();
+        QCOMPARE(seen, QString("SFX Options"));
+        QVERIFY(!form.findChild<TSfxForm*>());
+    }
+};
+
+QTEST_MAIN(TestPackagingWindow)
+#include "test_packaging_windows.moc"

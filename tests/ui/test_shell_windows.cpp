@@ -1,0 +1,670 @@
+// The shell's windows on the offscreen platform: start-up with and without a settings file, the
+// main window's controls and commands, the directory setup and its picker, the About box.
+#include "support/fakedialogs.h"
+#include "support/testsupport.h"
+#include "ui/about.h"
+#include "ui/directorylistbox.h"
+#include "ui/formpath.h"
+#include "ui/formpathdlg.h"
+#include "ui/mainwindow/mainform.h"
+#include "ui/mainwindow/packagegrid.h"
+#include "ui/mainwindow/windowpreset.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+using namespace tolvex;
+
+namespace {
+
+// Acts on the next modal window as soon as its event loop runs, as a user would.
+class ModalDriver : public QObject {
+public:
+    explicit ModalDriver(std::function<void(QWidget*)> act) : m_act(std::move(act)) {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                m_timer.stop();
+                ++seen;
+                m_act(modal);
+            }
+        });
+        m_timer.start(5);
+    }
+    int seen = 0;
+
+private:
+    std::function<void(QWidget*)> m_act;
+    QTimer m_timer;
+};
+
+void rejectModal(QWidget* modal) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+}
+
+bool mainWindowVisible() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TMainForm*>(w) && w->isVisible())
+            return true;
+    return false;
+}
+
+const QString kSettings = QStringLiteral("tolvex.ini");
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { urls << url.toString(); }
+
+public:
+    QStringList urls;
+};
+
+} // namespace
+
+class TestAppWindow : public QObject {
+    Q_OBJECT
+
+    QString m_startDir;
+    FakeUserDialogs m_dialogs;
+
+    MainFormServices services() {
+        MainFormServices s;
+        s.dialogs = &m_dialogs;
+        return s;
+    }
+
+private slots:
+    void init() {
+        m_startDir = QDir::currentPath();
+        m_dialogs = FakeUserDialogs();
+    }
+    void cleanup() { QDir::setCurrent(m_startDir); }
+
+    void firstStartShowsSetupBeforeMainWindow() {
+        QTemporaryDir programDir;
+        bool wasSetup = false, mainShown = true;
+        ModalDriver user([&](QWidget* modal) {
+            auto* setup = qobject_cast<TFormPath*>(modal);
+            wasSetup = setup != nullptr;
+            mainShown = mainWindowVisible();
+            if (!setup)
+                return rejectModal(modal);
+            QCOMPARE(setup->windowTitle(), QStringLiteral("Setup Directories"));
+            setup->EditInstall->setText(QStringLiteral("/games/q2"));
+            setup->EditOutput->setText(QStringLiteral("/home/me/out"));
+            setup->EditMap->setText(QStringLiteral("/games/q2/baseq2/maps"));
+            setup->BtnOK->click();
+        });
+        TMainForm form(services(), programDir.path());
+        QCOMPARE(user.seen, 1);
+        QVERIFY(wasSetup);
+        QVERIFY(!mainShown);
+        QCOMPARE(form.state().gameInstallDir, QStringLiteral("/games/q2"));
+        QCOMPARE(form.state().defaultOutputDir, QStringLiteral("/home/me/out"));
+        QCOMPARE(form.state().defaultMapDir, QStringLiteral("/games/q2/baseq2/maps"));
+        QCOMPARE(
+            readFile(programDir.filePath(kSettings)),
+            QByteArray("[Path]\r\nGameInstallDir=/games/q2\r\nDefaultOutputDir=/home/me/out\r\n"
+                       "DefaultMapDir=/games/q2/baseq2/maps\r\n"));
+        QVERIFY2(m_dialogs.messages.entries.isEmpty(),
+                 qPrintable(m_dialogs.messages.lines().join(u'\n')));
+    }
+
+    void setupClosedWithoutOkWritesNothing() {
+        QTemporaryDir programDir;
+        ModalDriver user(rejectModal);
+        TMainForm form(services(), programDir.path());
+        QCOMPARE(user.seen, 1);
+        QVERIFY(!QFileInfo::exists(programDir.filePath(kSettings)));
+        QVERIFY(form.state().gameInstallDir.isEmpty());
+        QVERIFY(form.state().defaultMapDir.isEmpty());
+    }
+
+    void startWithSettingsShowsNoSetup_data() {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QStringList>("dirs"); // install, output, map
+        QTest::newRow("directories")
+            << QByteArray(
+                   "[Path]\r\nDefaultMapDir=/m\r\nGameInstallDir=/g\r\nDefaultOutputDir=/o\r\n")
+            << QStringList{"/g", "/o", "/m"};
+        QTest::newRow("only SFX") << QByteArray("[SFX]\r\nCaption=x\r\n")
+                                  << QStringList{"", "", ""};
+    }
+    void startWithSettingsShowsNoSetup() {
+        QFETCH(QByteArray, settings);
+        QFETCH(QStringList, dirs);
+        QTemporaryDir programDir;
+        writeFile(programDir.filePath(kSettings), settings);
+        ModalDriver user(rejectModal);
+        TMainForm form(services(), programDir.path());
+        QCOMPARE(user.seen, 0);
+        QCOMPARE(form.state().programDir, programDir.path());
+        QCOMPARE((QStringList{form.state().gameInstallDir, form.state().defaultOutputDir,
+                              form.state().defaultMapDir}),
+                 dirs);
+        QCOMPARE(readFile(programDir.filePath(kSettings)), settings);
+        QVERIFY(!form.state().stock.texture.entries().isEmpty());
+    }
+
+    void initialControlStates() {
+        QTemporaryDir programDir;
+        writeFile(programDir.filePath(kSettings), "[Path]\r\n");
+        TMainForm form(services(), programDir.path());
+        QCOMPARE(form.windowTitle(), QStringLiteral("Tolvex v1.0"));
+
+        const struct {
+            const char* name;
+            const char* caption;
+            bool enabled;
+        } buttons[] = {
+            {"SpdBtnAdd", "Add", true},    {"SpdBtnDelete", "Delete", false},
+            {"SpdBtnLoad", "Load", true},  {"SpdBtnClear", "Clear", false},
+            {"SpdBtnSave", "Save", false},
+        };
+        for (const auto& b : buttons) {
+            auto* button = form.findChild<QToolButton*>(QLatin1String(b.name));
+            QVERIFY2(button, b.name);
+            QCOMPARE(button->text(), QLatin1String(b.caption));
+            QCOMPARE(button->isEnabled(), b.enabled);
+            QCOMPARE(button->size(), QSize(41, 17));
+            QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+        }
+        const struct {
+            const char* name;
+            const char* caption;
+            bool enabled;
+        } pushButtons[] = {
+            {"BtnAdd", "Add", true},   {"BtnDelete", "Delete", false}, {"BtnClear", "Clear", false},
+            {"BtnLoad", "Load", true}, {"BtnSave", "Save", false},
+        };
+        int lastTop = -1;
+        for (const auto& b : pushButtons) {
+            auto* button = form.findChild<QPushButton*>(QLatin1String(b.name));
+            QVERIFY2(button, b.name);
+            QCOMPARE(button->text(), QLatin1String(b.caption));
+            QCOMPARE(button->isEnabled(), b.enabled);
+            QCOMPARE(button->size(), QSize(51, 17));
+            QVERIFY(!(button->focusPolicy() & Qt::TabFocus));
+            QVERIFY(button->y() > lastTop); // top to bottom in this order
+            lastTop = button->y();
+        }
+        const struct {
+            const char* name;
+            const char* caption;
+            bool ticked;
+        } boxes[] = {
+            {"CBSky", "Sky", true},  {"CBSounds", "Sounds", true}, {"CBTextures", "Textures", true},
+            {"CBBsp", ".bsp", true}, {"CBMap", ".map", false},     {"CBFileId", ".txt", false},
+        };
+        for (const auto& b : boxes) {
+            auto* box = form.findChild<QCheckBox*>(QLatin1String(b.name));
+            QVERIFY2(box, b.name);
+            QCOMPARE(box->text(), QLatin1String(b.caption));
+            QCOMPARE(box->isChecked(), b.ticked);
+            QVERIFY(!(box->focusPolicy() & Qt::TabFocus));
+        }
+        QCOMPARE(form.CBSky->parent(), form.GBCheckFor);
+        QCOMPARE(form.CBFileId->parent(), form.GBInclude);
+        QCOMPARE(form.GBCheckFor->title(), QStringLiteral("Check For"));
+        QCOMPARE(form.GBInclude->title(), QStringLiteral("Include"));
+
+        for (const char* name :
+             {"StatusBar", "PanelL", "PanelLT", "PanelLB", "ListBoxMaps", "PanelR", "PanelRT",
+              "PanelRTT", "SortGridFiles", "PanelRB", "PanelRBR", "Image", "PanelRBL", "PanelRBLR",
+              "PanelRBLL", "PanelRBLLT", "ListBoxInclude"})
+            QVERIFY2(form.findChild<QWidget*>(QLatin1String(name)), name);
+        QCOMPARE(form.PanelL->maximumWidth(), 161);
+        QCOMPARE(form.PanelLB->maximumHeight(), 210);
+        QCOMPARE(form.PanelRB->maximumHeight(), 146);
+        QCOMPARE(form.PanelRBR->maximumWidth(), 143);
+        QCOMPARE(form.PanelRBLR->maximumWidth(), 64);
+        QCOMPARE(form.StatusBar->maximumHeight(), 19);
+        QCOMPARE(form.PanelRTT->text(), QStringLiteral("PACKAGE CONTENTS"));
+        QCOMPARE(form.PanelRBLLT->text(), QStringLiteral("Also Include ..."));
+        QCOMPARE(form.ListBoxMaps->toolTip(), QStringLiteral("Map List"));
+        QCOMPARE(form.ListBoxInclude->toolTip(), QStringLiteral("Include List"));
+        QCOMPARE(form.PanelRBR->toolTip(), QStringLiteral("Image Preview"));
+        QCOMPARE(form.ListBoxMaps->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QVERIFY(form.mapList().isEmpty());
+        QVERIFY(form.includeList().isEmpty());
+        QVERIFY(form.StatusBar->currentMessage().isEmpty());
+        QVERIFY(form.Image->pixmap().isNull());
+
+        // The grid: a title row over one empty row.
+        QCOMPARE(form.SortGridModel->gridRowCount(), 2);
+        QCOMPARE(form.SortGridModel->columnCount(), 4);
+        const char* titles[] = {"File Name", "Type", "Directory", "Exists"};
+        const int widths[] = {110, 48, 230, 2000};
+        for (int c = 0; c < 4; ++c) {
+            QCOMPARE(form.SortGridModel->cell(0, c), QLatin1String(titles[c]));
+            QVERIFY(form.SortGridModel->cell(1, c).isEmpty());
+            QCOMPARE(form.SortGridFiles->columnWidth(c), widths[c]);
+        }
+
+        // The menu, exactly: captions, order, the tick item, no shortcuts.
+        const QList<QPair<QMenu*, QStringList>> menus = {
+            {form.MMFile, {"Make &Zip...", "", "E&xit"}},
+            {form.MMOption, {"&Directories...", "Sf&x...", "&Auto Convert to Sfx"}},
+            {form.MMWindow, {"640x480", "800x600", "1024x768"}},
+            {form.MMhelp, {"About..."}},
+        };
+        QStringList titlesSeen;
+        for (QAction* top : form.menuBar()->actions())
+            titlesSeen << top->text();
+        QCOMPARE(titlesSeen, QStringList({"&File", "&Option", "&Window", "&Help"}));
+        for (const auto& [menu, items] : menus) {
+            QStringList texts;
+            for (QAction* a : menu->actions()) {
+                texts << (a->isSeparator() ? QString() : a->text());
+                QVERIFY(a->shortcut().isEmpty());
+                QCOMPARE(a->isEnabled(), a != form.MMFileZip);
+                QCOMPARE(a->isCheckable(), a == form.MMOptionAutoSfx);
+            }
+            QCOMPARE(texts, items);
+        }
+        QVERIFY(form.N1->isSeparator());
+        QVERIFY(!form.MMOptionAutoSfx->isChecked());
+        QVERIFY(form.MMFileZip->objectName() == QStringLiteral("MMFileZip"));
+        QVERIFY(form.MMHelpAbout->objectName() == QStringLiteral("MMHelpAbout"));
+    }
+
+    void listButtonsFollowTheLists() {
+        QTemporaryDir programDir;
+        writeFile(programDir.filePath(kSettings), "");
+        TMainForm form(services(), programDir.path());
+        form.ListBoxMaps->addItem(QStringLiteral("q2dm1.bsp"));
+        form.UpdateMapListButtons();
+        for (QWidget* w :
+             {static_cast<QWidget*>(form.SpdBtnDelete), static_cast<QWidget*>(form.SpdBtnSave),
+              static_cast<QWidget*>(form.SpdBtnClear)})
+            QVERIFY(w->isEnabled());
+        QVERIFY(!form.BtnDelete->isEnabled());
+        QCOMPARE(form.mapList(), QStringList({"q2dm1.bsp"}));
+        form.ListBoxInclude->addItem(QStringLiteral("/baseq2/b.txt"));
+        form.ListBoxInclude->addItem(QStringLiteral("/baseq2/a.txt"));
+        form.UpdateIncludeListButtons();
+        QVERIFY(form.BtnDelete->isEnabled() && form.BtnSave->isEnabled() &&
+                form.BtnClear->isEnabled());
+        QCOMPARE(form.includeList(), QStringList({"/baseq2/b.txt", "/baseq2/a.txt"}));
+        form.ListBoxMaps->clear();
+        form.ListBoxInclude->clear();
+        form.UpdateMapListButtons();
+        form.UpdateIncludeListButtons();
+        QVERIFY(!form.SpdBtnDelete->isEnabled() && !form.SpdBtnSave->isEnabled() &&
+                !form.SpdBtnClear->isEnabled());
+        QVERIFY(!form.BtnDelete->isEnabled() && !form.BtnSave->isEnabled() &&
+                !form.BtnClear->isEnabled());
+        QVERIFY(form.BtnAdd->isEnabled() && form.SpdBtnAdd->isEnabled());
+    }
+
+    void autoSfxTickFlipsOncePerChoice() {
+        QTemporaryDir programDir;
+        writeFile(programDir.filePath(kSettings), "");
+        TMainForm form(services(), programDir.path());
+        form.MMOptionAutoSfx->trigger();
+        QVERIFY(form.MMOptionAutoSfx->isChecked());
+        form.MMOptionAutoSfx->trigger();
+        QVERIFY(!form.MMOptionAutoSfx->isChecked());
+        form.MMOptionAutoSfxClick();
+        QVERIFY(form.MMOptionAutoSfx->isChecked());
+    }
+
+    void presetsSetTheOuterBounds() {
+        QTemporaryDir programDir;
+        writeFile(programDir.filePath(kSettings), "");
+        TMainForm form(services(), programDir.path());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        QTRY_COMPARE(form.frameGeometry(), windowPresetBounds(screen, 640, 480));
+        form.MMWindow1024->trigger();
+        QTRY_COMPARE(form.frameGeometry(), windowPresetBounds(screen, 1024, 768));
+        form.MMWindow800->trigger();
+        QTRY_COMPARE(form.frameGeometry(), windowPresetBounds(screen, 800, 600));
+    }
+
+    void exitClosesWithoutAsking() {
+        QTemporaryDir programDir;
+        writeFile(programDir.filePath(kSettings), "");
+        TMainForm form(services(), programDir.path());
+        form.show();
+        form.ListBoxMaps->addItem(QStringLiteral("q2dm1.bsp"));
+        form.MMFileExit->trigger();
+        QVERIFY(!form.isVisible());
+        QVERIFY(m_dialogs.messages.entries.isEmpty());
+        QCOMPARE(QDir(programDir.path()).entryList(QDir::Files), QStringList({kSettings}));
+    }
+
+    void directoriesMenuOpensTheStoredValues() {
+        QTemporaryDir programDir;
+        writeFile(programDir.filePath(kSettings), "[Path]\r\nGameInstallDir=/stored\r\n");
+        TMainForm form(services(), programDir.path());
+        form.state().gameInstallDir = QStringLiteral("/in-use");
+        QString shown;
+        ModalDriver user([&](QWidget* modal) {
+            if (auto* setup = qobject_cast<TFormPath*>(modal))
+                shown = setup->EditInstall->text();
+            rejectModal(modal);
+        });
+        form.MMOptionDir->trigger();
+        QCOMPARE(user.seen, 1);
+        QCOMPARE(shown, QStringLiteral("/stored"));
+        QCOMPARE(form.state().gameInstallDir, QStringLiteral("/in-use"));
+    }
+
+    // --- directory setup
+
+    void setupOkChecksInOrder_data() {
+        QTest::addColumn<QStringList>("fields"); // install, output, map
+        QTest::addColumn<QString>("message");
+        QTest::newRow("all empty")
+            << QStringList{"", "", ""} << "Error: Incomplete Quake 2 Install Directory!";
+        QTest::newRow("only map") << QStringList{"", "", "/m"}
+                                  << "Error: Incomplete Quake 2 Install Directory!";
+        QTest::newRow("install and map")
+            << QStringList{"/g", "", "/m"} << "Error: Incomplete Output Directory!";
+        QTest::newRow("install and output")
+            << QStringList{"/g", "/o", ""} << "Error: Incomplete Map Directory!";
+    }
+    void setupOkChecksInOrder() {
+        QFETCH(QStringList, fields);
+        QFETCH(QString, message);
+        QTemporaryDir programDir;
+        AppState state;
+        state.programDir = programDir.path();
+        TFormPath setup(state, m_dialogs);
+        setup.EditInstall->setText(fields[0]);
+        setup.EditOutput->setText(fields[1]);
+        setup.EditMap->setText(fields[2]);
+        setup.BtnOK->click();
+        QCOMPARE(m_dialogs.messages.lines(), QStringList{message});
+        QCOMPARE(setup.result(), int(QDialog::Rejected));
+        QVERIFY(!QFileInfo::exists(programDir.filePath(kSettings)));
+        QVERIFY(setup.EditInstall->isReadOnly() && setup.EditMap->isReadOnly() &&
+                setup.EditOutput->isReadOnly());
+    }
+
+    void unwritableSettingsKeepSetupOpen() {
+        QTemporaryDir programDir;
+        QVERIFY(QDir(programDir.path()).mkdir(kSettings)); // a folder where the file should be
+        AppState state;
+        state.programDir = programDir.path();
+        TFormPath setup(state, m_dialogs);
+        setup.EditInstall->setText(QStringLiteral("/g"));
+        setup.EditOutput->setText(QStringLiteral("/o"));
+        setup.EditMap->setText(QStringLiteral("/m"));
+        setup.BtnOK->click();
+        QCOMPARE(m_dialogs.messages.lines(),
+                 QStringList{"Error: Unable to write to " + programDir.filePath(kSettings) + "."});
+        QCOMPARE(m_dialogs.messages.entries.first().kind, MessageKind::Unexpected);
+        QCOMPARE(setup.result(), int(QDialog::Rejected));
+        QVERIFY(state.gameInstallDir.isEmpty() && state.defaultOutputDir.isEmpty() &&
+                state.defaultMapDir.isEmpty());
+    }
+
+    void installPickerFillsTheMapField_data() {
+        QTest::addColumn<QString>("mapBefore");
+        QTest::newRow("map field empty") << QString();
+        QTest::newRow("map field kept") << QStringLiteral("/somewhere/maps");
+    }
+    void installPickerFillsTheMapField() {
+        QFETCH(QString, mapBefore);
+        QTemporaryDir programDir, install;
+        writeFile(install.filePath(QStringLiteral("QUAKE2.EXE")), "MZ");
+        AppState state;
+        state.programDir = programDir.path();
+        TFormPath setup(state, m_dialogs);
+        setup.EditInstall->setText(install.path());
+        setup.EditMap->setText(mapBefore);
+        QString startedAt;
+        bool createHidden = false;
+        ModalDriver user([&](QWidget* modal) {
+            auto* picker = qobject_cast<TFormPathDlg*>(modal);
+            if (!picker)
+                return rejectModal(modal);
+            startedAt = picker->directory();
+            createHidden = picker->EditDir->isHidden() && picker->BtnCreate->isHidden();
+            picker->BtnOK->click();
+        });
+        setup.BtnInstall->click();
+        QCOMPARE(user.seen, 1);
+        QCOMPARE(startedAt, install.path());
+        QVERIFY(createHidden);
+        QCOMPARE(setup.EditInstall->text(), install.path());
+        QCOMPARE(setup.EditMap->text(),
+                 mapBefore.isEmpty() ? install.path() + "/baseq2/maps" : mapBefore);
+        QVERIFY(m_dialogs.messages.entries.isEmpty());
+        QCOMPARE(QDir::currentPath(), install.path());
+        QCOMPARE(state.programDir, programDir.path());
+    }
+
+    void otherPickersStartWhereTheirFieldSays_data() {
+        QTest::addColumn<QString>("ownField"); // "install", "missing", "existing" or empty
+        QTest::addColumn<QString>("startsAt"); // "install", "cwd", "own"
+        QTest::newRow("empty field starts at install") << QString() << "install";
+        QTest::newRow("missing directory starts at cwd") << "missing"
+                                                         << "cwd";
+        QTest::newRow("existing directory starts there") << "existing"
+                                                         << "own";
+    }
+    void otherPickersStartWhereTheirFieldSays() {
+        QFETCH(QString, ownField);
+        QFETCH(QString, startsAt);
+        QTemporaryDir programDir, install, own, cwd;
+        QDir::setCurrent(cwd.path());
+        AppState state;
+        state.programDir = programDir.path();
+        TFormPath setup(state, m_dialogs);
+        setup.EditInstall->setText(install.path());
+        if (ownField == QLatin1String("missing"))
+            setup.EditOutput->setText(own.filePath(QStringLiteral("gone")));
+        else if (ownField == QLatin1String("existing"))
+            setup.EditOutput->setText(own.path());
+        QString startedAt, caption;
+        bool createShown = false;
+        ModalDriver user([&](QWidget* modal) {
+            auto* picker = qobject_cast<TFormPathDlg*>(modal);
+            if (picker) {
+                startedAt = picker->directory();
+                caption = picker->windowTitle();
+                createShown = !picker->EditDir->isHidden() && !picker->BtnCreate->isHidden();
+            }
+            rejectModal(modal); // closed by the window system: the field still takes the directory
+        });
+        setup.BtnOutput->click();
+        QCOMPARE(user.seen, 1);
+        QCOMPARE(caption, QStringLiteral("Select Default Output Directory"));
+        QVERIFY(createShown);
+        const QString expected = startsAt == QLatin1String("install") ? install.path()
+                                 : startsAt == QLatin1String("own")   ? own.path()
+                                                                      : cwd.path();
+        QCOMPARE(startedAt, expected);
+        QCOMPARE(setup.EditOutput->text(), expected);
+        QVERIFY(setup.EditMap->text().isEmpty());
+    }
+
+    void installPickerWantsTheGame() {
+        QTemporaryDir empty, linuxInstall;
+        QVERIFY(QDir(linuxInstall.path()).mkdir(QStringLiteral("BaseQ2")));
+        TFormPathDlg picker(QLatin1String(TFormPathDlg::kInstallCaption), m_dialogs);
+        QVERIFY(picker.installMode());
+        picker.folderList->setDirectory(empty.path());
+        picker.BtnOK->click();
+        QCOMPARE(m_dialogs.messages.lines(),
+                 QStringList{"Warning: Can not locate quake2.exe in your selected directory, "
+                             "\nplease try again!"});
+        QCOMPARE(picker.result(), int(QDialog::Rejected));
+        picker.folderList->setDirectory(linuxInstall.path());
+        picker.BtnOK->click();
+        QCOMPARE(picker.result(), int(QDialog::Accepted));
+
+        TFormPathDlg other(QStringLiteral("Select Default Map Directory"), m_dialogs);
+        QVERIFY(!other.installMode());
+        other.folderList->setDirectory(empty.path());
+        other.BtnOK->click();
+        QCOMPARE(other.result(), int(QDialog::Accepted));
+        QCOMPARE(m_dialogs.messages.entries.size(), 1);
+    }
+
+    void folderListMovesTheProcessDirectory() {
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("a/b")));
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("a/C")));
+        TFormPathDlg picker(QStringLiteral("Select Default Map Directory"), m_dialogs);
+        QSignalSpy changes(picker.folderList, &DirectoryListBox::directoryChanged);
+        picker.folderList->setDirectory(root.filePath(QStringLiteral("a")));
+        QCOMPARE(QDir::currentPath(), root.filePath(QStringLiteral("a")));
+        QCOMPARE(picker.EditCurrDir->text(), root.filePath(QStringLiteral("a")));
+        QCOMPARE(changes.count(), 1);
+        // The chain from the root down, then the sub-folders, letter case ignored in their order.
+        QStringList paths;
+        for (int i = 0; i < picker.folderList->count(); ++i)
+            paths << DirectoryListBox::entryPath(picker.folderList->item(i));
+        QCOMPARE(paths.first(), QDir::rootPath());
+        QCOMPARE(paths.mid(paths.size() - 3),
+                 QStringList({root.filePath("a"), root.filePath("a/b"), root.filePath("a/C")}));
+        // Opening an entry moves there.
+        emit picker.folderList->itemActivated(picker.folderList->item(paths.size() - 1));
+        QCOMPARE(picker.directory(), root.filePath(QStringLiteral("a/C")));
+        QCOMPARE(QDir::currentPath(), root.filePath(QStringLiteral("a/C")));
+        QCOMPARE(picker.EditCurrDir->text(), root.filePath(QStringLiteral("a/C")));
+        // A path that names no directory changes nothing.
+        picker.folderList->setDirectory(root.filePath(QStringLiteral("none")));
+        QCOMPARE(picker.directory(), root.filePath(QStringLiteral("a/C")));
+        QCOMPARE(changes.count(), 2);
+        QVERIFY(picker.driveCombo->count() >= 1);
+        QCOMPARE(picker.driveCombo->drive(), DriveComboBox::rootOf(root.path()));
+
+        // Choosing a drive goes to its root, or stays where the process is when that is on it.
+        for (int i = 0; i < picker.driveCombo->count(); ++i) {
+            const QString here = QDir::currentPath();
+            const QString drive = picker.driveCombo->itemData(i).toString();
+            picker.driveCombo->setCurrentIndex(i);
+            emit picker.driveCombo->activated(i);
+            const QString expected =
+                DriveComboBox::rootOf(here) == drive ? here : QDir::cleanPath(drive);
+            QCOMPARE(QDir::cleanPath(picker.directory()), expected);
+            QCOMPARE(picker.driveCombo->drive(), drive);
+        }
+    }
+
+    void createMakesAFolderHere_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("madeFolder");
+        QTest::addColumn<QString>("fieldAfter");
+        const QString refusal = QStringLiteral("Error: Can't contain \\ / : * ? \" < > |");
+        QTest::newRow("new name") << "maps" << QString() << true << QString();
+        QTest::newRow("slash") << "a/b" << refusal << false << QString();
+        QTest::newRow("colon") << "c:" << refusal << false << QString();
+        QTest::newRow("bar") << "x|y" << refusal << false << QString();
+        QTest::newRow("existing folder") << "old" << QString() << false << QString();
+        QTest::newRow("a file of that name")
+            << "file"
+            << "Error: Cannot create directory." << false << "file";
+        QTest::newRow("empty") << QString() << QString() << false << QString();
+    }
+    void createMakesAFolderHere() {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QFETCH(bool, madeFolder);
+        QFETCH(QString, fieldAfter);
+        QTemporaryDir here;
+        QVERIFY(QDir(here.path()).mkdir(QStringLiteral("old")));
+        writeFile(here.filePath(QStringLiteral("file")), "x");
+        TFormPathDlg picker(QStringLiteral("Select Default Output Directory"), m_dialogs);
+        picker.folderList->setDirectory(here.path());
+        const QStringList before =
+            QDir(here.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        picker.EditDir->setText(name);
+        picker.BtnCreate->click();
+        QCOMPARE(m_dialogs.messages.lines(),
+                 message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(picker.EditDir->text(), fieldAfter);
+        QCOMPARE(picker.directory(), here.path());
+        QCOMPARE(QDir::currentPath(), here.path());
+        const QStringList after =
+            QDir(here.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QCOMPARE(after.size(), before.size() + (madeFolder ? 1 : 0));
+        if (madeFolder) {
+            QVERIFY(QFileInfo(here.filePath(name)).isDir());
+            QStringList shown;
+            for (int i = 0; i < picker.folderList->count(); ++i)
+                shown << DirectoryListBox::entryPath(picker.folderList->item(i));
+            QVERIFY(shown.contains(here.filePath(name)));
+        }
+    }
+
+    // --- About box
+
+    void aboutBoxLinksAndCloses() {
+        UrlRecorder recorder;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &recorder, "open");
+        TAboutForm about;
+        QCOMPARE(about.windowTitle(), QStringLiteral("About Tolvex"));
+        QCOMPARE(about.size(), QSize(468, 266));
+        QCOMPARE(about.Logo->pixmap().size(), QSize(340, 128));
+        QCOMPARE(about.Logo->geometry(), QRect(72, 8, 340, 128));
+        QCOMPARE(about.Software->text(), QStringLiteral("Tolvex"));
+        QCOMPARE(about.Label1->text(), QStringLiteral("Version 1.0"));
+        QCOMPARE(about.Label2->text(), QStringLiteral("by"));
+        QCOMPARE(about.Label4->text(), QLatin1String(TolvexLinks::kDownloadPage));
+        QCOMPARE(about.BtnOK->geometry(), QRect(208, 232, 75, 25));
+        about.show();
+        QTest::mouseClick(about.Logo, Qt::LeftButton);
+        QTest::mouseClick(about.Label4, Qt::LeftButton);
+        QTest::mouseClick(about.Label5, Qt::LeftButton);
+        QTest::mouseClick(about.Author, Qt::LeftButton);
+        QCOMPARE(recorder.urls, QStringList({TolvexLinks::kHomePage, TolvexLinks::kDownloadPage,
+                                             TolvexLinks::kAuthorMail}));
+        QVERIFY(about.isVisible());
+        about.BtnOK->click();
+        QCOMPARE(about.result(), int(QDialog::Accepted));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    }
+
+    void aboutMenuShowsTheBoxModally() {
+        QTemporaryDir programDir;
+        writeFile(programDir.filePath(kSettings), "");
+        TMainForm form(services(), programDir.path());
+        bool wasAbout = false;
+        ModalDriver user([&](QWidget* modal) {
+            auto* about = qobject_cast<TAboutForm*>(modal);
+            wasAbout = about && about->parentWidget() == &form;
+            if (about)
+                about->BtnOK->click();
+            else
+                rejectModal(modal);
+        });
+        form.MMHelpAbout->trigger();
+        QCOMPARE(user.seen, 1);
+        QVERIFY(wasAbout);
+        QVERIFY(!form.findChild<TAboutForm*>());
+    }
+};
+
+QTEST_MAIN(TestAppWindow)
+#include "test_shell_windows.moc"

@@ -1,0 +1,40 @@
+#pragma once
+// The About box: the program's name and version, and links to its home page, its download page
+// and its author.
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace tolvex {
+
+// The project's addresses, kept here and nowhere else.
+namespace TolvexLinks {
+inline const char* const kHomePage = "https://tolvex.example.org/";
+inline const char* const kDownloadPage = "https://tolvex.example.org/download/";
+inline const char* const kAuthorMail = "mailto:team@tolvex.example.org";
+} // namespace TolvexLinks
+
+class TAboutForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutForm(QWidget* parent = nullptr);
+
+    // The program's logo, 340 by 128, drawn at run time.
+    static QPixmap drawLogo();
+
+    void LogoClick();
+    void Label4Click();
+    void Label3Click();
+    void BtnOKClick();
+
+    QLabel *Logo = nullptr, *Software = nullptr, *Label1 = nullptr, *Label2 = nullptr,
+           *Label5 = nullptr, *Author = nullptr, *Label4 = nullptr;
+    QPushButton* BtnOK = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+} // namespace tolvex

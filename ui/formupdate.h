@@ -1,0 +1,33 @@
+#pragma once
+// The scan progress window: a small tool window with two text lines and a bar, repainted at each
+// step because no other events are handled while the scan or the refresh runs.
+
+#include "analysis/scanprogress.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+
+class QLabel;
+class QProgressBar;
+
+namespace tolvex {
+
+class TFormUpdate : public QDialog, public ScanProgress {
+    Q_OBJECT
+public:
+    explicit TFormUpdate(QWidget* parent = nullptr);
+
+    void begin(const QString& caption, const QString& message1, int maximum) override;
+    void step(const QString& message2, int position) override;
+    void end() override;
+
+    QLabel* Msg1 = nullptr;
+    QLabel* Msg2 = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+
+private:
+    static constexpr qint64 kRepaintIntervalMs = 20;
+    QElapsedTimer m_sinceRepaint;
+};
+
+} // namespace tolvex

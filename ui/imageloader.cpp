@@ -1,0 +1,61 @@
+#include "ui/imageloader.h"
+
+#include "core/filebytes.h"
+#include "core/pathresolver.h"
+#include "formats/pcximage.h"
+#include "formats/tgaimage.h"
+#include "formats/walimage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace tolvex {
+
+namespace {
+// Our decoders read the whole file; real textures and skies are far smaller than this.
+constexpr qint64 kMaxDecodedFileSize = 64 << 20;
+} // namespace
+
+QImage toQImage(const RgbaImage& image) {
+    if (image.isNull() || image.pixels.size() != std::size_t(image.width) * image.height * 4)
+        return QImage();
+    QImage out(image.pixels.data(), image.width, image.height, image.width * 4,
+               QImage::Format_RGBA8888);
+    return out.copy();
+}
+
+QImage loadPreviewImage(const QString& path, const QString& gameInstallDir,
+                        const QString& programDir) {
+    PathResolver resolver;
+    const QString found = resolver.resolve(path);
+    if (found.isEmpty() || !QFileInfo(found).isFile())
+        return QImage();
+    const QString suffix = QFileInfo(found).suffix().toLower();
+    if (suffix == QLatin1String("wal")) {
+        const auto bytes = readFileUpTo(found, kMaxDecodedFileSize);
+        if (!bytes)
+            return QImage();
+        const auto palette = loadGamePalette(
+            gameInstallDir, programDir.isEmpty() ? QDir::currentPath() : programDir);
+        return palette ? toQImage(decodeWal(*bytes, *palette)) : QImage();
+    }
+    if (suffix == QLatin1String("pcx")) {
+        const auto bytes = readFileUpTo(found, kMaxDecodedFileSize);
+        return bytes ? toQImage(decodePcx(*bytes)) : QImage();
+    }
+    if (suffix == QLatin1String("tga")) {
+        // Ours first: Qt's reader refuses Targa files without the 2.0 footer. Kinds ours leaves
+        // out (16-bit colour) still get Qt's reader.
+        const auto bytes = readFileUpTo(found, kMaxDecodedFileSize);
+        const QImage image = bytes ? toQImage(decodeTga(*bytes)) : QImage();
+        if (!image.isNull())
+            return image;
+    }
+    QImageReader reader(found);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+} // namespace tolvex

@@ -1,0 +1,127 @@
+#include "ui/mainwindow/packagegrid.h"
+
+#include "core/sortedlist.h"
+
+#include <algorithm>
+
+namespace tolvex {
+
+PackageGridModel::PackageGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void PackageGridModel::setColumnCount(int columns) {
+    beginResetModel();
+    m_columns = columns;
+    while (m_titles.size() < columns)
+        m_titles << QString();
+    m_titles = m_titles.mid(0, columns);
+    for (QStringList& row : m_rows) {
+        while (row.size() < columns)
+            row << QString();
+        row = row.mid(0, columns);
+    }
+    endResetModel();
+}
+
+void PackageGridModel::setRowCount(int gridRows) {
+    const int rows = std::max(0, gridRows - 1);
+    beginResetModel();
+    m_rows.resize(rows);
+    for (QStringList& row : m_rows)
+        while (row.size() < m_columns)
+            row << QString();
+    endResetModel();
+}
+
+QString PackageGridModel::cell(int gridRow, int column) const {
+    if (column < 0 || column >= m_columns)
+        return QString();
+    if (gridRow == 0)
+        return m_titles.value(column);
+    return m_rows.value(gridRow - 1).value(column);
+}
+
+void PackageGridModel::setCell(int gridRow, int column, const QString& text) {
+    if (column < 0 || column >= m_columns)
+        return;
+    if (gridRow == 0) {
+        m_titles[column] = text;
+        emit headerDataChanged(Qt::Horizontal, column, column);
+        return;
+    }
+    if (gridRow < 1 || gridRow > m_rows.size())
+        return;
+    m_rows[gridRow - 1][column] = text;
+    const QModelIndex i = index(gridRow - 1, column);
+    emit dataChanged(i, i);
+}
+
+void PackageGridModel::setRows(QVector<QStringList> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    for (QStringList& row : m_rows) {
+        while (row.size() < m_columns)
+            row << QString();
+    }
+    endResetModel();
+}
+
+void PackageGridModel::sortRows(int column, Qt::SortOrder order, Qt::CaseSensitivity cs) {
+    m_sortColumn = column;
+    m_sortOrder = order;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QVector<int> order_(m_rows.size());
+    for (int i = 0; i < order_.size(); ++i)
+        order_[i] = i;
+    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+        const int r = localeCompare(m_rows[a].value(column), m_rows[b].value(column), cs);
+        return order == Qt::AscendingOrder ? r < 0 : r > 0;
+    });
+    QVector<QStringList> sorted;
+    sorted.reserve(m_rows.size());
+    QVector<int> newPlace(m_rows.size());
+    for (int i = 0; i < order_.size(); ++i) {
+        sorted << m_rows[order_[i]];
+        newPlace[order_[i]] = i;
+    }
+    m_rows = std::move(sorted);
+    QModelIndexList after;
+    for (const QModelIndex& i : before)
+        after << index(newPlace.value(i.row()), i.column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int PackageGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int PackageGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_columns;
+}
+
+QVariant PackageGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return QVariant();
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignTop));
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return QVariant();
+    return m_rows.value(index.row()).value(index.column());
+}
+
+QVariant PackageGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return m_titles.value(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags PackageGridModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+void PackageGridModel::sort(int column, Qt::SortOrder order) {
+    sortRows(column, order, Qt::CaseInsensitive);
+}
+
+} // namespace tolvex

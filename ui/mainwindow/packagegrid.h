@@ -1,0 +1,47 @@
+#pragma once
+// The model behind the package contents grid: a title row and string cells, like a string grid.
+// Grid row 0 is the title row; grid rows 1 and on are the model's rows 0 and on.
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QVector>
+
+namespace tolvex {
+
+class PackageGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit PackageGridModel(QObject* parent = nullptr);
+
+    // Sizes in grid terms: rows include the title row.
+    void setColumnCount(int columns);
+    void setRowCount(int gridRows);
+    int gridRowCount() const { return int(m_rows.size()) + 1; }
+    QString cell(int gridRow, int column) const;
+    void setCell(int gridRow, int column, const QString& text);
+    // Replaces all data rows at once (each row one text per column).
+    void setRows(QVector<QStringList> rows);
+
+    // Sorts the data rows by a column, stable, ascending or descending, with or without regard
+    // to letter case (locale-aware text order). The grid remembers the column and direction.
+    void sortRows(int column, Qt::SortOrder order, Qt::CaseSensitivity cs);
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The grid's own title-click sort: letter case ignored.
+    void sort(int column, Qt::SortOrder order) override;
+
+private:
+    int m_columns = 0;
+    QStringList m_titles;
+    QVector<QStringList> m_rows;
+    int m_sortColumn = 0;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+};
+
+} // namespace tolvex

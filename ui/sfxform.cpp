@@ -1,0 +1,293 @@
+#include "ui/sfxform.h"
+
+#include "core/datafiles.h"
+#include "core/inifile.h"
+#include "ui/userdialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+namespace tolvex {
+
+QString CustomIconPath;
+
+namespace {
+
+const QString kSection = QStringLiteral("SFX");
+
+template <class W> W* place(W* widget, const char* name, int left, int top, int width, int height) {
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QRadioButton* radio(QWidget* parent, const char* name, const char* caption, int left, int top,
+                    int width, bool selected = false) {
+    auto* button =
+        place(new QRadioButton(QLatin1String(caption), parent), name, left, top, width, 17);
+    button->setChecked(selected);
+    return button;
+}
+
+QLineEdit* edit(QWidget* parent, const char* name, const char* text, int left, int top, int width) {
+    return place(new QLineEdit(QLatin1String(text), parent), name, left, top, width, 24);
+}
+
+const char* const kHelpLines[] = {
+    "| (vertical bar) is the command / argument separator.",
+    ">< is the actual extraction directory selected by user. ",
+    "Example 1: ",
+    "notepad.exe|><Readme.txt",
+    "This will run notepad to show \"Readme.txt\" in the actual ",
+    "extraction dir.",
+    "Example 2: ",
+    "notepad.exe|><\\main\\maps\\mymap.txt",
+    "(just make sure all files exists)",
+};
+
+// The picture the preview shows before any icon file is loaded: 32 by 32, 16 colours.
+QPixmap builtInIcon() {
+    QImage image(32, 32, QImage::Format_Indexed8);
+    image.setColorCount(16);
+    image.setColor(0, qRgb(255, 255, 255));
+    image.setColor(1, qRgb(0, 0, 128));
+    image.setColor(2, qRgb(192, 192, 192));
+    image.fill(0);
+    for (int y = 4; y < 28; ++y)
+        for (int x = 4; x < 28; ++x)
+            image.setPixel(x, y, (y < 9 || x == 4 || x == 27 || y == 27) ? 1 : 2);
+    return QPixmap::fromImage(image);
+}
+
+} // namespace
+
+TSfxForm::TSfxForm(const QString& programDir, UserDialogs& dialogs, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_programDir(programDir), m_dialogs(dialogs) {
+    setObjectName(QStringLiteral("SfxForm"));
+    setWindowTitle(QStringLiteral("SFX Options"));
+    setFixedSize(567, 371);
+    move(screen()->availableGeometry().center() - rect().center());
+
+    Label1 = place(new QLabel(QStringLiteral("Caption"), this), "Label1", 16, 16, 46, 16);
+    EditCaption = edit(this, "EditCaption", "Install Quake 2 Map", 72, 14, 481);
+
+    GroupBox4 =
+        place(new QGroupBox(
+                  QStringLiteral(
+                      "Specify a message given before the main extraction dialog shows itself."),
+                  this),
+              "GroupBox4", 16, 40, 537, 97);
+    EditPop = edit(GroupBox4, "EditPop", "<none>", 8, 16, 521);
+    Label2 = place(new QLabel(QStringLiteral("Style"), GroupBox4), "Label2", 8, 40, 30, 16);
+    RBOk = radio(GroupBox4, "RBOk", "Show only an 'OK' button", 40, 40, 273, true);
+    RBOkCancel = radio(GroupBox4, "RBOkCancel",
+                       "Show buttons 'OK' and 'Cancel', user click Cancel will stop extraction.",
+                       40, 56, 457);
+    RBYesNo =
+        radio(GroupBox4, "RBYesNo",
+              "Show buttons 'Yes' and 'No', user click No will stop extraction.", 40, 72, 473);
+
+    GroupBox5 =
+        place(new QGroupBox(QStringLiteral("Command Line to Execute After Extracting"), this),
+              "GroupBox5", 16, 144, 361, 217);
+    EditCommand = edit(GroupBox5, "EditCommand", "<none>", 8, 16, 345);
+    Memo1 = place(new QPlainTextEdit(GroupBox5), "Memo1", 8, 48, 345, 161);
+    QStringList help;
+    for (const char* line : kHelpLines)
+        help << QLatin1String(line);
+    Memo1->setPlainText(help.join(u'\n'));
+    Memo1->setReadOnly(true);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setBackgroundRole(QPalette::Window);
+    QPalette memoPalette = Memo1->palette();
+    memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Window));
+    Memo1->setPalette(memoPalette);
+    QFont memoFont(QStringLiteral("Times New Roman"));
+    memoFont.setPixelSize(15);
+    Memo1->setFont(memoFont);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap); // each help line stays whole
+
+    GroupBox2 = place(new QGroupBox(QStringLiteral("Overwrite Mode"), this), "GroupBox2", 384, 144,
+                      169, 73);
+    RBConfirm = radio(GroupBox2, "RBConfirm", "Confirm", 8, 16, 113, true);
+    RBAlways = radio(GroupBox2, "RBAlways", "Always", 8, 32, 113);
+    RBNever = radio(GroupBox2, "RBNever", "Never", 8, 48, 113);
+
+    GroupBox3 = place(new QGroupBox(QStringLiteral("Icon"), this), "GroupBox3", 384, 224, 169, 105);
+    RBTolvex = radio(GroupBox3, "RBTolvex", "Tolvex", 8, 16, 73, true);
+    RBSfx = radio(GroupBox3, "RBSfx", "SFX default", 8, 32, 97);
+    RBCustom = radio(GroupBox3, "RBCustom", "Other", 8, 48, 57);
+    BtnCustom =
+        place(new QPushButton(QStringLiteral("..."), GroupBox3), "BtnCustom", 80, 48, 17, 17);
+    BtnCustom->setEnabled(false);
+    Panel1 = place(new QFrame(GroupBox3), "Panel1", 120, 32, 37, 37);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setAutoFillBackground(true);
+    QPalette white = Panel1->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Panel1->setPalette(white);
+    ImgIcon = place(new QLabel(Panel1), "ImgIcon", 3, 3, 32, 32);
+    ImgIcon->setPixmap(builtInIcon());
+    Label3 = place(new QLabel(QStringLiteral("( MUST be 32x32 16 colors)"), GroupBox3), "Label3",
+                   24, 72, 133, 13);
+    QPalette red = Label3->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    Label3->setPalette(red);
+    QFont small = Label3->font();
+    small.setPixelSize(10); // the note has to fit its 133 pixels
+    Label3->setFont(small);
+
+    BtnCancel =
+        place(new QPushButton(QStringLiteral("Cancel"), this), "BtnCancel", 384, 336, 81, 25);
+    BtnOK = place(new QPushButton(QStringLiteral("OK"), this), "BtnOK", 472, 336, 83, 25);
+
+    // A choice's action runs whenever its button becomes selected, by the user or by our code.
+    connect(RBTolvex, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RBTolvexClick();
+    });
+    connect(RBSfx, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RBSfxClick();
+    });
+    connect(RBCustom, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RBCustomClick();
+    });
+    connect(BtnCustom, &QPushButton::clicked, this, &TSfxForm::BtnCustomClick);
+    connect(BtnOK, &QPushButton::clicked, this, &TSfxForm::BtnOKClick);
+    connect(BtnCancel, &QPushButton::clicked, this, &TSfxForm::BtnCancelClick);
+
+    FormCreate();
+}
+
+bool TSfxForm::loadPreview(const QString& path) {
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        m_dialogs.showMessage(
+            MessageKind::Error,
+            QStringLiteral("Cannot load the icon %1.").arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    ImgIcon->setPixmap(QPixmap::fromImage(image));
+    return true;
+}
+
+void TSfxForm::FormCreate() {
+    const IniFile ini(settingsFilePath(m_programDir));
+    auto read = [&](const char* key, const char* fallback) {
+        return ini.readString(kSection, QLatin1String(key), QLatin1String(fallback));
+    };
+    EditCaption->setText(read("Caption", "Install Quake 2 Map"));
+    EditPop->setText(read("Message", "<none>"));
+
+    const QString style = read("MessageType", "Standard");
+    if (style == QLatin1String("Standard"))
+        RBOk->setChecked(true);
+    else if (style == QLatin1String("Information"))
+        RBOkCancel->setChecked(true);
+    else if (style == QLatin1String("Confirmation"))
+        RBYesNo->setChecked(true);
+
+    EditCommand->setText(read("CommandLine", "<none>"));
+
+    const QString overwrite = read("OverwriteMode", "Confirm");
+    if (overwrite == QLatin1String("Confirm"))
+        RBConfirm->setChecked(true);
+    else if (overwrite == QLatin1String("Always"))
+        RBAlways->setChecked(true);
+    else if (overwrite == QLatin1String("Never"))
+        RBNever->setChecked(true);
+
+    const QString icon = read("Icon", "tolvex");
+    if (icon == QLatin1String("tolvex")) {
+        RBTolvex->setChecked(true);
+        loadPreview(dataFileOrExpected(m_programDir, QStringLiteral("tolvex.ico")));
+    } else if (icon == QLatin1String("sfx")) {
+        RBSfx->setChecked(true);
+        loadPreview(dataFileOrExpected(m_programDir, QStringLiteral("sfx.ico")));
+    } else {
+        RBCustom->setChecked(true);
+        ImgIcon->show();
+        if (loadPreview(icon))
+            CustomIconPath = icon;
+    }
+}
+
+void TSfxForm::RBTolvexClick() {
+    if (!loadPreview(dataFileOrExpected(m_programDir, QStringLiteral("tolvex.ico"))))
+        return;
+    BtnCustom->setEnabled(false);
+    ImgIcon->show();
+}
+
+void TSfxForm::RBSfxClick() {
+    if (!loadPreview(dataFileOrExpected(m_programDir, QStringLiteral("sfx.ico"))))
+        return;
+    BtnCustom->setEnabled(false);
+    ImgIcon->show();
+}
+
+void TSfxForm::RBCustomClick() {
+    BtnCustom->setEnabled(true);
+    CustomIconPath.clear();
+    ImgIcon->hide();
+}
+
+void TSfxForm::BtnCustomClick() {
+    FileDialogOptions options;
+    options.title = QStringLiteral("Select An Icon");
+    options.filter = QStringLiteral("Icon files (*.ico)|*.ICO");
+    const QString path = m_dialogs.openFile(this, options);
+    if (path.isEmpty() || !loadPreview(path))
+        return;
+    CustomIconPath = QFileInfo(path).absoluteFilePath();
+    ImgIcon->show();
+}
+
+void TSfxForm::BtnOKClick() {
+    if (RBCustom->isChecked() && CustomIconPath.isEmpty()) {
+        m_dialogs.showMessage(MessageKind::Information,
+                              QStringLiteral("Please select a custom icon."));
+        return;
+    }
+    bool written = false;
+    runGuarded(m_dialogs, [&] {
+        IniFile ini(settingsFilePath(m_programDir));
+        ini.writeString(kSection, QStringLiteral("Caption"), EditCaption->text());
+        ini.writeString(kSection, QStringLiteral("Message"), EditPop->text());
+        ini.writeString(kSection, QStringLiteral("MessageType"),
+                        RBOkCancel->isChecked() ? QStringLiteral("Information")
+                        : RBYesNo->isChecked()  ? QStringLiteral("Confirmation")
+                                                : QStringLiteral("Standard"));
+        ini.writeString(kSection, QStringLiteral("CommandLine"), EditCommand->text());
+        ini.writeString(kSection, QStringLiteral("OverwriteMode"),
+                        RBAlways->isChecked()  ? QStringLiteral("Always")
+                        : RBNever->isChecked() ? QStringLiteral("Never")
+                                               : QStringLiteral("Confirm"));
+        ini.writeString(kSection, QStringLiteral("Icon"),
+                        RBSfx->isChecked()      ? QStringLiteral("sfx")
+                        : RBCustom->isChecked() ? CustomIconPath
+                                                : QStringLiteral("tolvex"));
+        written = true;
+    });
+    if (written)
+        done(QDialog::Accepted);
+}
+
+void TSfxForm::BtnCancelClick() {
+    done(QDialog::Rejected);
+}
+
+} // namespace tolvex

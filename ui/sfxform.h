@@ -1,0 +1,70 @@
+#pragma once
+// The self-extractor options dialog: caption, opening message with its buttons, command line,
+// overwrite mode and icon of the programs packing makes, kept in the [SFX] section of the
+// settings file.
+
+#include <QDialog>
+
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace tolvex {
+
+class UserDialogs;
+
+// The icon file chosen under "Other"; empty when none is. Kept for the whole run, across
+// openings of the dialog.
+extern QString CustomIconPath;
+
+class TSfxForm : public QDialog {
+    Q_OBJECT
+public:
+    // Shows the stored options at once (FormCreate).
+    TSfxForm(const QString& programDir, UserDialogs& dialogs, QWidget* owner);
+
+    void FormCreate();
+    void RBTolvexClick();
+    void RBSfxClick();
+    void RBCustomClick();
+    void BtnCustomClick();
+    void BtnOKClick();
+    void BtnCancelClick();
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* EditCaption = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QLineEdit* EditPop = nullptr;
+    QLabel* Label2 = nullptr;
+    QRadioButton *RBOk = nullptr, *RBOkCancel = nullptr, *RBYesNo = nullptr;
+    QGroupBox* GroupBox5 = nullptr;
+    QLineEdit* EditCommand = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QRadioButton *RBConfirm = nullptr, *RBAlways = nullptr, *RBNever = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QRadioButton *RBTolvex = nullptr, *RBSfx = nullptr, *RBCustom = nullptr;
+    QPushButton* BtnCustom = nullptr;
+    QFrame* Panel1 = nullptr;
+    QLabel* ImgIcon = nullptr;
+    QLabel* Label3 = nullptr;
+    QPushButton *BtnCancel = nullptr, *BtnOK = nullptr;
+
+protected:
+    // Only OK and Cancel close the dialog.
+    void reject() override {}
+
+private:
+    // Loads an icon file into the preview; a file that is not a loadable icon is reported and
+    // the preview keeps its picture.
+    bool loadPreview(const QString& path);
+
+    QString m_programDir;
+    UserDialogs& m_dialogs;
+};
+
+} // namespace tolvex
