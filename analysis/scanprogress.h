@@ -13,4 +13,12 @@ public:
     virtual void end() = 0;
 };
 
+// Progress that nobody watches (the command line, tests).
+class NoProgress : public ScanProgress {
+public:
+    void begin(const QString&, const QString&, int) override {}
+    void step(const QString&, int) override {}
+    void end() override {}
+};
+
 } // namespace tolvex

@@ -3,6 +3,7 @@
 // run by bench/refresh.sh, not part of the test suite.
 #include "support/fakedialogs.h"
 #include "support/testsupport.h"
+#include "support/windowtest.h"
 #include "ui/formupdate.h"
 #include "ui/mainwindow/mainform.h"
 #include "ui/mainwindow/packagegrid.h"
@@ -68,7 +69,7 @@ double benchRefresh(int entries) {
     for (int i = 0; i < entries; ++i) {
         const QString entry =
             QStringLiteral("/baseq2/textures/set%1/Wall_%2.wal").arg(i % 100).arg(i);
-        w.form->state().customList.add(entry);
+        w.form->session().customList().add(entry);
         if (i % 2 == 0) {
             const QString onDisk = i % 4 == 0 ? entry : entry.toLower();
             writeFile(w.install.path() + onDisk, QByteArray("x"));
@@ -76,8 +77,8 @@ double benchRefresh(int entries) {
     }
     const std::vector<double> times = timeRuns(7, [&] { w.form->RefreshPackageView(); });
     int yes = 0;
-    for (int r = 1; r < w.form->SortGridModel->gridRowCount(); ++r)
-        yes += w.form->SortGridModel->cell(r, 3) == QLatin1String("Yes");
+    for (int r = 1; r < gridModel(w.form)->gridRowCount(); ++r)
+        yes += gridModel(w.form)->cell(r, 3) == QLatin1String("Yes");
     std::printf(
         "refresh of %d entries (%d existing): median %.1f ms, best %.1f ms, worst %.1f ms\n",
         entries, yes, median(times), *std::min_element(times.begin(), times.end()),
@@ -104,13 +105,15 @@ void benchScanAndRefresh(int maps) {
         names << name;
     }
     Window w(mapDir.path());
-    w.form->ListBoxMaps->addItems(names);
+    for (const QString& name : names)
+        w.form->session().addMapName(name);
+    mapListPanel(w.form)->showMapList();
     const std::vector<double> times = timeRuns(3, [&] {
         w.form->ScanMapList();
         w.form->RefreshPackageView();
     });
     std::printf("scan plus refresh of %d maps (%d fixtures, %d entries): median %.1f ms\n", maps,
-                int(fixtures.size()), w.form->state().customList.size(), median(times));
+                int(fixtures.size()), w.form->session().customList().size(), median(times));
 }
 
 } // namespace

@@ -1,9 +1,8 @@
 #include "cli/cli_common.h"
 
 #include "core/inifile.h"
-#include "core/textfile.h"
 #include "lists/listfile.h"
-#include "session/appstate.h"
+#include "session/packagesession.h"
 
 #include <QDir>
 
@@ -33,27 +32,6 @@ const Flag kFlags[] = {
     {"no-textures", &ScanOptions::textures, false}, {"no-bsp", &ScanOptions::bsp, false},
     {"with-map", &ScanOptions::map, true},          {"with-txt", &ScanOptions::fileId, true},
 };
-
-// The lines of a list file, trimmed, empty ones dropped; nothing when it cannot be opened, which
-// is reported as the window reports it.
-std::optional<QStringList> loadListFile(const QString& path, const QString& extension,
-                                        MessageSink& sink) {
-    if (!hasExtension(path, extension))
-        sink.showMessage(MessageKind::Warning, otherExtensionWarning(extension));
-    const std::optional<QStringList> lines = readListFile(path);
-    if (!lines) {
-        sink.showMessage(MessageKind::Error,
-                         QStringLiteral("Cannot open file %1").arg(QDir::toNativeSeparators(path)));
-        return std::nullopt;
-    }
-    QStringList entries;
-    for (const QString& line : *lines) {
-        const QString entry = trimControl(line);
-        if (!entry.isEmpty())
-            entries << entry;
-    }
-    return entries;
-}
 
 } // namespace
 
@@ -138,51 +116,35 @@ void StandardErrorSink::showMessage(MessageKind kind, const QString& text) {
     std::fflush(stderr);
 }
 
-bool prepareWorkspace(const CommonOptions& options, Workspace& workspace, MessageSink& sink) {
-    workspace.installDir = options.installDir;
-    workspace.mapDir = options.mapDir;
-    workspace.options = options.scan;
+bool prepareSession(const CommonOptions& options, PackageSession& session) {
+    MessageSink& sink = session.sink();
+    session.directories().programDir = QDir::currentPath();
+    session.directories().gameInstallDir = options.installDir;
+    session.directories().defaultMapDir = options.mapDir;
+    session.options() = options.scan;
     if (options.stockDirGiven)
-        loadStockListsFrom(options.stockDir, workspace.stock, sink);
+        session.loadStockListsFrom(options.stockDir);
     else
-        LoadStockLists(QDir::currentPath(), workspace.stock, sink);
+        session.loadStockLists();
 
     // A loaded map list takes its sorted place with its repeats; MAP arguments join it as the
     // map picker adds files: at their sorted place, and only when not there in any letter case.
     if (!options.mapListFile.isEmpty()) {
-        const std::optional<QStringList> maps =
-            loadListFile(options.mapListFile, QStringLiteral("dml"), sink);
-        if (!maps)
+        warnOnOtherExtension(options.mapListFile, kMapListFile, sink);
+        if (!session.loadMapList(options.mapListFile))
             return false;
-        workspace.mapList = *maps;
-        sortMapList(workspace.mapList);
     }
-    for (const QString& map : options.maps) {
-        const int at = map.isEmpty() ? -1 : mapNameInsertIndex(workspace.mapList, map);
-        if (at >= 0)
-            workspace.mapList.insert(at, map);
-    }
+    for (const QString& map : options.maps)
+        session.addMapName(map);
 
     if (!options.includeListFile.isEmpty()) {
-        const std::optional<QStringList> rules =
-            loadListFile(options.includeListFile, QStringLiteral("dil"), sink);
-        if (!rules)
+        warnOnOtherExtension(options.includeListFile, kIncludeListFile, sink);
+        if (!session.loadIncludeList(options.includeListFile))
             return false;
-        workspace.includeList = *rules;
     }
-    workspace.includeList += options.includeRules;
+    for (const QString& rule : options.includeRules)
+        session.addRule(rule);
     return true;
-}
-
-void scanWorkspace(Workspace& workspace, MessageSink& sink) {
-    NoProgress progress;
-    const QStringList before = workspace.mapList;
-    const QList<int> removed =
-        ScanMapList(workspace.mapList, workspace.includeList, workspace.mapDir, workspace.options,
-                    workspace.stock, workspace.findings, workspace.customList, sink, progress);
-    workspace.removedMapNames.clear();
-    for (int position : removed)
-        workspace.removedMapNames << before.at(position);
 }
 
 void printLine(FILE* stream, const QString& text) {

@@ -3,10 +3,7 @@
 // message printer and the exit statuses.
 
 #include "analysis/scan.h"
-#include "analysis/stocklists.h"
 #include "core/messages.h"
-#include "core/sortedlist.h"
-#include "formats/mapfindings.h"
 
 #include <QCommandLineParser>
 #include <QList>
@@ -15,6 +12,8 @@
 #include <cstdio>
 
 namespace tolvex {
+
+class PackageSession;
 
 // Exit statuses: the command did its job (messages may have been printed, as the window would
 // have shown them); it could not (nothing claimed as done); bad usage.
@@ -69,33 +68,11 @@ public:
     RecordingSink recorded;
 };
 
-// The scan's progress window has no stand-in on the command line.
-class NoProgress : public ScanProgress {
-public:
-    void begin(const QString&, const QString&, int) override {}
-    void step(const QString&, int) override {}
-    void end() override {}
-};
-
-// The state a command works on, built from the options as the window builds it from its lists.
-struct Workspace {
-    QString installDir;
-    QString mapDir;
-    ScanOptions options;
-    StockLists stock;
-    QStringList mapList;     // sorted, letter case ignored
-    QStringList includeList; // in order
-    MapFindings findings;
-    SortedList customList;
-    QStringList removedMapNames; // the maps the scan took out of the map list, in list order
-};
-
-// Loads the stock lists and the list files and takes the MAP arguments into the map list as the
-// map picker would. Messages go to `sink`; false when a list file cannot be opened.
-bool prepareWorkspace(const CommonOptions& options, Workspace& workspace, MessageSink& sink);
-
-// Runs the custom list scan over the workspace.
-void scanWorkspace(Workspace& workspace, MessageSink& sink);
+// Sets the session up from the options as the window sets it up from its lists: the
+// directories and scan options, the stock lists, the list files, and the MAP arguments taken
+// into the map list as the map picker would. Messages go to the session's sink; false when a
+// list file cannot be opened.
+bool prepareSession(const CommonOptions& options, PackageSession& session);
 
 // One line of text to a stream, in the locale's encoding.
 void printLine(FILE* stream, const QString& text);

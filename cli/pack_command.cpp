@@ -3,6 +3,7 @@
 #include "cli/cli_common.h"
 #include "packaging/packprogress.h"
 #include "packaging/packrun.h"
+#include "session/packagesession.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,24 +93,18 @@ int runPackCommand(const QStringList& arguments) {
     StandardErrorSink sink;
     int status = kExitFailed;
     runGuarded(sink, [&] {
-        Workspace workspace;
-        if (!prepareWorkspace(options, workspace, sink))
+        PackageSession session(sink);
+        if (!prepareSession(options, session))
             return;
-        scanWorkspace(workspace, sink);
-        if (workspace.customList.isEmpty()) {
+        NoProgress progress;
+        session.rescan(progress);
+        if (session.customList().isEmpty()) {
             sink.showMessage(MessageKind::Error,
                              QStringLiteral("The package is empty: there is nothing to pack."));
             return;
         }
-
-        PackJob job;
-        job.archivePath =
+        const QString archivePath =
             QFileInfo(withDefaultExtension(output, QStringLiteral("zip"))).absoluteFilePath();
-        job.installDir = workspace.installDir;
-        job.entries = workspace.customList.toStringList();
-        job.withFileId = workspace.options.fileId;
-        job.convertToSfx = commandLine.parser().isSet(QStringLiteral("sfx"));
-        job.programDir = QDir::currentPath();
 
         ZipMaster zip;
         TerminalProgress terminal;
@@ -120,7 +115,8 @@ int runPackCommand(const QStringList& arguments) {
         runningZip = &zip;
         auto previousInt = std::signal(SIGINT, stopPacking);
         auto previousTerm = std::signal(SIGTERM, stopPacking);
-        const PackOutcome outcome = runPackaging(zip, job);
+        const PackOutcome outcome =
+            session.pack(zip, archivePath, commandLine.parser().isSet(QStringLiteral("sfx")));
         std::signal(SIGINT, previousInt);
         std::signal(SIGTERM, previousTerm);
         runningZip = nullptr;

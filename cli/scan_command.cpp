@@ -1,6 +1,7 @@
 // tolvex-cli scan: prints the package contents, one entry a line, in the custom list's order.
 #include "cli/cli_common.h"
 #include "core/pathresolver.h"
+#include "session/packagesession.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,13 +29,14 @@ EntryState entryState(const QString& installDir, const QString& entry, PathResol
     return state;
 }
 
-void printJson(const Workspace& workspace, bool withExists, const RecordingSink& messages) {
+void printJson(const PackageSession& session, bool withExists, const RecordingSink& messages) {
     PathResolver resolver;
     QJsonArray entries;
-    for (const auto& item : workspace.customList) {
+    for (const auto& item : session.customList()) {
         QJsonObject entry{{"entry", item.second}};
         if (withExists) {
-            const EntryState state = entryState(workspace.installDir, item.second, resolver);
+            const EntryState state =
+                entryState(session.directories().gameInstallDir, item.second, resolver);
             entry.insert("exists", state.exists);
             entry.insert("path", state.path);
         }
@@ -48,21 +50,22 @@ void printJson(const Workspace& workspace, bool withExists, const RecordingSink&
             {"text", m.kind == MessageKind::Unexpected ? unexpectedErrorText(m.text) : m.text}});
     const QJsonObject root{
         {"customList", entries},
-        {"mapList", QJsonArray::fromStringList(workspace.mapList)},
-        {"removedMaps", QJsonArray::fromStringList(workspace.removedMapNames)},
+        {"mapList", QJsonArray::fromStringList(session.mapList())},
+        {"removedMaps", QJsonArray::fromStringList(session.removedMaps())},
         {"messages", messageArray},
     };
     std::fputs(QJsonDocument(root).toJson(QJsonDocument::Indented).constData(), stdout);
 }
 
-void printPlain(const Workspace& workspace, bool withExists) {
+void printPlain(const PackageSession& session, bool withExists) {
     PathResolver resolver;
-    for (const auto& item : workspace.customList) {
+    for (const auto& item : session.customList()) {
         if (!withExists) {
             printLine(stdout, item.second);
             continue;
         }
-        const EntryState state = entryState(workspace.installDir, item.second, resolver);
+        const EntryState state =
+            entryState(session.directories().gameInstallDir, item.second, resolver);
         printLine(stdout, item.second + u'\t' +
                               (state.exists ? QStringLiteral("Yes") : QStringLiteral("No")) +
                               u'\t' + state.path);
@@ -87,14 +90,15 @@ int runScanCommand(const QStringList& arguments) {
     StandardErrorSink sink;
     int status = kExitFailed;
     runGuarded(sink, [&] {
-        Workspace workspace;
-        if (!prepareWorkspace(options, workspace, sink))
+        PackageSession session(sink);
+        if (!prepareSession(options, session))
             return;
-        scanWorkspace(workspace, sink);
+        NoProgress progress;
+        session.rescan(progress);
         if (options.json)
-            printJson(workspace, withExists, sink.recorded);
+            printJson(session, withExists, sink.recorded);
         else
-            printPlain(workspace, withExists);
+            printPlain(session, withExists);
         status = kExitDone;
     });
     std::fflush(stdout);

@@ -3,7 +3,7 @@
 #include "analysis/stockfrompaks.h"
 #include "cli/cli_common.h"
 #include "core/inifile.h"
-#include "session/appstate.h"
+#include "session/directories.h"
 
 #include <QCommandLineParser>
 #include <QDir>

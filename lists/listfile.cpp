@@ -1,5 +1,6 @@
 #include "lists/listfile.h"
 
+#include "core/messages.h"
 #include "core/sortedlist.h"
 #include "core/textfile.h"
 
@@ -39,6 +40,24 @@ QString otherExtensionWarning(const QString& extension) {
     return QStringLiteral("Loading a file with its extension name other than default '%1'\n"
                           "is not suggested. You have been warned!")
         .arg(extension);
+}
+
+void warnOnOtherExtension(const QString& path, const ListFileKind& kind, MessageSink& sink) {
+    if (!hasExtension(path, kind.extension))
+        sink.showMessage(MessageKind::Warning, otherExtensionWarning(kind.extension));
+}
+
+void RemoveEmptyEntries(QStringList& entries) {
+    entries.removeIf([](const QString& entry) { return entry.isEmpty(); });
+}
+
+QStringList loadedListEntries(const QStringList& lines) {
+    QStringList entries;
+    entries.reserve(lines.size());
+    for (const QString& line : lines)
+        entries << trimControl(line);
+    RemoveEmptyEntries(entries);
+    return entries;
 }
 
 int sortedInsertIndex(const QStringList& sorted, const QString& name) {

@@ -7,6 +7,18 @@
 
 namespace tolvex {
 
+class MessageSink;
+
+// The two kinds of list file: the filter of their file dialogs and their default extension.
+struct ListFileKind {
+    QString filter;
+    QString extension;
+};
+inline const ListFileKind kMapListFile{QStringLiteral("Map list files (*.dml)|*.dml"),
+                                       QStringLiteral("dml")};
+inline const ListFileKind kIncludeListFile{QStringLiteral("Include list files (*.dil)|*.dil"),
+                                           QStringLiteral("dil")};
+
 // The lines of a list file, as split by splitTextLines (not yet trimmed); nothing when the file
 // cannot be opened (missing, a directory, unreadable).
 std::optional<QStringList> readListFile(const QString& path);
@@ -20,6 +32,14 @@ bool hasExtension(const QString& path, const QString& extension);
 
 // The warning shown when a list file with another extension than `extension` is loaded.
 QString otherExtensionWarning(const QString& extension);
+// Shows that warning when `path` does not have the extension of its kind; loading goes on.
+void warnOnOtherExtension(const QString& path, const ListFileKind& kind, MessageSink& sink);
+
+// Deletes every empty entry.
+void RemoveEmptyEntries(QStringList& entries);
+// The entries of a loaded list file: each line trimmed of characters up to code 32, then the
+// empty ones removed.
+QStringList loadedListEntries(const QStringList& lines);
 
 // Where `name` goes in a list kept in ascending order with letter case ignored: after every entry
 // that does not sort after it, so equal entries keep the order in which they came.

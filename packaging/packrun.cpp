@@ -1,7 +1,6 @@
 #include "packaging/packrun.h"
 
 #include "core/datafiles.h"
-#include "core/inifile.h"
 #include "core/pathresolver.h"
 
 #include <QDir>
@@ -55,43 +54,31 @@ bool mayBePacked(const QString& installDir, const QString& entry, PathResolver& 
            liesWithin(canonicalFile, canonicalRoot);
 }
 
-void applySfxSettings(ZipMaster& zip, const QString& programDir) {
-    const IniFile ini(settingsFilePath(programDir));
-    const QString section = QStringLiteral("SFX");
-    const QString none = QStringLiteral("<none>");
-    auto read = [&](const char* key, const char* fallback) {
-        return ini.readString(section, QLatin1String(key), QLatin1String(fallback));
-    };
+void applySfxSettings(ZipMaster& zip, const SfxSettings& settings, const QString& programDir) {
+    zip.SFXCaption = settings.caption;
 
-    zip.SFXCaption = read("Caption", "Install Quake 2 Map");
-
-    const QString message = read("Message", "<none>");
     zip.SFXMessage.clear();
-    if (message != none) {
-        const QString type = read("MessageType", "Standard");
-        if (type == QLatin1String("Information"))
+    if (settings.message != kSfxNone) {
+        if (settings.messageType == QLatin1String("Information"))
             zip.SFXMessage = QChar(1);
-        else if (type == QLatin1String("Confirmation"))
+        else if (settings.messageType == QLatin1String("Confirmation"))
             zip.SFXMessage = QChar(2);
-        zip.SFXMessage += message;
+        zip.SFXMessage += settings.message;
     }
 
-    const QString command = read("CommandLine", "<none>");
-    zip.SFXCommandLine = command == none ? QString() : command;
+    zip.SFXCommandLine = settings.commandLine == kSfxNone ? QString() : settings.commandLine;
 
-    const QString overwrite = read("OverwriteMode", "Confirm");
-    zip.SFXOverWriteMode = overwrite == QLatin1String("Always")  ? SfxOverwrite::Always
-                           : overwrite == QLatin1String("Never") ? SfxOverwrite::Never
-                                                                 : SfxOverwrite::Confirm;
+    zip.SFXOverWriteMode = settings.overwriteMode == QLatin1String("Always") ? SfxOverwrite::Always
+                           : settings.overwriteMode == QLatin1String("Never")
+                               ? SfxOverwrite::Never
+                               : SfxOverwrite::Confirm;
 
-    const QString icon = read("Icon", "sfx");
-    if (icon == QLatin1String("sfx")) {
+    if (settings.icon == QLatin1String("sfx"))
         zip.SFXIcon.clear();
-    } else if (icon == QLatin1String("tolvex")) {
+    else if (settings.icon == QLatin1String("tolvex"))
         zip.SFXIcon = dataFileOrExpected(programDir, QStringLiteral("tolvex.ico"));
-    } else {
-        zip.SFXIcon = icon;
-    }
+    else
+        zip.SFXIcon = settings.icon;
 }
 
 QString fileIdDirectory() {
@@ -217,7 +204,8 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
         QFile::remove(fileId); // used up; whether it goes is not checked
 
     if (job.convertToSfx) {
-        applySfxSettings(zip, job.programDir);
+        applySfxSettings(zip, SfxSettings::read(job.programDir, SfxSettings::IconDefault::Sfx),
+                         job.programDir);
         zip.SFXPath = dataFileOrExpected(job.programDir, QLatin1String(kSfxStubName));
         if (!zip.ConvertSFX())
             return fail(QStringLiteral("The conversion to a self-extracting program failed: ") +

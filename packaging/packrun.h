@@ -3,6 +3,7 @@
 // archive, shared by the window program and the command line.
 
 #include "core/messages.h"
+#include "packaging/sfxsettings.h"
 #include "packaging/zipmaster.h"
 
 #include <QString>
@@ -49,10 +50,9 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job);
 // may be shared by the calls of one run.
 bool mayBePacked(const QString& installDir, const QString& entry, PathResolver& resolver);
 
-// Sets all six self-extractor members of the component afresh from the [SFX] section of the
-// settings file in `programDir`, with packing's defaults ("Icon" absent means the stub's own
-// icon).
-void applySfxSettings(ZipMaster& zip, const QString& programDir);
+// Sets all six self-extractor members of the component afresh from the settings; "tolvex" is
+// the icon file among the data files of `programDir`.
+void applySfxSettings(ZipMaster& zip, const SfxSettings& settings, const QString& programDir);
 
 // The directory File_Id.diz is taken from: TMPDIR when set, else the per-user runtime directory,
 // else the system's temporary directory; trailing separators removed.

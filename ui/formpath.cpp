@@ -2,7 +2,7 @@
 
 #include "core/gameinstall.h"
 #include "core/inifile.h"
-#include "session/appstate.h"
+#include "session/directories.h"
 #include "ui/directorylistbox.h"
 #include "ui/formpathdlg.h"
 #include "ui/userdialogs.h"
@@ -22,8 +22,8 @@ bool namesDirectory(const QString& text) {
 }
 } // namespace
 
-TFormPath::TFormPath(AppState& state, UserDialogs& dialogs, QWidget* parent)
-    : QDialog(parent), m_state(state), m_dialogs(dialogs) {
+TFormPath::TFormPath(WorkingDirectories& directories, UserDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), m_directories(directories), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("FormPath"));
     setWindowTitle(QStringLiteral("Setup Directories"));
     // A dialog frame without title-bar buttons.
@@ -91,7 +91,7 @@ TFormPath::TFormPath(AppState& state, UserDialogs& dialogs, QWidget* parent)
         move(screen->geometry().center() - rect().center());
 
     // FormCreate: the stored values, not the directories in use.
-    const IniFile ini(m_state.settingsPath());
+    const IniFile ini(m_directories.settingsPath());
     EditInstall->setText(ini.readString(kPathSection, kGameInstallDirKey, QString()));
     EditOutput->setText(ini.readString(kPathSection, kDefaultOutputDirKey, QString()));
     EditMap->setText(ini.readString(kPathSection, kDefaultMapDirKey, QString()));
@@ -143,13 +143,13 @@ void TFormPath::BtnOKClick() {
     // Each write is followed at once by its directory; a failed write stops there and the
     // dialog stays open.
     runGuarded(m_dialogs, [this] {
-        IniFile ini(m_state.settingsPath());
+        IniFile ini(m_directories.settingsPath());
         ini.writeString(kPathSection, kGameInstallDirKey, EditInstall->text());
-        m_state.gameInstallDir = EditInstall->text();
+        m_directories.gameInstallDir = EditInstall->text();
         ini.writeString(kPathSection, kDefaultOutputDirKey, EditOutput->text());
-        m_state.defaultOutputDir = EditOutput->text();
+        m_directories.defaultOutputDir = EditOutput->text();
         ini.writeString(kPathSection, kDefaultMapDirKey, EditMap->text());
-        m_state.defaultMapDir = EditMap->text();
+        m_directories.defaultMapDir = EditMap->text();
         accept();
     });
 }

@@ -8,14 +8,15 @@ class QPushButton;
 
 namespace tolvex {
 
-struct AppState;
+struct WorkingDirectories;
 class UserDialogs;
 
 class TFormPath : public QDialog {
     Q_OBJECT
 public:
-    // Fills the fields from the settings file of `state`; OK writes them there and into `state`.
-    TFormPath(AppState& state, UserDialogs& dialogs, QWidget* parent = nullptr);
+    // Fills the fields from the settings file of `directories`; OK writes them there and into
+    // `directories`.
+    TFormPath(WorkingDirectories& directories, UserDialogs& dialogs, QWidget* parent = nullptr);
 
     void BtnInstallClick();
     void BtnMapClick();
@@ -29,7 +30,7 @@ private:
     // The map and output rows: pick a directory into the field.
     void pickInto(QLineEdit* field, const QString& caption);
 
-    AppState& m_state;
+    WorkingDirectories& m_directories;
     UserDialogs& m_dialogs;
 };
 

@@ -9,8 +9,6 @@
 
 namespace tolvex {
 
-TProgressForm* ProgressForm = nullptr;
-
 namespace {
 
 QLabel* label(QWidget* parent, const char* name, const char* text, int left, int top, int width) {

@@ -39,7 +39,4 @@ private:
     QLabel* m_panels[2] = {nullptr, nullptr};
 };
 
-// The window of the running packing run; null when none runs.
-extern TProgressForm* ProgressForm;
-
 } // namespace tolvex

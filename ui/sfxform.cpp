@@ -1,7 +1,7 @@
 #include "ui/sfxform.h"
 
 #include "core/datafiles.h"
-#include "core/inifile.h"
+#include "packaging/sfxsettings.h"
 #include "ui/userdialogs.h"
 
 #include <QDir>
@@ -18,11 +18,7 @@
 
 namespace tolvex {
 
-QString CustomIconPath;
-
 namespace {
-
-const QString kSection = QStringLiteral("SFX");
 
 template <class W> W* place(W* widget, const char* name, int left, int top, int width, int height) {
     widget->setObjectName(QLatin1String(name));
@@ -70,9 +66,10 @@ QPixmap builtInIcon() {
 
 } // namespace
 
-TSfxForm::TSfxForm(const QString& programDir, UserDialogs& dialogs, QWidget* owner)
+TSfxForm::TSfxForm(const QString& programDir, UserDialogs& dialogs, QString& customIconPath,
+                   QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_programDir(programDir), m_dialogs(dialogs) {
+      m_programDir(programDir), m_dialogs(dialogs), m_customIconPath(customIconPath) {
     setObjectName(QStringLiteral("SfxForm"));
     setWindowTitle(QStringLiteral("SFX Options"));
     setFixedSize(567, 371);
@@ -185,43 +182,37 @@ bool TSfxForm::loadPreview(const QString& path) {
 }
 
 void TSfxForm::FormCreate() {
-    const IniFile ini(settingsFilePath(m_programDir));
-    auto read = [&](const char* key, const char* fallback) {
-        return ini.readString(kSection, QLatin1String(key), QLatin1String(fallback));
-    };
-    EditCaption->setText(read("Caption", "Install Quake 2 Map"));
-    EditPop->setText(read("Message", "<none>"));
+    const SfxSettings stored = SfxSettings::read(m_programDir, SfxSettings::IconDefault::Tolvex);
+    EditCaption->setText(stored.caption);
+    EditPop->setText(stored.message);
 
-    const QString style = read("MessageType", "Standard");
-    if (style == QLatin1String("Standard"))
+    if (stored.messageType == QLatin1String("Standard"))
         RBOk->setChecked(true);
-    else if (style == QLatin1String("Information"))
+    else if (stored.messageType == QLatin1String("Information"))
         RBOkCancel->setChecked(true);
-    else if (style == QLatin1String("Confirmation"))
+    else if (stored.messageType == QLatin1String("Confirmation"))
         RBYesNo->setChecked(true);
 
-    EditCommand->setText(read("CommandLine", "<none>"));
+    EditCommand->setText(stored.commandLine);
 
-    const QString overwrite = read("OverwriteMode", "Confirm");
-    if (overwrite == QLatin1String("Confirm"))
+    if (stored.overwriteMode == QLatin1String("Confirm"))
         RBConfirm->setChecked(true);
-    else if (overwrite == QLatin1String("Always"))
+    else if (stored.overwriteMode == QLatin1String("Always"))
         RBAlways->setChecked(true);
-    else if (overwrite == QLatin1String("Never"))
+    else if (stored.overwriteMode == QLatin1String("Never"))
         RBNever->setChecked(true);
 
-    const QString icon = read("Icon", "tolvex");
-    if (icon == QLatin1String("tolvex")) {
+    if (stored.icon == QLatin1String("tolvex")) {
         RBTolvex->setChecked(true);
         loadPreview(dataFileOrExpected(m_programDir, QStringLiteral("tolvex.ico")));
-    } else if (icon == QLatin1String("sfx")) {
+    } else if (stored.icon == QLatin1String("sfx")) {
         RBSfx->setChecked(true);
         loadPreview(dataFileOrExpected(m_programDir, QStringLiteral("sfx.ico")));
     } else {
         RBCustom->setChecked(true);
         ImgIcon->show();
-        if (loadPreview(icon))
-            CustomIconPath = icon;
+        if (loadPreview(stored.icon))
+            m_customIconPath = stored.icon;
     }
 }
 
@@ -241,7 +232,7 @@ void TSfxForm::RBSfxClick() {
 
 void TSfxForm::RBCustomClick() {
     BtnCustom->setEnabled(true);
-    CustomIconPath.clear();
+    m_customIconPath.clear();
     ImgIcon->hide();
 }
 
@@ -252,34 +243,32 @@ void TSfxForm::BtnCustomClick() {
     const QString path = m_dialogs.openFile(this, options);
     if (path.isEmpty() || !loadPreview(path))
         return;
-    CustomIconPath = QFileInfo(path).absoluteFilePath();
+    m_customIconPath = QFileInfo(path).absoluteFilePath();
     ImgIcon->show();
 }
 
 void TSfxForm::BtnOKClick() {
-    if (RBCustom->isChecked() && CustomIconPath.isEmpty()) {
+    if (RBCustom->isChecked() && m_customIconPath.isEmpty()) {
         m_dialogs.showMessage(MessageKind::Information,
                               QStringLiteral("Please select a custom icon."));
         return;
     }
+    SfxSettings chosen;
+    chosen.caption = EditCaption->text();
+    chosen.message = EditPop->text();
+    chosen.messageType = RBOkCancel->isChecked() ? QStringLiteral("Information")
+                         : RBYesNo->isChecked()  ? QStringLiteral("Confirmation")
+                                                 : QStringLiteral("Standard");
+    chosen.commandLine = EditCommand->text();
+    chosen.overwriteMode = RBAlways->isChecked()  ? QStringLiteral("Always")
+                           : RBNever->isChecked() ? QStringLiteral("Never")
+                                                  : QStringLiteral("Confirm");
+    chosen.icon = RBSfx->isChecked()      ? QStringLiteral("sfx")
+                  : RBCustom->isChecked() ? m_customIconPath
+                                          : QStringLiteral("tolvex");
     bool written = false;
     runGuarded(m_dialogs, [&] {
-        IniFile ini(settingsFilePath(m_programDir));
-        ini.writeString(kSection, QStringLiteral("Caption"), EditCaption->text());
-        ini.writeString(kSection, QStringLiteral("Message"), EditPop->text());
-        ini.writeString(kSection, QStringLiteral("MessageType"),
-                        RBOkCancel->isChecked() ? QStringLiteral("Information")
-                        : RBYesNo->isChecked()  ? QStringLiteral("Confirmation")
-                                                : QStringLiteral("Standard"));
-        ini.writeString(kSection, QStringLiteral("CommandLine"), EditCommand->text());
-        ini.writeString(kSection, QStringLiteral("OverwriteMode"),
-                        RBAlways->isChecked()  ? QStringLiteral("Always")
-                        : RBNever->isChecked() ? QStringLiteral("Never")
-                                               : QStringLiteral("Confirm"));
-        ini.writeString(kSection, QStringLiteral("Icon"),
-                        RBSfx->isChecked()      ? QStringLiteral("sfx")
-                        : RBCustom->isChecked() ? CustomIconPath
-                                                : QStringLiteral("tolvex"));
+        chosen.write(m_programDir);
         written = true;
     });
     if (written)

@@ -17,15 +17,14 @@ namespace tolvex {
 
 class UserDialogs;
 
-// The icon file chosen under "Other"; empty when none is. Kept for the whole run, across
-// openings of the dialog.
-extern QString CustomIconPath;
-
 class TSfxForm : public QDialog {
     Q_OBJECT
 public:
-    // Shows the stored options at once (FormCreate).
-    TSfxForm(const QString& programDir, UserDialogs& dialogs, QWidget* owner);
+    // Shows the stored options at once (FormCreate). `customIconPath` is the icon file chosen
+    // under "Other" (CustomIconPath), empty when none is; the caller keeps it for the whole run,
+    // across openings of the dialog.
+    TSfxForm(const QString& programDir, UserDialogs& dialogs, QString& customIconPath,
+             QWidget* owner);
 
     void FormCreate();
     void RBTolvexClick();
@@ -65,6 +64,7 @@ private:
 
     QString m_programDir;
     UserDialogs& m_dialogs;
+    QString& m_customIconPath;
 };
 
 } // namespace tolvex

@@ -25,13 +25,6 @@ using namespace tolvex;
 
 namespace {
 
-class NoProgress : public ScanProgress {
-public:
-    void begin(const QString&, const QString&, int) override {}
-    void step(const QString&, int) override {}
-    void end() override {}
-};
-
 // Every file below `root`, relative to it, sorted.
 QStringList filesBelow(const QString& root) {
     QStringList files;

@@ -216,7 +216,8 @@ private slots:
         zip.SFXCommandLine = "old";
         zip.SFXIcon = "old.ico";
         zip.SFXOverWriteMode = SfxOverwrite::Never;
-        applySfxSettings(zip, m_program);
+        applySfxSettings(zip, SfxSettings::read(m_program, SfxSettings::IconDefault::Sfx),
+                         m_program);
         QCOMPARE(zip.SFXCaption, caption);
         QCOMPARE(zip.SFXMessage, message);
         QCOMPARE(zip.SFXCommandLine, command);

@@ -5,6 +5,7 @@
 #include "packaging/packrun.h"
 #include "support/fakedialogs.h"
 #include "support/testsupport.h"
+#include "support/windowtest.h"
 #include "support/ziptestutil.h"
 #include "ui/mainwindow/mainform.h"
 #include "ui/progressform.h"
@@ -40,6 +41,11 @@ public:
 QImage iconImage(const QString& path) {
     return QImage(path).convertToFormat(QImage::Format_ARGB32);
 }
+// The packing progress window of a running run.
+TProgressForm* progress(const TMainForm& form) {
+    return child<TProgressForm>(form, "ProgressForm");
+}
+
 QImage previewImage(const TSfxForm& form) {
     return form.ImgIcon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
 }
@@ -56,6 +62,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_program, m_ini;
     FakeUserDialogs m_dialogs;
+    QString m_customIconPath; // kept across openings of the options dialog, as the window keeps it
 
 private slots:
     void init() {
@@ -64,7 +71,7 @@ private slots:
         QDir().mkpath(m_program);
         m_ini = m_program + "/tolvex.ini";
         m_dialogs = FakeUserDialogs();
-        CustomIconPath.clear();
+        m_customIconPath.clear();
         qputenv("HOME", QFile::encodeName(m_dir->filePath("home")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->filePath("home/share")));
         QDir().mkpath(m_dir->filePath("home/share"));
@@ -73,7 +80,7 @@ private slots:
     void cleanup() { m_dir.reset(); }
 
     void optionsWithoutSettingsFile() {
-        TSfxForm form(m_program, m_dialogs, nullptr);
+        TSfxForm form(m_program, m_dialogs, m_customIconPath, nullptr);
         QCOMPARE(form.windowTitle(), QString("SFX Options"));
         QCOMPARE(form.EditCaption->text(), QString("Install Quake 2 Map"));
         QCOMPARE(form.EditPop->text(), QString("<none>"));
@@ -110,7 +117,7 @@ private slots:
         writeFile(
             m_ini,
             "[SFX]\r\nIcon=sfx\r\nMessageType=information\r\nOverwriteMode=Never\r\nMessage=\r\n");
-        TSfxForm form(m_program, m_dialogs, nullptr);
+        TSfxForm form(m_program, m_dialogs, m_customIconPath, nullptr);
         QVERIFY(form.RBSfx->isChecked());
         QVERIFY(!form.BtnCustom->isEnabled());
         QCOMPARE(previewImage(form), iconImage(findDataFile(m_program, "sfx.ico")));
@@ -127,12 +134,12 @@ private slots:
         const QString icon = m_dir->filePath("mine.ico");
         QVERIFY(QFile::copy(findDataFile(m_program, "sfx.ico"), icon));
         writeFile(m_ini, ("[SFX]\r\nIcon=" + icon + "\r\n").toLocal8Bit());
-        TSfxForm form(m_program, m_dialogs, nullptr);
+        TSfxForm form(m_program, m_dialogs, m_customIconPath, nullptr);
         QVERIFY(form.RBCustom->isChecked());
         QVERIFY(form.BtnCustom->isEnabled());
         QVERIFY(!form.ImgIcon->isHidden());
         QCOMPARE(previewImage(form), iconImage(icon));
-        QCOMPARE(CustomIconPath, icon);
+        QCOMPARE(m_customIconPath, icon);
         form.BtnOK->click();
         QCOMPARE(sfxValue(m_ini, "Icon"), icon);
     }
@@ -140,12 +147,12 @@ private slots:
     void storedCustomIconThatNoLongerLoads() {
         const QByteArray settings = "[SFX]\r\nCaption=Mine\r\nIcon=/gone/mine.ico\r\n";
         writeFile(m_ini, settings);
-        TSfxForm form(m_program, m_dialogs, nullptr);
+        TSfxForm form(m_program, m_dialogs, m_customIconPath, nullptr);
         QCOMPARE(m_dialogs.messages.entries.size(), 1);
         QCOMPARE(m_dialogs.messages.entries[0].kind, MessageKind::Error);
         QCOMPARE(form.EditCaption->text(), QString("Mine"));
         QVERIFY(form.RBCustom->isChecked() && form.BtnCustom->isEnabled());
-        QCOMPARE(CustomIconPath, QString());
+        QCOMPARE(m_customIconPath, QString());
         form.BtnOK->click();
         QCOMPARE(m_dialogs.messages.lines().last(),
                  QString("Information: Please select a custom icon."));
@@ -154,7 +161,7 @@ private slots:
     }
 
     void otherNeedsAPickedIcon() {
-        TSfxForm form(m_program, m_dialogs, nullptr);
+        TSfxForm form(m_program, m_dialogs, m_customIconPath, nullptr);
         form.RBCustom->click();
         QVERIFY(form.BtnCustom->isEnabled());
         QVERIFY(form.ImgIcon->isHidden());
@@ -167,7 +174,7 @@ private slots:
         writeFile(m_dir->filePath("bad.ico"), "not an icon");
         m_dialogs.openAnswers << m_dir->filePath("bad.ico") << findDataFile(m_program, "sfx.ico");
         form.BtnCustom->click();
-        QCOMPARE(CustomIconPath, QString());
+        QCOMPARE(m_customIconPath, QString());
         QCOMPARE(m_dialogs.messages.entries.last().kind, MessageKind::Error);
         form.BtnCustom->click();
         QCOMPARE(m_dialogs.openRequests.size(), 2);
@@ -178,7 +185,7 @@ private slots:
         QCOMPARE(sfxValue(m_ini, "Icon"), findDataFile(m_program, "sfx.ico"));
 
         // Picked, then "Tolvex" chosen: "tolvex" is stored; "Other" anew forgets the pick.
-        TSfxForm again(m_program, m_dialogs, nullptr);
+        TSfxForm again(m_program, m_dialogs, m_customIconPath, nullptr);
         QVERIFY(again.RBCustom->isChecked());
         again.RBTolvex->click();
         QVERIFY(!again.BtnCustom->isEnabled());
@@ -189,7 +196,7 @@ private slots:
     void cancelWritesNothing() {
         const QByteArray settings = "[Path]\r\nGameInstallDir=/q2\r\n[SFX]\r\nCaption=Kept\r\n";
         writeFile(m_ini, settings);
-        TSfxForm form(m_program, m_dialogs, nullptr);
+        TSfxForm form(m_program, m_dialogs, m_customIconPath, nullptr);
         form.EditCaption->setText("Changed");
         form.EditPop->setText("Hello");
         form.EditCommand->setText("run.exe");
@@ -203,7 +210,7 @@ private slots:
 
     void settingsThatCannotBeWrittenKeepTheDialogOpen() {
         QDir().mkpath(m_ini); // a folder where the settings file should be
-        TSfxForm form(m_program, m_dialogs, nullptr);
+        TSfxForm form(m_program, m_dialogs, m_customIconPath, nullptr);
         form.BtnOK->click();
         QCOMPARE(m_dialogs.messages.lines(),
                  QStringList{"Error: Unable to write to " + m_ini + "."});
@@ -225,20 +232,23 @@ private slots:
         TMainForm form(services, m_program);
         form.show();
         m_dialogs.messages.entries.clear();
-        form.state().customList.add("/baseq2/maps/door.bsp");
-        form.state().customList.add("/baseq2/textures/wall.wal");
-        form.CBFileId->setChecked(true);
-        form.saveDialogFileName = out + "/last.dml";
+        form.session().customList().add("/baseq2/maps/door.bsp");
+        form.session().customList().add("/baseq2/textures/wall.wal");
+        child<QCheckBox>(form, "CBFileId")->setChecked(true);
+        // The shared save dialog offers the name its last user chose.
+        const QString lastList = m_dir->filePath("last.dil");
+        m_dialogs.saveAnswers << lastList;
+        includeListPanel(form)->BtnSaveClick();
 
         // Cancelled save dialog: nothing at all.
         form.MMFileZipClick();
-        QCOMPARE(m_dialogs.saveRequests.size(), 1);
-        const FileDialogOptions asked = m_dialogs.saveRequests[0];
+        QCOMPARE(m_dialogs.saveRequests.size(), 2);
+        const FileDialogOptions asked = m_dialogs.saveRequests[1];
         QCOMPARE(asked.title, QString("Save to ..."));
         QCOMPARE(asked.filter, QString("Zip Files (*.zip)|*.zip"));
         QCOMPARE(asked.defaultExtension, QString("zip"));
         QCOMPARE(asked.directory, out);
-        QCOMPARE(asked.fileName, out + "/last.dml");
+        QCOMPARE(asked.fileName, lastList);
         QVERIFY(asked.confirmOverwrite);
         QVERIFY(m_dialogs.messages.entries.isEmpty());
 
@@ -246,31 +256,31 @@ private slots:
         QString during;
         QTimer::singleShot(0, &form, [&] {
             QWidget* modal = QApplication::activeModalWidget();
-            during =
-                QString("%1|%2|%3|%4")
-                    .arg(modal ? modal->windowTitle() : "none", form.StatusBar->currentMessage(),
-                         QString::number(ProgressForm->ProgressBar1->maximum()),
-                         ProgressForm->Label1->text());
+            during = QString("%1|%2|%3|%4")
+                         .arg(modal ? modal->windowTitle() : "none",
+                              child<QStatusBar>(form, "StatusBar")->currentMessage(),
+                              QString::number(progress(form)->ProgressBar1->maximum()),
+                              progress(form)->Label1->text());
         });
         m_dialogs.onMessage = [&](MessageKind, const QString&) {
-            QVERIFY(!ProgressForm);
-            QCOMPARE(form.StatusBar->currentMessage(), QString());
+            QVERIFY(!form.findChild<TProgressForm*>());
+            QCOMPARE(child<QStatusBar>(form, "StatusBar")->currentMessage(), QString());
         };
         m_dialogs.saveAnswers << out + "/pack.zip";
         form.MMFileZipClick();
         QCOMPARE(during, QString("Packing into ZIP|Packing...|10001|Current being zipped:"));
         QCOMPARE(m_dialogs.messages.lines(),
                  QStringList{"Information: Files have been succssfully zipped."});
-        QCOMPARE(form.saveDialogFileName, out + "/pack.zip");
         QCOMPARE(entryNames(readZip(out + "/pack.zip")),
                  QStringList({"baseq2/maps/door.bsp", "baseq2/textures/wall.wal", "File_Id.diz"}));
 
         // Cancel half-way: the archive of the first run stays as it was.
         const QByteArray first = readFile(out + "/pack.zip");
         m_dialogs.messages.entries.clear();
-        QTimer::singleShot(0, &form, [] { ProgressForm->BtnCancel->click(); });
+        QTimer::singleShot(0, &form, [&] { progress(form)->BtnCancel->click(); });
         m_dialogs.saveAnswers << out + "/pack.zip";
         form.MMFileZipClick();
+        QCOMPARE(m_dialogs.saveRequests.last().fileName, out + "/pack.zip");
         QCOMPARE(m_dialogs.messages.entries.size(), 1);
         QVERIFY(m_dialogs.messages.entries[0].text.contains("cancelled"));
         QCOMPARE(readFile(out + "/pack.zip"), first);
@@ -278,7 +288,7 @@ private slots:
 
         // With the conversion on, success is claimed only when it really worked.
         m_dialogs.messages.entries.clear();
-        form.MMOptionAutoSfx->setChecked(true);
+        child<QAction>(form, "MMOptionAutoSfx")->setChecked(true);
         m_dialogs.saveAnswers << out + "/auto";
         form.MMFileZipClick();
         QCOMPARE(m_dialogs.messages.entries.size(), 1);
@@ -312,7 +322,7 @@ private slots:
             if (dialog)
                 dialog->BtnCancel->click();
         });
-        form.MMOptionSfx->trigger();
+        child<QAction>(form, "MMOptionSfx")->trigger();
         QCOMPARE(seen, QString("SFX Options"));
         QVERIFY(!form.findChild<TSfxForm*>());
     }

@@ -2,6 +2,7 @@
 // main window's controls and commands, the directory setup and its picker, the About box.
 #include "support/fakedialogs.h"
 #include "support/testsupport.h"
+#include "support/windowtest.h"
 #include "ui/about.h"
 #include "ui/directorylistbox.h"
 #include "ui/formpath.h"
@@ -120,9 +121,10 @@ private slots:
         QCOMPARE(user.seen, 1);
         QVERIFY(wasSetup);
         QVERIFY(!mainShown);
-        QCOMPARE(form.state().gameInstallDir, QStringLiteral("/games/q2"));
-        QCOMPARE(form.state().defaultOutputDir, QStringLiteral("/home/me/out"));
-        QCOMPARE(form.state().defaultMapDir, QStringLiteral("/games/q2/baseq2/maps"));
+        QCOMPARE(form.session().directories().gameInstallDir, QStringLiteral("/games/q2"));
+        QCOMPARE(form.session().directories().defaultOutputDir, QStringLiteral("/home/me/out"));
+        QCOMPARE(form.session().directories().defaultMapDir,
+                 QStringLiteral("/games/q2/baseq2/maps"));
         QCOMPARE(
             readFile(programDir.filePath(kSettings)),
             QByteArray("[Path]\r\nGameInstallDir=/games/q2\r\nDefaultOutputDir=/home/me/out\r\n"
@@ -137,8 +139,8 @@ private slots:
         TMainForm form(services(), programDir.path());
         QCOMPARE(user.seen, 1);
         QVERIFY(!QFileInfo::exists(programDir.filePath(kSettings)));
-        QVERIFY(form.state().gameInstallDir.isEmpty());
-        QVERIFY(form.state().defaultMapDir.isEmpty());
+        QVERIFY(form.session().directories().gameInstallDir.isEmpty());
+        QVERIFY(form.session().directories().defaultMapDir.isEmpty());
     }
 
     void startWithSettingsShowsNoSetup_data() {
@@ -159,12 +161,13 @@ private slots:
         ModalDriver user(rejectModal);
         TMainForm form(services(), programDir.path());
         QCOMPARE(user.seen, 0);
-        QCOMPARE(form.state().programDir, programDir.path());
-        QCOMPARE((QStringList{form.state().gameInstallDir, form.state().defaultOutputDir,
-                              form.state().defaultMapDir}),
+        QCOMPARE(form.session().directories().programDir, programDir.path());
+        QCOMPARE((QStringList{form.session().directories().gameInstallDir,
+                              form.session().directories().defaultOutputDir,
+                              form.session().directories().defaultMapDir}),
                  dirs);
         QCOMPARE(readFile(programDir.filePath(kSettings)), settings);
-        QVERIFY(!form.state().stock.texture.entries().isEmpty());
+        QVERIFY(!form.session().stock().texture.entries().isEmpty());
     }
 
     void initialControlStates() {
@@ -224,50 +227,53 @@ private slots:
             QCOMPARE(box->isChecked(), b.ticked);
             QVERIFY(!(box->focusPolicy() & Qt::TabFocus));
         }
-        QCOMPARE(form.CBSky->parent(), form.GBCheckFor);
-        QCOMPARE(form.CBFileId->parent(), form.GBInclude);
-        QCOMPARE(form.GBCheckFor->title(), QStringLiteral("Check For"));
-        QCOMPARE(form.GBInclude->title(), QStringLiteral("Include"));
+        QCOMPARE(child<QCheckBox>(form, "CBSky")->parent(), child<QGroupBox>(form, "GBCheckFor"));
+        QCOMPARE(child<QCheckBox>(form, "CBFileId")->parent(), child<QGroupBox>(form, "GBInclude"));
+        QCOMPARE(child<QGroupBox>(form, "GBCheckFor")->title(), QStringLiteral("Check For"));
+        QCOMPARE(child<QGroupBox>(form, "GBInclude")->title(), QStringLiteral("Include"));
 
         for (const char* name :
              {"StatusBar", "PanelL", "PanelLT", "PanelLB", "ListBoxMaps", "PanelR", "PanelRT",
               "PanelRTT", "SortGridFiles", "PanelRB", "PanelRBR", "Image", "PanelRBL", "PanelRBLR",
               "PanelRBLL", "PanelRBLLT", "ListBoxInclude"})
             QVERIFY2(form.findChild<QWidget*>(QLatin1String(name)), name);
-        QCOMPARE(form.PanelL->maximumWidth(), 161);
-        QCOMPARE(form.PanelLB->maximumHeight(), 210);
-        QCOMPARE(form.PanelRB->maximumHeight(), 146);
-        QCOMPARE(form.PanelRBR->maximumWidth(), 143);
-        QCOMPARE(form.PanelRBLR->maximumWidth(), 64);
-        QCOMPARE(form.StatusBar->maximumHeight(), 19);
-        QCOMPARE(form.PanelRTT->text(), QStringLiteral("PACKAGE CONTENTS"));
-        QCOMPARE(form.PanelRBLLT->text(), QStringLiteral("Also Include ..."));
-        QCOMPARE(form.ListBoxMaps->toolTip(), QStringLiteral("Map List"));
-        QCOMPARE(form.ListBoxInclude->toolTip(), QStringLiteral("Include List"));
-        QCOMPARE(form.PanelRBR->toolTip(), QStringLiteral("Image Preview"));
-        QCOMPARE(form.ListBoxMaps->selectionMode(), QAbstractItemView::ExtendedSelection);
-        QVERIFY(form.mapList().isEmpty());
-        QVERIFY(form.includeList().isEmpty());
-        QVERIFY(form.StatusBar->currentMessage().isEmpty());
-        QVERIFY(form.Image->pixmap().isNull());
+        QCOMPARE(child<QFrame>(form, "PanelL")->maximumWidth(), 161);
+        QCOMPARE(child<QFrame>(form, "PanelLB")->maximumHeight(), 210);
+        QCOMPARE(child<QFrame>(form, "PanelRB")->maximumHeight(), 146);
+        QCOMPARE(child<QFrame>(form, "PanelRBR")->maximumWidth(), 143);
+        QCOMPARE(child<QFrame>(form, "PanelRBLR")->maximumWidth(), 64);
+        QCOMPARE(child<QStatusBar>(form, "StatusBar")->maximumHeight(), 19);
+        QCOMPARE(child<QLabel>(form, "PanelRTT")->text(), QStringLiteral("PACKAGE CONTENTS"));
+        QCOMPARE(child<QLabel>(form, "PanelRBLLT")->text(), QStringLiteral("Also Include ..."));
+        QCOMPARE(child<QListWidget>(form, "ListBoxMaps")->toolTip(), QStringLiteral("Map List"));
+        QCOMPARE(child<QListWidget>(form, "ListBoxInclude")->toolTip(),
+                 QStringLiteral("Include List"));
+        QCOMPARE(child<QFrame>(form, "PanelRBR")->toolTip(), QStringLiteral("Image Preview"));
+        QCOMPARE(child<QListWidget>(form, "ListBoxMaps")->selectionMode(),
+                 QAbstractItemView::ExtendedSelection);
+        QVERIFY(form.session().mapList().isEmpty());
+        QVERIFY(form.session().includeList().isEmpty());
+        QVERIFY(child<QStatusBar>(form, "StatusBar")->currentMessage().isEmpty());
+        QVERIFY(child<QLabel>(form, "Image")->pixmap().isNull());
 
         // The grid: a title row over one empty row.
-        QCOMPARE(form.SortGridModel->gridRowCount(), 2);
-        QCOMPARE(form.SortGridModel->columnCount(), 4);
+        QCOMPARE(gridModel(form)->gridRowCount(), 2);
+        QCOMPARE(gridModel(form)->columnCount(), 4);
         const char* titles[] = {"File Name", "Type", "Directory", "Exists"};
         const int widths[] = {110, 48, 230, 2000};
         for (int c = 0; c < 4; ++c) {
-            QCOMPARE(form.SortGridModel->cell(0, c), QLatin1String(titles[c]));
-            QVERIFY(form.SortGridModel->cell(1, c).isEmpty());
-            QCOMPARE(form.SortGridFiles->columnWidth(c), widths[c]);
+            QCOMPARE(gridModel(form)->cell(0, c), QLatin1String(titles[c]));
+            QVERIFY(gridModel(form)->cell(1, c).isEmpty());
+            QCOMPARE(child<QTableView>(form, "SortGridFiles")->columnWidth(c), widths[c]);
         }
 
         // The menu, exactly: captions, order, the tick item, no shortcuts.
         const QList<QPair<QMenu*, QStringList>> menus = {
-            {form.MMFile, {"Make &Zip...", "", "E&xit"}},
-            {form.MMOption, {"&Directories...", "Sf&x...", "&Auto Convert to Sfx"}},
-            {form.MMWindow, {"640x480", "800x600", "1024x768"}},
-            {form.MMhelp, {"About..."}},
+            {child<QMenu>(form, "MMFile"), {"Make &Zip...", "", "E&xit"}},
+            {child<QMenu>(form, "MMOption"),
+             {"&Directories...", "Sf&x...", "&Auto Convert to Sfx"}},
+            {child<QMenu>(form, "MMWindow"), {"640x480", "800x600", "1024x768"}},
+            {child<QMenu>(form, "MMhelp"), {"About..."}},
         };
         QStringList titlesSeen;
         for (QAction* top : form.menuBar()->actions())
@@ -278,56 +284,65 @@ private slots:
             for (QAction* a : menu->actions()) {
                 texts << (a->isSeparator() ? QString() : a->text());
                 QVERIFY(a->shortcut().isEmpty());
-                QCOMPARE(a->isEnabled(), a != form.MMFileZip);
-                QCOMPARE(a->isCheckable(), a == form.MMOptionAutoSfx);
+                QCOMPARE(a->isEnabled(), a != child<QAction>(form, "MMFileZip"));
+                QCOMPARE(a->isCheckable(), a == child<QAction>(form, "MMOptionAutoSfx"));
             }
             QCOMPARE(texts, items);
         }
-        QVERIFY(form.N1->isSeparator());
-        QVERIFY(!form.MMOptionAutoSfx->isChecked());
-        QVERIFY(form.MMFileZip->objectName() == QStringLiteral("MMFileZip"));
-        QVERIFY(form.MMHelpAbout->objectName() == QStringLiteral("MMHelpAbout"));
+        QVERIFY(child<QAction>(form, "N1")->isSeparator());
+        QVERIFY(!child<QAction>(form, "MMOptionAutoSfx")->isChecked());
+        QVERIFY(child<QAction>(form, "MMFileZip")->objectName() == QStringLiteral("MMFileZip"));
+        QVERIFY(child<QAction>(form, "MMHelpAbout")->objectName() == QStringLiteral("MMHelpAbout"));
     }
 
     void listButtonsFollowTheLists() {
         QTemporaryDir programDir;
         writeFile(programDir.filePath(kSettings), "");
         TMainForm form(services(), programDir.path());
-        form.ListBoxMaps->addItem(QStringLiteral("q2dm1.bsp"));
-        form.UpdateMapListButtons();
-        for (QWidget* w :
-             {static_cast<QWidget*>(form.SpdBtnDelete), static_cast<QWidget*>(form.SpdBtnSave),
-              static_cast<QWidget*>(form.SpdBtnClear)})
+        form.session().addMapName(QStringLiteral("q2dm1.bsp"));
+        mapListPanel(form)->showMapList();
+        mapListPanel(form)->UpdateMapListButtons();
+        for (QWidget* w : {static_cast<QWidget*>(child<QToolButton>(form, "SpdBtnDelete")),
+                           static_cast<QWidget*>(child<QToolButton>(form, "SpdBtnSave")),
+                           static_cast<QWidget*>(child<QToolButton>(form, "SpdBtnClear"))})
             QVERIFY(w->isEnabled());
-        QVERIFY(!form.BtnDelete->isEnabled());
-        QCOMPARE(form.mapList(), QStringList({"q2dm1.bsp"}));
-        form.ListBoxInclude->addItem(QStringLiteral("/baseq2/b.txt"));
-        form.ListBoxInclude->addItem(QStringLiteral("/baseq2/a.txt"));
-        form.UpdateIncludeListButtons();
-        QVERIFY(form.BtnDelete->isEnabled() && form.BtnSave->isEnabled() &&
-                form.BtnClear->isEnabled());
-        QCOMPARE(form.includeList(), QStringList({"/baseq2/b.txt", "/baseq2/a.txt"}));
-        form.ListBoxMaps->clear();
-        form.ListBoxInclude->clear();
-        form.UpdateMapListButtons();
-        form.UpdateIncludeListButtons();
-        QVERIFY(!form.SpdBtnDelete->isEnabled() && !form.SpdBtnSave->isEnabled() &&
-                !form.SpdBtnClear->isEnabled());
-        QVERIFY(!form.BtnDelete->isEnabled() && !form.BtnSave->isEnabled() &&
-                !form.BtnClear->isEnabled());
-        QVERIFY(form.BtnAdd->isEnabled() && form.SpdBtnAdd->isEnabled());
+        QVERIFY(!child<QPushButton>(includeListPanel(form), "BtnDelete")->isEnabled());
+        QCOMPARE(listTexts(child<QListWidget>(form, "ListBoxMaps")), QStringList({"q2dm1.bsp"}));
+        form.session().addFileRule(QStringLiteral("/baseq2/b.txt"));
+        form.session().addFileRule(QStringLiteral("/baseq2/a.txt"));
+        includeListPanel(form)->showIncludeList();
+        includeListPanel(form)->UpdateIncludeListButtons();
+        QVERIFY(child<QPushButton>(includeListPanel(form), "BtnDelete")->isEnabled() &&
+                child<QPushButton>(includeListPanel(form), "BtnSave")->isEnabled() &&
+                child<QPushButton>(includeListPanel(form), "BtnClear")->isEnabled());
+        QCOMPARE(listTexts(child<QListWidget>(form, "ListBoxInclude")),
+                 QStringList({"/baseq2/b.txt", "/baseq2/a.txt"}));
+        form.session().clearMaps();
+        form.session().withdrawRules({0, 1});
+        mapListPanel(form)->showMapList();
+        includeListPanel(form)->showIncludeList();
+        mapListPanel(form)->UpdateMapListButtons();
+        includeListPanel(form)->UpdateIncludeListButtons();
+        QVERIFY(!child<QToolButton>(form, "SpdBtnDelete")->isEnabled() &&
+                !child<QToolButton>(form, "SpdBtnSave")->isEnabled() &&
+                !child<QToolButton>(form, "SpdBtnClear")->isEnabled());
+        QVERIFY(!child<QPushButton>(includeListPanel(form), "BtnDelete")->isEnabled() &&
+                !child<QPushButton>(includeListPanel(form), "BtnSave")->isEnabled() &&
+                !child<QPushButton>(includeListPanel(form), "BtnClear")->isEnabled());
+        QVERIFY(child<QPushButton>(includeListPanel(form), "BtnAdd")->isEnabled() &&
+                child<QToolButton>(form, "SpdBtnAdd")->isEnabled());
     }
 
     void autoSfxTickFlipsOncePerChoice() {
         QTemporaryDir programDir;
         writeFile(programDir.filePath(kSettings), "");
         TMainForm form(services(), programDir.path());
-        form.MMOptionAutoSfx->trigger();
-        QVERIFY(form.MMOptionAutoSfx->isChecked());
-        form.MMOptionAutoSfx->trigger();
-        QVERIFY(!form.MMOptionAutoSfx->isChecked());
+        child<QAction>(form, "MMOptionAutoSfx")->trigger();
+        QVERIFY(child<QAction>(form, "MMOptionAutoSfx")->isChecked());
+        child<QAction>(form, "MMOptionAutoSfx")->trigger();
+        QVERIFY(!child<QAction>(form, "MMOptionAutoSfx")->isChecked());
         form.MMOptionAutoSfxClick();
-        QVERIFY(form.MMOptionAutoSfx->isChecked());
+        QVERIFY(child<QAction>(form, "MMOptionAutoSfx")->isChecked());
     }
 
     void presetsSetTheOuterBounds() {
@@ -338,9 +353,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QSize screen = QGuiApplication::primaryScreen()->size();
         QTRY_COMPARE(form.frameGeometry(), windowPresetBounds(screen, 640, 480));
-        form.MMWindow1024->trigger();
+        child<QAction>(form, "MMWindow1024")->trigger();
         QTRY_COMPARE(form.frameGeometry(), windowPresetBounds(screen, 1024, 768));
-        form.MMWindow800->trigger();
+        child<QAction>(form, "MMWindow800")->trigger();
         QTRY_COMPARE(form.frameGeometry(), windowPresetBounds(screen, 800, 600));
     }
 
@@ -349,8 +364,9 @@ private slots:
         writeFile(programDir.filePath(kSettings), "");
         TMainForm form(services(), programDir.path());
         form.show();
-        form.ListBoxMaps->addItem(QStringLiteral("q2dm1.bsp"));
-        form.MMFileExit->trigger();
+        form.session().addMapName(QStringLiteral("q2dm1.bsp"));
+        mapListPanel(form)->showMapList();
+        child<QAction>(form, "MMFileExit")->trigger();
         QVERIFY(!form.isVisible());
         QVERIFY(m_dialogs.messages.entries.isEmpty());
         QCOMPARE(QDir(programDir.path()).entryList(QDir::Files), QStringList({kSettings}));
@@ -360,17 +376,17 @@ private slots:
         QTemporaryDir programDir;
         writeFile(programDir.filePath(kSettings), "[Path]\r\nGameInstallDir=/stored\r\n");
         TMainForm form(services(), programDir.path());
-        form.state().gameInstallDir = QStringLiteral("/in-use");
+        form.session().directories().gameInstallDir = QStringLiteral("/in-use");
         QString shown;
         ModalDriver user([&](QWidget* modal) {
             if (auto* setup = qobject_cast<TFormPath*>(modal))
                 shown = setup->EditInstall->text();
             rejectModal(modal);
         });
-        form.MMOptionDir->trigger();
+        child<QAction>(form, "MMOptionDir")->trigger();
         QCOMPARE(user.seen, 1);
         QCOMPARE(shown, QStringLiteral("/stored"));
-        QCOMPARE(form.state().gameInstallDir, QStringLiteral("/in-use"));
+        QCOMPARE(form.session().directories().gameInstallDir, QStringLiteral("/in-use"));
     }
 
     // --- directory setup
@@ -391,7 +407,7 @@ private slots:
         QFETCH(QStringList, fields);
         QFETCH(QString, message);
         QTemporaryDir programDir;
-        AppState state;
+        WorkingDirectories state;
         state.programDir = programDir.path();
         TFormPath setup(state, m_dialogs);
         setup.EditInstall->setText(fields[0]);
@@ -408,7 +424,7 @@ private slots:
     void unwritableSettingsKeepSetupOpen() {
         QTemporaryDir programDir;
         QVERIFY(QDir(programDir.path()).mkdir(kSettings)); // a folder where the file should be
-        AppState state;
+        WorkingDirectories state;
         state.programDir = programDir.path();
         TFormPath setup(state, m_dialogs);
         setup.EditInstall->setText(QStringLiteral("/g"));
@@ -432,7 +448,7 @@ private slots:
         QFETCH(QString, mapBefore);
         QTemporaryDir programDir, install;
         writeFile(install.filePath(QStringLiteral("QUAKE2.EXE")), "MZ");
-        AppState state;
+        WorkingDirectories state;
         state.programDir = programDir.path();
         TFormPath setup(state, m_dialogs);
         setup.EditInstall->setText(install.path());
@@ -473,7 +489,7 @@ private slots:
         QFETCH(QString, startsAt);
         QTemporaryDir programDir, install, own, cwd;
         QDir::setCurrent(cwd.path());
-        AppState state;
+        WorkingDirectories state;
         state.programDir = programDir.path();
         TFormPath setup(state, m_dialogs);
         setup.EditInstall->setText(install.path());
@@ -659,7 +675,7 @@ private slots:
             else
                 rejectModal(modal);
         });
-        form.MMHelpAbout->trigger();
+        child<QAction>(form, "MMHelpAbout")->trigger();
         QCOMPARE(user.seen, 1);
         QVERIFY(wasAbout);
         QVERIFY(!form.findChild<TAboutForm*>());

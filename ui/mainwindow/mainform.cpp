@@ -1,107 +1,55 @@
-// The main window's shell: layout, menu, start-up steps, window presets and the shell commands.
 #include "ui/mainwindow/mainform.h"
 
-#include "analysis/stocklists.h"
-#include "core/inifile.h"
+#include "packaging/packrun.h"
 #include "packaging/zipmaster.h"
 #include "ui/about.h"
 #include "ui/formpath.h"
-#include "ui/mainwindow/packagegrid.h"
+#include "ui/formupdate.h"
+#include "ui/mainwindow/includelistpanel.h"
+#include "ui/mainwindow/maplistpanel.h"
+#include "ui/mainwindow/packagepanel.h"
+#include "ui/mainwindow/panelwidgets.h"
 #include "ui/mainwindow/windowpreset.h"
+#include "ui/progressform.h"
+#include "ui/sfxform.h"
 #include "ui/userdialogs.h"
 
 #include <QAction>
-#include <QCheckBox>
+#include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QFrame>
-#include <QGroupBox>
-#include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QItemSelectionModel>
-#include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTableView>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace tolvex {
 
 namespace {
-
-template <class W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-// Panels are flat: no outer bevel.
-QFrame* panel(QWidget* parent, const char* name) {
-    auto* frame = named(new QFrame(parent), name);
-    frame->setFrameShape(QFrame::NoFrame);
-    return frame;
-}
-
-QBoxLayout* tightLayout(QBoxLayout* layout, int margin = 0) {
-    layout->setContentsMargins(margin, margin, margin, margin);
-    layout->setSpacing(0);
-    return layout;
-}
-
-// Speed buttons take no keyboard focus.
-QToolButton* speedButton(QWidget* parent, const char* name, const char* caption, int left,
-                         int top) {
-    auto* button = named(new QToolButton(parent), name);
-    button->setText(QLatin1String(caption));
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setGeometry(left, top, 41, 17);
-    return button;
-}
-
-// Check boxes and push buttons are left out of the Tab order but take focus when clicked.
-QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption, int top, bool ticked) {
-    auto* box = named(new QCheckBox(QLatin1String(caption), parent), name);
-    box->setFocusPolicy(Qt::ClickFocus);
-    box->setChecked(ticked);
-    box->setGeometry(12, top, 120, 17);
-    return box;
-}
-
-QPushButton* pushButton(QWidget* parent, const char* name, const char* caption, int top) {
-    auto* button = named(new QPushButton(QLatin1String(caption), parent), name);
-    button->setFocusPolicy(Qt::ClickFocus);
-    button->setGeometry(7, top, 51, 17);
-    return button;
-}
-
-QListWidget* listBox(QWidget* parent, const char* name, const char* hint) {
-    auto* list = named(new QListWidget(parent), name);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setToolTip(QLatin1String(hint));
-    return list;
-}
-
 QAction* menuItem(QMenu* menu, const char* name, const char* caption) {
-    auto* action = named(new QAction(QLatin1String(caption), menu), name);
+    auto* action = new QAction(QLatin1String(caption), menu);
+    action->setObjectName(QLatin1String(name));
     menu->addAction(action);
     return action;
 }
 
-QStringList listTexts(const QListWidget* list) {
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
-    return texts;
+// The scan and the refresh report to the given progress, else to the window's own.
+ScanProgress& scanProgressOf(const MainFormServices& services, TFormUpdate* own) {
+    return services.scanProgress ? *services.scanProgress : *own;
 }
 
+QMenu* menu(QMenuBar* bar, const char* name, const char* caption) {
+    QMenu* menu = bar->addMenu(QLatin1String(caption));
+    menu->setObjectName(QLatin1String(name));
+    return menu;
+}
 } // namespace
 
 TMainForm::TMainForm(const MainFormServices& services, const QString& programDir, QWidget* parent)
-    : QMainWindow(parent), m_services(services) {
+    : QMainWindow(parent), m_services(services),
+      m_session(*services.dialogs), m_context{m_session, *services.dialogs, services.sound,
+                                              QString()} {
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
@@ -113,236 +61,130 @@ TMainForm::TMainForm(const MainFormServices& services, const QString& programDir
 
     // FormCreate. Step 1, the instance guard, runs in main() before any window exists.
     // 2. The program directory, fixed for the run.
-    m_state.programDir = programDir;
+    WorkingDirectories& dirs = m_session.directories();
+    dirs.programDir = programDir;
     // 3.
     SetUpPackageGrid();
     // 4. The directories from the settings file, or the directory setup before the window shows.
-    const QString settings = m_state.settingsPath();
-    if (QFileInfo::exists(settings)) {
-        const IniFile ini(settings);
-        m_state.gameInstallDir = ini.readString(kPathSection, kGameInstallDirKey, QString());
-        m_state.defaultOutputDir = ini.readString(kPathSection, kDefaultOutputDirKey, QString());
-        m_state.defaultMapDir = ini.readString(kPathSection, kDefaultMapDirKey, QString());
-    } else {
+    if (QFileInfo::exists(dirs.settingsPath()))
+        dirs.readFromSettings();
+    else
         MMOptionDirClick();
-    }
-    // 5. The six lists start empty.
-    m_state.stock = StockLists();
-    m_state.findings.clear();
-    m_state.customList.clear();
-    // 6.
-    LoadStockLists(m_state.programDir, m_state.stock, dialogs());
+    // 5. The six lists start empty. 6.
+    m_session.freeLists();
+    m_session.loadStockLists();
 
     // The windows that live for the whole run.
-    setUpListsArea();
-    setUpPackagingArea();
+    m_mapListPanel->createMapPicker();
+    m_formUpdate = new TFormUpdate(this);
+    m_zipMaster = std::make_unique<ZipMaster>();
+    m_zipMaster->OnProgress = [this](ProgressType type, const QString& fileName, qint64 size) {
+        ZipMasterProgress(type, fileName, size);
+    };
 }
 
 TMainForm::~TMainForm() = default;
 
 void TMainForm::buildMenu() {
     QMenuBar* bar = menuBar();
-    MMFile = named(bar->addMenu(QStringLiteral("&File")), "MMFile");
-    MMFileZip = menuItem(MMFile, "MMFileZip", "Make &Zip...");
-    N1 = named(MMFile->addSeparator(), "N1");
-    MMFileExit = menuItem(MMFile, "MMFileExit", "E&xit");
+    m_fileMenu = menu(bar, "MMFile", "&File");
+    m_makeZip = menuItem(m_fileMenu, "MMFileZip", "Make &Zip...");
+    m_fileMenu->addSeparator()->setObjectName(QStringLiteral("N1"));
+    m_exit = menuItem(m_fileMenu, "MMFileExit", "E&xit");
 
-    MMOption = named(bar->addMenu(QStringLiteral("&Option")), "MMOption");
-    MMOptionDir = menuItem(MMOption, "MMOptionDir", "&Directories...");
-    MMOptionSfx = menuItem(MMOption, "MMOptionSfx", "Sf&x...");
-    MMOptionAutoSfx = menuItem(MMOption, "MMOptionAutoSfx", "&Auto Convert to Sfx");
-    MMOptionAutoSfx->setCheckable(true);
+    m_optionMenu = menu(bar, "MMOption", "&Option");
+    m_directories = menuItem(m_optionMenu, "MMOptionDir", "&Directories...");
+    m_sfx = menuItem(m_optionMenu, "MMOptionSfx", "Sf&x...");
+    m_autoSfx = menuItem(m_optionMenu, "MMOptionAutoSfx", "&Auto Convert to Sfx");
+    m_autoSfx->setCheckable(true);
 
-    MMWindow = named(bar->addMenu(QStringLiteral("&Window")), "MMWindow");
-    MMWindow640 = menuItem(MMWindow, "MMWindow640", "640x480");
-    MMWindow800 = menuItem(MMWindow, "MMWindow800", "800x600");
-    MMWindow1024 = menuItem(MMWindow, "MMWindow1024", "1024x768");
+    m_windowMenu = menu(bar, "MMWindow", "&Window");
+    m_window640 = menuItem(m_windowMenu, "MMWindow640", "640x480");
+    m_window800 = menuItem(m_windowMenu, "MMWindow800", "800x600");
+    m_window1024 = menuItem(m_windowMenu, "MMWindow1024", "1024x768");
 
-    MMhelp = named(bar->addMenu(QStringLiteral("&Help")), "MMhelp");
-    MMHelpAbout = menuItem(MMhelp, "MMHelpAbout", "About...");
+    m_helpMenu = menu(bar, "MMhelp", "&Help");
+    m_about = menuItem(m_helpMenu, "MMHelpAbout", "About...");
 }
 
 void TMainForm::buildLayout() {
-    StatusBar = named(new QStatusBar(this), "StatusBar");
-    StatusBar->setFixedHeight(19);
-    setStatusBar(StatusBar);
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar"));
+    m_statusBar->setFixedHeight(19);
+    setStatusBar(m_statusBar);
 
     auto* client = new QWidget(this);
     setCentralWidget(client);
     auto* clientLayout = tightLayout(new QHBoxLayout(client));
 
-    // Left column: the map list over its buttons and the scan options.
-    PanelL = panel(client, "PanelL");
-    PanelL->setFixedWidth(161);
-    clientLayout->addWidget(PanelL);
-    auto* leftLayout = tightLayout(new QVBoxLayout(PanelL));
+    // Left: the map list over its buttons and the scan options.
+    m_mapListPanel = new MapListPanel(m_context, client);
+    clientLayout->addWidget(m_mapListPanel);
 
-    PanelLT = panel(PanelL, "PanelLT");
-    leftLayout->addWidget(PanelLT, 1);
-    // The map list is kept in its case-insensitive order by the map list commands; Qt's own
-    // sorting compares with letter case, so it stays off.
-    ListBoxMaps = listBox(PanelLT, "ListBoxMaps", "Map List");
-    tightLayout(new QVBoxLayout(PanelLT), 4)->addWidget(ListBoxMaps);
-
-    PanelLB = panel(PanelL, "PanelLB");
-    PanelLB->setFixedHeight(210);
-    leftLayout->addWidget(PanelLB);
-    SpdBtnAdd = speedButton(PanelLB, "SpdBtnAdd", "Add", 8, 6);
-    SpdBtnDelete = speedButton(PanelLB, "SpdBtnDelete", "Delete", 60, 6);
-    SpdBtnLoad = speedButton(PanelLB, "SpdBtnLoad", "Load", 112, 6);
-    SpdBtnClear = speedButton(PanelLB, "SpdBtnClear", "Clear", 60, 26);
-    SpdBtnSave = speedButton(PanelLB, "SpdBtnSave", "Save", 112, 26);
-
-    GBCheckFor = named(new QGroupBox(QStringLiteral("Check For"), PanelLB), "GBCheckFor");
-    GBCheckFor->setGeometry(4, 48, 153, 78);
-    CBSky = checkBox(GBCheckFor, "CBSky", "Sky", 18, true);
-    CBSounds = checkBox(GBCheckFor, "CBSounds", "Sounds", 37, true);
-    CBTextures = checkBox(GBCheckFor, "CBTextures", "Textures", 56, true);
-
-    GBInclude = named(new QGroupBox(QStringLiteral("Include"), PanelLB), "GBInclude");
-    GBInclude->setGeometry(4, 128, 153, 78);
-    CBBsp = checkBox(GBInclude, "CBBsp", ".bsp", 18, true);
-    CBMap = checkBox(GBInclude, "CBMap", ".map", 37, false);
-    CBFileId = checkBox(GBInclude, "CBFileId", ".txt", 56, false);
-
-    // Right area: the package contents over the include list and the preview.
-    PanelR = panel(client, "PanelR");
-    clientLayout->addWidget(PanelR, 1);
-    auto* rightLayout = tightLayout(new QVBoxLayout(PanelR));
-
-    PanelRT = panel(PanelR, "PanelRT");
-    rightLayout->addWidget(PanelRT, 1);
-    auto* topLayout = tightLayout(new QVBoxLayout(PanelRT));
-    PanelRTT = named(new QLabel(QStringLiteral("PACKAGE CONTENTS"), PanelRT), "PanelRTT");
-    PanelRTT->setFixedHeight(25);
-    PanelRTT->setAlignment(Qt::AlignCenter);
-    QFont titleFont(QStringLiteral("Arial"));
-    titleFont.setPixelSize(13);
-    titleFont.setBold(true);
-    PanelRTT->setFont(titleFont);
-    PanelRTT->setAutoFillBackground(true);
-    QPalette silver = PanelRTT->palette();
-    silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    PanelRTT->setPalette(silver);
-    topLayout->addWidget(PanelRTT);
-    SortGridFiles = named(new QTableView(PanelRT), "SortGridFiles");
-    topLayout->addWidget(SortGridFiles, 1);
-    setUpViewArea();
-
-    PanelRB = panel(PanelR, "PanelRB");
-    PanelRB->setFixedHeight(146);
-    rightLayout->addWidget(PanelRB);
-    auto* bottomLayout = tightLayout(new QHBoxLayout(PanelRB));
-
-    PanelRBL = panel(PanelRB, "PanelRBL");
-    bottomLayout->addWidget(PanelRBL, 1);
-    auto* includeAreaLayout = tightLayout(new QHBoxLayout(PanelRBL));
-
-    PanelRBLL = panel(PanelRBL, "PanelRBLL");
-    includeAreaLayout->addWidget(PanelRBLL, 1);
-    auto* includeLayout = tightLayout(new QVBoxLayout(PanelRBLL));
-    PanelRBLLT = named(new QLabel(QStringLiteral("Also Include ..."), PanelRBLL), "PanelRBLLT");
-    PanelRBLLT->setFixedHeight(25);
-    PanelRBLLT->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QFont bold = font();
-    bold.setBold(true);
-    PanelRBLLT->setFont(bold);
-    includeLayout->addWidget(PanelRBLLT);
-    ListBoxInclude = listBox(PanelRBLL, "ListBoxInclude", "Include List");
-    includeLayout->addWidget(ListBoxInclude, 1);
-
-    PanelRBLR = panel(PanelRBL, "PanelRBLR");
-    PanelRBLR->setFixedWidth(64);
-    includeAreaLayout->addWidget(PanelRBLR);
-    BtnAdd = pushButton(PanelRBLR, "BtnAdd", "Add", 28);
-    BtnDelete = pushButton(PanelRBLR, "BtnDelete", "Delete", 50);
-    BtnClear = pushButton(PanelRBLR, "BtnClear", "Clear", 72);
-    BtnLoad = pushButton(PanelRBLR, "BtnLoad", "Load", 94);
-    BtnSave = pushButton(PanelRBLR, "BtnSave", "Save", 116);
-
-    PanelRBR = named(new QFrame(PanelRB), "PanelRBR");
-    PanelRBR->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    PanelRBR->setLineWidth(1);
-    PanelRBR->setFixedWidth(143);
-    PanelRBR->setToolTip(QStringLiteral("Image Preview"));
-    bottomLayout->addWidget(PanelRBR);
-    Image = named(new QLabel(PanelRBR), "Image");
-    Image->setAlignment(Qt::AlignCenter);
-    // The picture is scaled to the panel; it must not make the panel grow.
-    Image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    tightLayout(new QVBoxLayout(PanelRBR))->addWidget(Image);
+    // Right: the package contents over the include list and the preview.
+    QFrame* right = flatPanel(client, "PanelR");
+    clientLayout->addWidget(right, 1);
+    auto* rightLayout = tightLayout(new QVBoxLayout(right));
+    QFrame* bottom = flatPanel(right, "PanelRB");
+    m_packagePanel = new PackagePanel(m_context, right, bottom);
+    rightLayout->addWidget(m_packagePanel, 1);
+    bottom->setFixedHeight(146);
+    rightLayout->addWidget(bottom);
+    auto* bottomLayout = tightLayout(new QHBoxLayout(bottom));
+    m_includeListPanel = new IncludeListPanel(m_context, bottom);
+    bottomLayout->addWidget(m_includeListPanel, 1);
+    bottomLayout->addWidget(m_packagePanel->previewBox());
 }
 
 void TMainForm::connectHandlers() {
-    connect(SpdBtnAdd, &QToolButton::clicked, this, &TMainForm::SpdBtnAddClick);
-    connect(SpdBtnDelete, &QToolButton::clicked, this, &TMainForm::SpdBtnDeleteClick);
-    connect(SpdBtnClear, &QToolButton::clicked, this, &TMainForm::SpdBtnClearClick);
-    connect(SpdBtnLoad, &QToolButton::clicked, this, &TMainForm::SpdBtnLoadClick);
-    connect(SpdBtnSave, &QToolButton::clicked, this, &TMainForm::SpdBtnSaveClick);
-    for (QCheckBox* box : {CBSky, CBSounds, CBTextures, CBBsp, CBMap})
-        connect(box, &QCheckBox::clicked, this, &TMainForm::CBCheckClick);
-    connect(CBFileId, &QCheckBox::clicked, this, &TMainForm::CBFileIdClick);
+    connect(m_mapListPanel, &MapListPanel::mapListChanged, this, &TMainForm::followMapListChange);
+    connect(m_includeListPanel, &IncludeListPanel::packageChanged, this,
+            &TMainForm::RefreshPackageView);
 
-    connect(BtnAdd, &QPushButton::clicked, this, &TMainForm::BtnAddClick);
-    connect(BtnDelete, &QPushButton::clicked, this, &TMainForm::BtnDeleteClick);
-    connect(BtnClear, &QPushButton::clicked, this, &TMainForm::BtnClearClick);
-    connect(BtnLoad, &QPushButton::clicked, this, &TMainForm::BtnLoadClick);
-    connect(BtnSave, &QPushButton::clicked, this, &TMainForm::BtnSaveClick);
-
-    connect(MMFileZip, &QAction::triggered, this, &TMainForm::MMFileZipClick);
-    connect(MMFileExit, &QAction::triggered, this, &TMainForm::MMFileExitClick);
-    connect(MMOptionDir, &QAction::triggered, this, &TMainForm::MMOptionDirClick);
-    connect(MMOptionSfx, &QAction::triggered, this, &TMainForm::MMOptionSfxClick);
-    connect(MMOptionAutoSfx, &QAction::triggered, this, &TMainForm::MMOptionAutoSfxClick);
-    connect(MMWindow640, &QAction::triggered, this, &TMainForm::MMWindow640Click);
-    connect(MMWindow800, &QAction::triggered, this, &TMainForm::MMWindow800Click);
-    connect(MMWindow1024, &QAction::triggered, this, &TMainForm::MMWindow1024Click);
-    connect(MMHelpAbout, &QAction::triggered, this, &TMainForm::MMHelpAboutClick);
-
-    // Grid row 0 is the title row, so a model row is one grid row further down.
-    if (QItemSelectionModel* selection = SortGridFiles->selectionModel()) {
-        connect(selection, &QItemSelectionModel::currentChanged, this,
-                [this](const QModelIndex& current, const QModelIndex&) {
-                    if (current.isValid())
-                        SortGridFilesSelectCell(current.column(), current.row() + 1);
-                });
-    }
-}
-
-QStringList TMainForm::mapList() const {
-    return listTexts(ListBoxMaps);
-}
-QStringList TMainForm::includeList() const {
-    return listTexts(ListBoxInclude);
+    connect(m_makeZip, &QAction::triggered, this, &TMainForm::MMFileZipClick);
+    connect(m_exit, &QAction::triggered, this, &TMainForm::MMFileExitClick);
+    connect(m_directories, &QAction::triggered, this, &TMainForm::MMOptionDirClick);
+    connect(m_sfx, &QAction::triggered, this, &TMainForm::MMOptionSfxClick);
+    connect(m_autoSfx, &QAction::triggered, this, &TMainForm::MMOptionAutoSfxClick);
+    connect(m_window640, &QAction::triggered, this, &TMainForm::MMWindow640Click);
+    connect(m_window800, &QAction::triggered, this, &TMainForm::MMWindow800Click);
+    connect(m_window1024, &QAction::triggered, this, &TMainForm::MMWindow1024Click);
+    connect(m_about, &QAction::triggered, this, &TMainForm::MMHelpAboutClick);
 }
 
 void TMainForm::SetUpPackageGrid() {
-    SortGridModel->setColumnCount(4);
-    SortGridModel->setRowCount(2);
-    const char* titles[] = {"File Name", "Type", "Directory", "Exists"};
-    const int widths[] = {110, 48, 230, 2000};
-    for (int c = 0; c < 4; ++c)
-        SortGridModel->setCell(0, c, QLatin1String(titles[c]));
-    for (int c = 0; c < 4; ++c)
-        SortGridFiles->setColumnWidth(c, widths[c]);
-    MMFileZip->setEnabled(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{SpdBtnClear, SpdBtnDelete, SpdBtnSave,
-                                                      BtnClear, BtnDelete, BtnSave})
-        w->setEnabled(false);
+    m_packagePanel->setUpGrid();
+    m_makeZip->setEnabled(false);
+    m_mapListPanel->disableListButtons();
+    m_includeListPanel->disableListButtons();
 }
 
-void TMainForm::UpdateMapListButtons() {
-    const bool any = ListBoxMaps->count() > 0;
-    SpdBtnDelete->setEnabled(any);
-    SpdBtnSave->setEnabled(any);
-    SpdBtnClear->setEnabled(any);
+void TMainForm::followMapListChange(bool clearPreview) {
+    m_mapListPanel->UpdateMapListButtons();
+    ScanMapList();
+    RefreshPackageView();
+    if (clearPreview)
+        ClearPreview();
 }
 
-void TMainForm::UpdateIncludeListButtons() {
-    const bool any = ListBoxInclude->count() > 0;
-    BtnDelete->setEnabled(any);
-    BtnSave->setEnabled(any);
-    BtnClear->setEnabled(any);
+void TMainForm::ScanMapList() {
+    m_session.options() = m_mapListPanel->scanOptions();
+    m_mapListPanel->removeScannedOut(m_session.rescan(scanProgressOf(m_services, m_formUpdate)));
+}
+
+void TMainForm::RefreshPackageView() {
+    UpdateZipCommand();
+    m_packagePanel->refresh(m_session.customList(), m_session.directories().gameInstallDir,
+                            scanProgressOf(m_services, m_formUpdate));
+}
+
+void TMainForm::UpdateZipCommand() {
+    m_makeZip->setEnabled(!m_session.customList().isEmpty());
+}
+
+void TMainForm::ClearPreview() {
+    if (m_session.mapList().isEmpty())
+        m_packagePanel->clearPicture();
 }
 
 void TMainForm::ApplyWindowPreset(int width, int height) {
@@ -373,20 +215,63 @@ void TMainForm::MMFileExitClick() {
 }
 
 void TMainForm::MMOptionDirClick() {
-    TFormPath setup(m_state, dialogs(), this);
+    TFormPath setup(m_session.directories(), m_context.dialogs, this);
     setup.exec();
 }
 
 void TMainForm::MMOptionAutoSfxClick() {
     // The action is checkable, so Qt has already flipped the tick when the menu triggers it;
     // this handler is what a caller without the menu uses.
-    if (sender() != MMOptionAutoSfx)
-        MMOptionAutoSfx->setChecked(!MMOptionAutoSfx->isChecked());
+    if (sender() != m_autoSfx)
+        m_autoSfx->setChecked(!m_autoSfx->isChecked());
 }
 
 void TMainForm::MMHelpAboutClick() {
     TAboutForm about(this);
     about.exec();
+}
+
+void TMainForm::MMOptionSfxClick() {
+    TSfxForm form(m_session.directories().programDir, m_context.dialogs, m_customIconPath, this);
+    form.exec();
+}
+
+void TMainForm::ZipMasterProgress(ProgressType type, const QString& fileName, qint64 size) {
+    const PackProgressUpdate update = m_packProgress.report(type, fileName, size);
+    if (m_progressForm)
+        m_progressForm->apply(update);
+    // The window system handles what is pending, so that the window repaints and Cancel can be
+    // pressed.
+    QCoreApplication::processEvents();
+}
+
+void TMainForm::MMFileZipClick() {
+    FileDialogOptions options;
+    options.title = QStringLiteral("Save to ...");
+    options.filter = QStringLiteral("Zip Files (*.zip)|*.zip");
+    options.defaultExtension = QStringLiteral("zip");
+    options.directory = m_session.directories().defaultOutputDir;
+    const QString chosen = m_context.runSaveDialog(this, options);
+    if (chosen.isEmpty())
+        return;
+
+    // The progress window is modal: while packing runs the main window takes no commands.
+    auto* form = new TProgressForm(this);
+    m_progressForm = form;
+    connect(form, &TProgressForm::cancelRequested, this, [this] { m_zipMaster->Cancel(); });
+    m_statusBar->showMessage(QStringLiteral("Packing..."));
+    form->setWindowModality(Qt::ApplicationModal);
+    form->show();
+
+    m_session.options() = m_mapListPanel->scanOptions();
+    const PackOutcome outcome = m_session.pack(
+        *m_zipMaster, withDefaultExtension(chosen, QStringLiteral("zip")), m_autoSfx->isChecked());
+
+    m_progressForm = nullptr;
+    form->hide();
+    delete form;
+    m_statusBar->clearMessage();
+    m_context.dialogs.showMessage(outcome.kind, outcome.message);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -400,12 +285,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     // FormClose: free the six lists; closing the main window ends the application.
-    m_state.stock.sky.clear();
-    m_state.stock.sound.clear();
-    m_state.stock.texture.clear();
-    m_state.findings.sounds.clear();
-    m_state.findings.textures.clear();
-    m_state.customList.clear();
+    m_session.freeLists();
     event->accept();
 }
 

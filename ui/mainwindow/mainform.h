@@ -1,34 +1,30 @@
 #pragma once
-// The main window. Its handlers are defined beside the area they belong to:
-//   app/mainform.cpp                 shell: start-up, layout, menu, presets, directories, About
-//   analysis/mainform_view.cpp       scan, package contents view, preview
-//   lists/mainform_lists.cpp         map list and include list commands
-//   packaging/mainform_packaging.cpp packing, its progress, the self-extractor options
-// Every control carries its name as objectName so tests find it with findChild.
+// The main window: a frame over its three panels (the map list with its options, the package
+// contents with the preview, the include list), the menu and the status bar. It runs the
+// start-up steps, the shell's commands and packing, and the follow-ups that tie the panels
+// together (rescan and refresh after a list command). Every control carries its given name as
+// objectName, so tests find it with findChild.
 
-#include "session/appstate.h"
+#include "packaging/packprogress.h"
+#include "session/packagesession.h"
+#include "ui/mainwindow/mainwindowcontext.h"
 
 #include <QMainWindow>
 #include <memory>
 
 class QAction;
-class QCheckBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QListWidget;
 class QMenu;
-class QPushButton;
 class QStatusBar;
-class QTableView;
-class QToolButton;
 
 namespace tolvex {
 
-class PackageGridModel;
+class IncludeListPanel;
+class MapListPanel;
+class PackagePanel;
+class ScanProgress;
 class SoundPlayer;
 class TFormUpdate;
-class TOpenMapDialog;
+class TProgressForm;
 class UserDialogs;
 class ZipMaster;
 
@@ -36,6 +32,9 @@ class ZipMaster;
 struct MainFormServices {
     UserDialogs* dialogs = nullptr; // message boxes and file pickers
     SoundPlayer* sound = nullptr;   // preview sound
+    // Shows the progress of the scan and the refresh; the window's own progress window when
+    // none is given.
+    ScanProgress* scanProgress = nullptr;
 };
 
 class TMainForm : public QMainWindow {
@@ -46,104 +45,62 @@ public:
               QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    AppState& state() { return m_state; }
-    UserDialogs& dialogs() { return *m_services.dialogs; }
+    PackageSession& session() { return m_session; }
 
-    // The entries of the map list and the lines of the include list, in their order.
-    QStringList mapList() const;
-    QStringList includeList() const;
-
-    // --- shell (app/mainform.cpp)
+    // The operations the commands share.
     void SetUpPackageGrid();
-    void UpdateMapListButtons();
-    void UpdateIncludeListButtons();
-    void ApplyWindowPreset(int width, int height);
-    void MMWindow640Click();
-    void MMWindow800Click();
-    void MMWindow1024Click();
-    void MMFileExitClick();
-    void MMOptionDirClick();
-    void MMOptionAutoSfxClick();
-    void MMHelpAboutClick();
-
-    // --- scan, view, preview (analysis/mainform_view.cpp)
     void ScanMapList();
     void RefreshPackageView();
     void UpdateZipCommand();
-    void SortGridFilesSelectCell(int column, int row);
     void ClearPreview();
+    void ApplyWindowPreset(int width, int height);
 
-    // --- map list and include list (lists/mainform_lists.cpp)
-    void SpdBtnAddClick();
-    void SpdBtnDeleteClick();
-    void SpdBtnClearClick();
-    void SpdBtnLoadClick();
-    void SpdBtnSaveClick();
-    void CBCheckClick();
-    void CBFileIdClick();
-    void BtnAddClick();
-    void BtnDeleteClick();
-    void BtnClearClick();
-    void BtnLoadClick();
-    void BtnSaveClick();
-    static void RemoveEmptyEntries(QListWidget* list);
-
-    // --- packing (packaging/mainform_packaging.cpp)
+    // The menu's commands.
     void MMFileZipClick();
+    void MMFileExitClick();
+    void MMOptionDirClick();
     void MMOptionSfxClick();
-
-    // Controls, by their names.
-    QStatusBar* StatusBar = nullptr;
-    QFrame *PanelL = nullptr, *PanelLT = nullptr, *PanelLB = nullptr;
-    QListWidget* ListBoxMaps = nullptr;
-    QToolButton *SpdBtnAdd = nullptr, *SpdBtnDelete = nullptr, *SpdBtnLoad = nullptr,
-                *SpdBtnClear = nullptr, *SpdBtnSave = nullptr;
-    QGroupBox *GBCheckFor = nullptr, *GBInclude = nullptr;
-    QCheckBox *CBSky = nullptr, *CBSounds = nullptr, *CBTextures = nullptr, *CBBsp = nullptr,
-              *CBMap = nullptr, *CBFileId = nullptr;
-    QFrame *PanelR = nullptr, *PanelRT = nullptr;
-    QLabel* PanelRTT = nullptr;
-    QTableView* SortGridFiles = nullptr;
-    PackageGridModel* SortGridModel = nullptr;
-    QFrame *PanelRB = nullptr, *PanelRBR = nullptr, *PanelRBL = nullptr, *PanelRBLR = nullptr,
-           *PanelRBLL = nullptr;
-    QLabel* Image = nullptr;
-    QPushButton *BtnAdd = nullptr, *BtnDelete = nullptr, *BtnClear = nullptr, *BtnLoad = nullptr,
-                *BtnSave = nullptr;
-    QLabel* PanelRBLLT = nullptr;
-    QListWidget* ListBoxInclude = nullptr;
-
-    QMenu *MMFile = nullptr, *MMOption = nullptr, *MMWindow = nullptr, *MMhelp = nullptr;
-    QAction *MMFileZip = nullptr, *N1 = nullptr, *MMFileExit = nullptr, *MMOptionDir = nullptr,
-            *MMOptionSfx = nullptr, *MMOptionAutoSfx = nullptr, *MMWindow640 = nullptr,
-            *MMWindow800 = nullptr, *MMWindow1024 = nullptr, *MMHelpAbout = nullptr;
-
-    // Windows that live for the whole run, created at start-up after the main window.
-    TOpenMapDialog* OpenMapDialog = nullptr;
-    TFormUpdate* FormUpdate = nullptr;
-    std::unique_ptr<ZipMaster> zipMaster;
-
-    // The name the shared save dialog offers next: the one last chosen by any of its users.
-    QString saveDialogFileName;
+    void MMOptionAutoSfxClick();
+    void MMWindow640Click();
+    void MMWindow800Click();
+    void MMWindow1024Click();
+    void MMHelpAboutClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildLayout();
     void buildMenu();
+    void buildLayout();
     void connectHandlers();
-    // Each area sets up what it owns. setUpViewArea (grid model and settings, scan progress
-    // window) is called by the layout right after SortGridFiles is created; the other two (map
-    // picker; archive component) by the constructor after the start-up steps.
-    void setUpViewArea();
-    void setUpListsArea();
-    void setUpPackagingArea();
+    // After a map list command: UpdateMapListButtons, the scan, the refresh, and for "Delete",
+    // "Clear" and "Load" ClearPreview.
+    void followMapListChange(bool clearPreview);
+    // OnProgress of the archive component during a packing run.
+    void ZipMasterProgress(ProgressType type, const QString& fileName, qint64 size);
 
     MainFormServices m_services;
-    AppState m_state;
+    PackageSession m_session;
+    MainWindowContext m_context;
+    // The packing progress counters live for the whole run of the program; the icon chosen
+    // under "Other" in the self-extractor options outlives each opening of that dialog.
+    PackProgress m_packProgress;
+    QString m_customIconPath;
+    std::unique_ptr<ZipMaster> m_zipMaster;
+    TProgressForm* m_progressForm = nullptr; // while packing runs
+    TFormUpdate* m_formUpdate = nullptr;
     bool m_shownOnce = false;
+
+    MapListPanel* m_mapListPanel = nullptr;
+    PackagePanel* m_packagePanel = nullptr;
+    IncludeListPanel* m_includeListPanel = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    QMenu *m_fileMenu = nullptr, *m_optionMenu = nullptr, *m_windowMenu = nullptr,
+          *m_helpMenu = nullptr;
+    QAction *m_makeZip = nullptr, *m_exit = nullptr, *m_directories = nullptr, *m_sfx = nullptr,
+            *m_autoSfx = nullptr, *m_window640 = nullptr, *m_window800 = nullptr,
+            *m_window1024 = nullptr, *m_about = nullptr;
 };
 
 } // namespace tolvex

@@ -2,6 +2,7 @@
 // the menus opened and walked with their access keys.
 #include "support/fakedialogs.h"
 #include "support/testsupport.h"
+#include "support/windowtest.h"
 #include "ui/mainwindow/mainform.h"
 
 #include <QAction>
@@ -46,7 +47,7 @@ private slots:
     // Tab walks the map list, the package contents and the include list, and comes round again;
     // the buttons and check boxes stay out of it, as the window is laid out to behave.
     void tabOrder() {
-        m_form->ListBoxMaps->setFocus(Qt::TabFocusReason);
+        child<QListWidget>(m_form, "ListBoxMaps")->setFocus(Qt::TabFocusReason);
         QStringList order{QApplication::focusWidget()->objectName()};
         for (int i = 0; i < 3; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -80,36 +81,39 @@ private slots:
         }
         QCOMPARE(menuKeys, QList<QChar>({'f', 'o', 'w', 'h'}));
 
-        m_form->ListBoxMaps->setFocus();
+        child<QListWidget>(m_form, "ListBoxMaps")->setFocus();
         QTest::keyClick(m_form.get(), Qt::Key_O, Qt::AltModifier);
-        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(m_form->MMOption));
+        QTRY_COMPARE(QApplication::activePopupWidget(),
+                     static_cast<QWidget*>(child<QMenu>(m_form, "MMOption")));
         // Within the open menu the item's key chooses it: "&Auto Convert to Sfx" flips its tick.
-        QVERIFY(!m_form->MMOptionAutoSfx->isChecked());
-        QTest::keyClick(m_form->MMOption, Qt::Key_A);
+        QVERIFY(!child<QAction>(m_form, "MMOptionAutoSfx")->isChecked());
+        QTest::keyClick(child<QMenu>(m_form, "MMOption"), Qt::Key_A);
         QTRY_VERIFY(!QApplication::activePopupWidget());
-        QVERIFY(m_form->MMOptionAutoSfx->isChecked());
+        QVERIFY(child<QAction>(m_form, "MMOptionAutoSfx")->isChecked());
     }
 
     // The list commands from the keyboard: with the focus in a list, Delete, Ctrl+S and Ctrl+O do
     // what its buttons do; Delete and Save only while their buttons are enabled.
     void listCommandKeys() {
-        QListWidget* rules = m_form->ListBoxInclude;
+        QListWidget* rules = child<QListWidget>(m_form, "ListBoxInclude");
         rules->setFocus(Qt::TabFocusReason);
         QTest::keyClick(rules, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(m_dialogs.saveRequests.isEmpty()); // nothing to save yet
 
-        rules->addItems({"/baseq2/a.txt", "/baseq2/b.txt"});
-        m_form->UpdateIncludeListButtons();
+        m_form->session().addFileRule(QStringLiteral("/baseq2/a.txt"));
+        m_form->session().addFileRule(QStringLiteral("/baseq2/b.txt"));
+        includeListPanel(m_form)->showIncludeList();
+        includeListPanel(m_form)->UpdateIncludeListButtons();
         rules->item(0)->setSelected(true);
         QTest::keyClick(rules, Qt::Key_Delete);
-        QCOMPARE(m_form->includeList(), QStringList{"/baseq2/b.txt"});
+        QCOMPARE(m_form->session().includeList(), QStringList{"/baseq2/b.txt"});
 
         QTest::keyClick(rules, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(m_dialogs.saveRequests.size(), 1);
         QCOMPARE(m_dialogs.saveRequests.last().title, QStringLiteral("Save Include List To..."));
 
-        m_form->ListBoxMaps->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(m_form->ListBoxMaps, Qt::Key_O, Qt::ControlModifier);
+        child<QListWidget>(m_form, "ListBoxMaps")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(child<QListWidget>(m_form, "ListBoxMaps"), Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(m_dialogs.openRequests.size(), 1);
         QCOMPARE(m_dialogs.openRequests.last().title, QStringLiteral("Load Map List From..."));
     }

@@ -2,6 +2,7 @@
 // window on the offscreen platform. Only message boxes, file pickers and sound are fakes.
 #include "support/fakedialogs.h"
 #include "support/testsupport.h"
+#include "support/windowtest.h"
 #include "ui/directorylistbox.h"
 #include "ui/filelistbox.h"
 #include "ui/forminclude.h"
@@ -86,12 +87,12 @@ struct World {
 
     // Presses "Add" and answers the picker with these files (Open), or cancels it.
     void pickMaps(const QStringList& names, bool open = true) {
-        TOpenMapDialog* picker = form->OpenMapDialog;
+        TOpenMapDialog* picker = child<TOpenMapDialog>(form, "OpenMapDialog");
         QTimer::singleShot(0, picker, [picker, names, open] {
             picker->FileListBox1->selectFileNames(names);
             (open ? picker->Button1 : picker->Button2)->click();
         });
-        form->SpdBtnAdd->click();
+        child<QToolButton>(form, "SpdBtnAdd")->click();
     }
 
     // Presses the include list's "Add" and runs `act` while the include dialog is up; `act`
@@ -104,7 +105,7 @@ struct World {
             if (dialog->isVisible())
                 dialog->reject();
         });
-        form->BtnAdd->click();
+        child<QPushButton>(includeListPanel(form), "BtnAdd")->click();
     }
 
     void typeRule(const QString& rule) {
@@ -114,15 +115,17 @@ struct World {
         });
     }
 
-    QStringList custom() const { return form->state().customList.toStringList(); }
+    QStringList custom() const { return form->session().customList().toStringList(); }
     QStringList messageLines() const { return dialogs.messages.lines(); }
     bool mapButtonsEnabled() const {
-        return form->SpdBtnDelete->isEnabled() && form->SpdBtnSave->isEnabled() &&
-               form->SpdBtnClear->isEnabled();
+        return child<QToolButton>(form, "SpdBtnDelete")->isEnabled() &&
+               child<QToolButton>(form, "SpdBtnSave")->isEnabled() &&
+               child<QToolButton>(form, "SpdBtnClear")->isEnabled();
     }
     bool includeButtonsEnabled() const {
-        return form->BtnDelete->isEnabled() && form->BtnSave->isEnabled() &&
-               form->BtnClear->isEnabled();
+        return child<QPushButton>(includeListPanel(form), "BtnDelete")->isEnabled() &&
+               child<QPushButton>(includeListPanel(form), "BtnSave")->isEnabled() &&
+               child<QPushButton>(includeListPanel(form), "BtnClear")->isEnabled();
     }
     void selectRows(QListWidget* list, const QList<int>& rows) {
         list->clearSelection();
@@ -160,7 +163,7 @@ private slots:
 
 void TestListsWindow::pickerListsMapFilesOfTheMapDirectory() {
     World w;
-    TOpenMapDialog* picker = w.form->OpenMapDialog;
+    TOpenMapDialog* picker = child<TOpenMapDialog>(w.form, "OpenMapDialog");
     QCOMPARE(picker->windowTitle(), QStringLiteral("Open/Add Maps..."));
     QVERIFY(picker->setDirectory(w.mapDir));
     // Normal files matching the mask only: no hidden file, no folder, no other extension.
@@ -182,41 +185,49 @@ void TestListsWindow::tabSkipsCheckBoxesAndButtons() {
     World w;
     TMainForm& f = *w.form;
     for (QWidget* widget : std::initializer_list<QWidget*>{
-             f.CBSky, f.CBSounds, f.CBTextures, f.CBBsp, f.CBMap, f.CBFileId, f.BtnAdd, f.BtnDelete,
-             f.BtnClear, f.BtnLoad, f.BtnSave})
+             child<QCheckBox>(f, "CBSky"), child<QCheckBox>(f, "CBSounds"),
+             child<QCheckBox>(f, "CBTextures"), child<QCheckBox>(f, "CBBsp"),
+             child<QCheckBox>(f, "CBMap"), child<QCheckBox>(f, "CBFileId"),
+             child<QPushButton>(includeListPanel(f), "BtnAdd"),
+             child<QPushButton>(includeListPanel(f), "BtnDelete"),
+             child<QPushButton>(includeListPanel(f), "BtnClear"),
+             child<QPushButton>(includeListPanel(f), "BtnLoad"),
+             child<QPushButton>(includeListPanel(f), "BtnSave")})
         QVERIFY2(!(widget->focusPolicy() & Qt::TabFocus), qPrintable(widget->objectName()));
     for (QWidget* widget : std::initializer_list<QWidget*>{
-             f.SpdBtnAdd, f.SpdBtnDelete, f.SpdBtnLoad, f.SpdBtnClear, f.SpdBtnSave})
+             child<QToolButton>(f, "SpdBtnAdd"), child<QToolButton>(f, "SpdBtnDelete"),
+             child<QToolButton>(f, "SpdBtnLoad"), child<QToolButton>(f, "SpdBtnClear"),
+             child<QToolButton>(f, "SpdBtnSave")})
         QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
-    QVERIFY(f.ListBoxMaps->focusPolicy() & Qt::TabFocus);
+    QVERIFY(child<QListWidget>(f, "ListBoxMaps")->focusPolicy() & Qt::TabFocus);
 }
 
 void TestListsWindow::addKeepsSortedPlaceAndNoRepeats() {
     World w;
     QVERIFY(!w.mapButtonsEnabled());
     w.pickMaps({QStringLiteral("Zcubes.bsp"), QStringLiteral("door.bsp")});
-    QCOMPARE(texts(w.form->ListBoxMaps),
+    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxMaps")),
              (QStringList{QStringLiteral("door.bsp"), QStringLiteral("Zcubes.bsp")}));
     QVERIFY(w.mapButtonsEnabled());
     // The scan and the refresh followed: both maps' own files, one grid row each, zip enabled.
     QVERIFY(w.custom().contains(kDoorBsp));
     QVERIFY(w.custom().contains(kCubesBsp));
-    QCOMPARE(w.form->SortGridModel->gridRowCount(), w.custom().size() + 1);
-    QVERIFY(w.form->MMFileZip->isEnabled());
+    QCOMPARE(gridModel(w.form)->gridRowCount(), w.custom().size() + 1);
+    QVERIFY(child<QAction>(w.form, "MMFileZip")->isEnabled());
     int doorRow = -1;
-    for (int row = 1; row < w.form->SortGridModel->gridRowCount(); ++row)
-        if (w.form->SortGridModel->cell(row, 0) == QLatin1String("door"))
+    for (int row = 1; row < gridModel(w.form)->gridRowCount(); ++row)
+        if (gridModel(w.form)->cell(row, 0) == QLatin1String("door"))
             doorRow = row;
     QVERIFY(doorRow > 0);
-    QCOMPARE(w.form->SortGridModel->cell(doorRow, 1), QStringLiteral("bsp"));
-    QCOMPARE(w.form->SortGridModel->cell(doorRow, 3), QStringLiteral("Yes"));
+    QCOMPARE(gridModel(w.form)->cell(doorRow, 1), QStringLiteral("bsp"));
+    QCOMPARE(gridModel(w.form)->cell(doorRow, 3), QStringLiteral("Yes"));
 
     // A name already listed in another letter case adds nothing; a new one goes to its place.
     // The picker reads the directory afresh, so a file that appeared since shows.
     writeFile(w.mapDir + QStringLiteral("/DOOR.BSP"),
               readFile(w.mapDir + QStringLiteral("/door.bsp")));
     w.pickMaps({QStringLiteral("DOOR.BSP"), QStringLiteral("ladder.map")});
-    QCOMPARE(texts(w.form->ListBoxMaps),
+    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxMaps")),
              (QStringList{QStringLiteral("door.bsp"), QStringLiteral("ladder.map"),
                           QStringLiteral("Zcubes.bsp")}));
     QVERIFY(w.messageLines().isEmpty());
@@ -228,7 +239,8 @@ void TestListsWindow::cancelledPickerStillRescans() {
     // The next scan drops a map whose file has gone; cancelling the picker still scans.
     QVERIFY(QFile::remove(w.mapDir + QStringLiteral("/Zcubes.bsp")));
     w.pickMaps({QStringLiteral("ladder.map")}, false);
-    QCOMPARE(texts(w.form->ListBoxMaps), QStringList{QStringLiteral("door.bsp")});
+    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxMaps")),
+             QStringList{QStringLiteral("door.bsp")});
     QVERIFY(!w.custom().contains(kCubesBsp));
     QCOMPARE(w.dialogs.messages.entries.size(), 1);
     QVERIFY(w.messageLines().first().contains(QStringLiteral("Zcubes.bsp")));
@@ -236,13 +248,15 @@ void TestListsWindow::cancelledPickerStillRescans() {
 
 void TestListsWindow::addWithoutMapDirectoryStops() {
     World w;
-    w.form->state().defaultMapDir = w.tmp.filePath(QStringLiteral("no-such-folder"));
-    w.form->state().customList.add(QStringLiteral("/marker"));
-    w.form->SpdBtnAdd->click(); // the picker must not open: nothing would answer it
+    w.form->session().directories().defaultMapDir =
+        w.tmp.filePath(QStringLiteral("no-such-folder"));
+    w.form->session().customList().add(QStringLiteral("/marker"));
+    child<QToolButton>(w.form, "SpdBtnAdd")
+        ->click(); // the picker must not open: nothing would answer it
     QCOMPARE(w.dialogs.messages.entries.size(), 1);
     QCOMPARE(w.dialogs.messages.entries.first().kind, MessageKind::Error);
     QVERIFY(w.messageLines().first().contains(QStringLiteral("no-such-folder")));
-    QVERIFY(!w.form->OpenMapDialog->isVisible());
+    QVERIFY(!child<TOpenMapDialog>(w.form, "OpenMapDialog")->isVisible());
     QCOMPARE(w.custom(), QStringList{QStringLiteral("/marker")}); // no rescan
 }
 
@@ -250,31 +264,32 @@ void TestListsWindow::deleteAndClear() {
     World w;
     w.pickMaps(
         {QStringLiteral("door.bsp"), QStringLiteral("ladder.map"), QStringLiteral("Zcubes.bsp")});
-    w.form->Image->setPixmap(QPixmap(4, 4));
+    child<QLabel>(w.form, "Image")->setPixmap(QPixmap(4, 4));
 
     // Without a selection nothing happens, not even a rescan (which would drop the missing map).
     QVERIFY(QFile::remove(w.mapDir + QStringLiteral("/ladder.map")));
-    w.form->ListBoxMaps->clearSelection();
-    w.form->SpdBtnDelete->click();
-    QCOMPARE(w.form->ListBoxMaps->count(), 3);
+    child<QListWidget>(w.form, "ListBoxMaps")->clearSelection();
+    child<QToolButton>(w.form, "SpdBtnDelete")->click();
+    QCOMPARE(child<QListWidget>(w.form, "ListBoxMaps")->count(), 3);
     QVERIFY(w.messageLines().isEmpty());
 
-    w.selectRows(w.form->ListBoxMaps, {0, 1});
-    w.form->SpdBtnDelete->click();
-    QCOMPARE(texts(w.form->ListBoxMaps), QStringList{QStringLiteral("Zcubes.bsp")});
+    w.selectRows(child<QListWidget>(w.form, "ListBoxMaps"), {0, 1});
+    child<QToolButton>(w.form, "SpdBtnDelete")->click();
+    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxMaps")),
+             QStringList{QStringLiteral("Zcubes.bsp")});
     QVERIFY(!w.custom().contains(kDoorBsp));
     QVERIFY(w.custom().contains(kCubesBsp));
     QVERIFY(w.mapButtonsEnabled());
     // Maps remain, so the preview stays.
-    QVERIFY(!w.form->Image->pixmap().isNull());
+    QVERIFY(!child<QLabel>(w.form, "Image")->pixmap().isNull());
 
-    w.form->Image->setPixmap(QPixmap(4, 4));
-    w.form->SpdBtnClear->click();
-    QCOMPARE(w.form->ListBoxMaps->count(), 0);
+    child<QLabel>(w.form, "Image")->setPixmap(QPixmap(4, 4));
+    child<QToolButton>(w.form, "SpdBtnClear")->click();
+    QCOMPARE(child<QListWidget>(w.form, "ListBoxMaps")->count(), 0);
     QVERIFY(w.custom().isEmpty());
     QVERIFY(!w.mapButtonsEnabled());
-    QVERIFY(!w.form->MMFileZip->isEnabled());
-    QVERIFY(w.form->Image->pixmap().isNull());
+    QVERIFY(!child<QAction>(w.form, "MMFileZip")->isEnabled());
+    QVERIFY(child<QLabel>(w.form, "Image")->pixmap().isNull());
 }
 
 void TestListsWindow::loadMapList() {
@@ -283,7 +298,7 @@ void TestListsWindow::loadMapList() {
     const QString path = w.programDir + QStringLiteral("/maps.dml");
     writeFile(path, " Zcubes.bsp\t\r\n\r\n  \r\n\tdoor.bsp \nZcubes.bsp\r");
     w.dialogs.openAnswers.enqueue(path);
-    w.form->SpdBtnLoad->click();
+    child<QToolButton>(w.form, "SpdBtnLoad")->click();
 
     const FileDialogOptions asked = w.dialogs.openRequests.last();
     QCOMPARE(asked.title, QStringLiteral("Load Map List From..."));
@@ -293,7 +308,7 @@ void TestListsWindow::loadMapList() {
     QVERIFY(asked.fileName.isEmpty());
 
     // Replaced, trimmed, no empty entries, repeats kept, in sorted order.
-    QCOMPARE(texts(w.form->ListBoxMaps),
+    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxMaps")),
              (QStringList{QStringLiteral("door.bsp"), QStringLiteral("Zcubes.bsp"),
                           QStringLiteral("Zcubes.bsp")}));
     QVERIFY(w.messageLines().isEmpty());
@@ -304,43 +319,46 @@ void TestListsWindow::loadMapList() {
     const QString other = w.programDir + QStringLiteral("/maps.txt");
     writeFile(other, "ladder.map\r\n");
     w.dialogs.onMessage = [&](MessageKind, const QString&) {
-        QCOMPARE(w.form->ListBoxMaps->count(), 3); // still the old list while the box is up
+        QCOMPARE(child<QListWidget>(w.form, "ListBoxMaps")->count(),
+                 3); // still the old list while the box is up
     };
     w.dialogs.openAnswers.enqueue(other);
-    w.form->SpdBtnLoad->click();
+    child<QToolButton>(w.form, "SpdBtnLoad")->click();
     w.dialogs.onMessage = nullptr;
     QCOMPARE(w.messageLines(),
              QStringList{QStringLiteral(
                  "Warning: Loading a file with its extension name other than default "
                  "'dml'\nis not suggested. You have been warned!")});
-    QCOMPARE(texts(w.form->ListBoxMaps), QStringList{QStringLiteral("ladder.map")});
+    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxMaps")),
+             QStringList{QStringLiteral("ladder.map")});
 
     // A file of blank lines empties the list, and with it the preview.
     const QString blank = w.programDir + QStringLiteral("/blank.dml");
     writeFile(blank, " \r\n\t\r\n");
-    w.form->Image->setPixmap(QPixmap(4, 4));
+    child<QLabel>(w.form, "Image")->setPixmap(QPixmap(4, 4));
     w.dialogs.openAnswers.enqueue(blank);
-    w.form->SpdBtnLoad->click();
-    QCOMPARE(w.form->ListBoxMaps->count(), 0);
+    child<QToolButton>(w.form, "SpdBtnLoad")->click();
+    QCOMPARE(child<QListWidget>(w.form, "ListBoxMaps")->count(), 0);
     QVERIFY(!w.mapButtonsEnabled());
-    QVERIFY(w.form->Image->pixmap().isNull());
+    QVERIFY(child<QLabel>(w.form, "Image")->pixmap().isNull());
 }
 
 void TestListsWindow::loadMapListFailures() {
     World w;
     w.pickMaps({QStringLiteral("door.bsp")});
-    w.form->state().customList.add(QStringLiteral("/marker"));
+    w.form->session().customList().add(QStringLiteral("/marker"));
     // Cancelled: nothing runs.
-    w.form->SpdBtnLoad->click();
+    child<QToolButton>(w.form, "SpdBtnLoad")->click();
     // Cannot be opened: the error names the file, the list and the package stay.
     const QString missing = w.programDir + QStringLiteral("/missing.dml");
     w.dialogs.openAnswers.enqueue(missing);
-    w.form->SpdBtnLoad->click();
+    child<QToolButton>(w.form, "SpdBtnLoad")->click();
     QCOMPARE(w.dialogs.messages.entries.size(), 1);
     QCOMPARE(w.dialogs.messages.entries.first().kind, MessageKind::Error);
     QCOMPARE(w.dialogs.messages.entries.first().text,
              QStringLiteral("Cannot open file ") + QDir::toNativeSeparators(missing));
-    QCOMPARE(texts(w.form->ListBoxMaps), QStringList{QStringLiteral("door.bsp")});
+    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxMaps")),
+             QStringList{QStringLiteral("door.bsp")});
     QVERIFY(w.custom().contains(QStringLiteral("/marker")));
 }
 
@@ -349,7 +367,7 @@ void TestListsWindow::saveMapList() {
     w.pickMaps({QStringLiteral("Zcubes.bsp"), QStringLiteral("door.bsp")});
     const QString path = w.tmp.filePath(QStringLiteral("saved.dml"));
     w.dialogs.saveAnswers.enqueue(path);
-    w.form->SpdBtnSave->click();
+    child<QToolButton>(w.form, "SpdBtnSave")->click();
     QCOMPARE(readFile(path), QByteArray("door.bsp\r\nZcubes.bsp\r\n"));
     const FileDialogOptions asked = w.dialogs.saveRequests.last();
     QCOMPARE(asked.title, QStringLiteral("Save Map List To..."));
@@ -360,41 +378,40 @@ void TestListsWindow::saveMapList() {
     QVERIFY(asked.fileName.isEmpty());
 
     // The dialog offers the name last chosen, also to the include list's "Save".
-    w.form->SpdBtnClear->click();
+    child<QToolButton>(w.form, "SpdBtnClear")->click();
     w.dialogs.saveAnswers.enqueue(path);
-    w.form->SpdBtnSaveClick(); // the button is disabled now; the command still writes
+    mapListPanel(w.form)->SpdBtnSaveClick(); // the button is disabled now; the command still writes
     QCOMPARE(w.dialogs.saveRequests.last().fileName, path);
     QCOMPARE(readFile(path), QByteArray());
-    QCOMPARE(w.form->saveDialogFileName, path);
-    w.form->BtnSaveClick(); // cancelled
+    includeListPanel(w.form)->BtnSaveClick(); // cancelled
     QCOMPARE(w.dialogs.saveRequests.last().fileName, path);
 
     // A folder where the file should be.
     const QString folder = w.tmp.filePath(QStringLiteral("folder.dml"));
     QDir().mkpath(folder);
     w.dialogs.saveAnswers.enqueue(folder);
-    w.form->SpdBtnSaveClick();
+    mapListPanel(w.form)->SpdBtnSaveClick();
     QCOMPARE(w.messageLines(), QStringList{QStringLiteral("Error: Cannot create file ") +
                                            QDir::toNativeSeparators(folder)});
 }
 
 void TestListsWindow::optionBoxesRescanOnlyWithMaps() {
     World w;
-    w.form->state().customList.add(QStringLiteral("/marker"));
-    w.form->CBMap->click();
-    QVERIFY(w.form->CBMap->isChecked());
+    w.form->session().customList().add(QStringLiteral("/marker"));
+    child<QCheckBox>(w.form, "CBMap")->click();
+    QVERIFY(child<QCheckBox>(w.form, "CBMap")->isChecked());
     QCOMPARE(w.custom(), QStringList{QStringLiteral("/marker")}); // empty map list: no scan
-    w.form->CBFileId->click();
+    child<QCheckBox>(w.form, "CBFileId")->click();
     QCOMPARE(w.custom(), QStringList{QStringLiteral("/marker")});
 
     w.pickMaps({QStringLiteral("door.bsp")});
     QVERIFY(w.custom().contains(QStringLiteral("/baseq2/maps/door.map")));
     QVERIFY(w.custom().contains(QStringLiteral("/baseq2/txt/door.txt")));
-    w.form->CBMap->click();
+    child<QCheckBox>(w.form, "CBMap")->click();
     QVERIFY(!w.custom().contains(QStringLiteral("/baseq2/maps/door.map")));
-    w.form->CBFileId->click();
+    child<QCheckBox>(w.form, "CBFileId")->click();
     QVERIFY(!w.custom().contains(QStringLiteral("/baseq2/txt/door.txt")));
-    w.form->CBBsp->click();
+    child<QCheckBox>(w.form, "CBBsp")->click();
     QVERIFY(!w.custom().contains(kDoorBsp));
     QVERIFY(w.mapButtonsEnabled());
 }
@@ -434,7 +451,7 @@ void TestListsWindow::includeDialogOpensAtInstallDirectory() {
                      QStringLiteral("here bring you "), QStringLiteral("back.")}));
     QCOMPARE(usage.split(u'\n').size(), 6);
     QCOMPARE(usage.split(u'\n').last(), QStringLiteral("/baseq2/pics\\<MAP>.pcx"));
-    QCOMPARE(w.form->ListBoxInclude->count(), 0);
+    QCOMPARE(child<QListWidget>(w.form, "ListBoxInclude")->count(), 0);
     QVERIFY(!w.includeButtonsEnabled());
 }
 
@@ -442,22 +459,23 @@ void TestListsWindow::typedRules() {
     World w;
     // Without maps a rule without the placeholder is still added.
     w.typeRule(QStringLiteral("/baseq2/docs/all.txt"));
-    QCOMPARE(texts(w.form->ListBoxInclude), QStringList{QStringLiteral("/baseq2/docs/all.txt")});
+    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxInclude")),
+             QStringList{QStringLiteral("/baseq2/docs/all.txt")});
     QCOMPARE(w.custom(), QStringList{QStringLiteral("/baseq2/docs/all.txt")});
     QVERIFY(w.includeButtonsEnabled());
-    QCOMPARE(w.form->SortGridModel->gridRowCount(), 2);
+    QCOMPARE(gridModel(w.form)->gridRowCount(), 2);
 
     w.pickMaps({QStringLiteral("door.bsp"), QStringLiteral("Zcubes.bsp")});
     // With the placeholder over two maps: one line, two package entries, no rescan.
     QFile::remove(w.mapDir + QStringLiteral("/Zcubes.bsp"));
     w.typeRule(QStringLiteral("/baseq2/maps/Readme_<Map>.txt"));
-    QCOMPARE(texts(w.form->ListBoxInclude),
+    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxInclude")),
              (QStringList{QStringLiteral("/baseq2/docs/all.txt"),
                           QStringLiteral("/baseq2/maps/Readme_<Map>.txt")}));
     QVERIFY(w.custom().contains(QStringLiteral("/baseq2/maps/Readme_door.txt")));
     QVERIFY(w.custom().contains(QStringLiteral("/baseq2/maps/Readme_Zcubes.txt")));
-    QCOMPARE(w.form->ListBoxMaps->count(), 2);
-    QCOMPARE(w.form->SortGridModel->gridRowCount(), w.custom().size() + 1);
+    QCOMPARE(child<QListWidget>(w.form, "ListBoxMaps")->count(), 2);
+    QCOMPARE(gridModel(w.form)->gridRowCount(), w.custom().size() + 1);
 
     // Refused rules keep the dialog open; an empty field adds nothing.
     QStringList afterRefusals;
@@ -477,7 +495,7 @@ void TestListsWindow::typedRules() {
     QCOMPARE(afterRefusals, QStringList{QStringLiteral("/x/")});
     QCOMPARE(w.messageLines(), (QStringList{QStringLiteral("Information: Incomplete rule."),
                                             QStringLiteral("Information: Incomplete rule.")}));
-    QCOMPARE(w.form->ListBoxInclude->count(), 2);
+    QCOMPARE(child<QListWidget>(w.form, "ListBoxInclude")->count(), 2);
 }
 
 void TestListsWindow::pickedFiles() {
@@ -499,13 +517,13 @@ void TestListsWindow::pickedFiles() {
     QVERIFY(refusedFirst);
     QCOMPARE(w.messageLines(), QStringList{QStringLiteral("Information: Please select file(s).")});
     // Top to bottom of the file list, each as it is.
-    QCOMPARE(texts(w.form->ListBoxInclude),
+    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxInclude")),
              (QStringList{QStringLiteral("/baseq2/maps/door.bsp"),
                           QStringLiteral("/baseq2/maps/notes.txt")}));
     QCOMPARE(w.custom(), (QStringList{QStringLiteral("/baseq2/maps/door.bsp"),
                                       QStringLiteral("/baseq2/maps/notes.txt")}));
-    QCOMPARE(w.form->SortGridModel->gridRowCount(), 3);
-    QVERIFY(w.form->MMFileZip->isEnabled());
+    QCOMPARE(gridModel(w.form)->gridRowCount(), 3);
+    QVERIFY(child<QAction>(w.form, "MMFileZip")->isEnabled());
 }
 
 void TestListsWindow::outsideInstallDirectory() {
@@ -533,7 +551,7 @@ void TestListsWindow::outsideInstallDirectory() {
     QCOMPARE(w.messageLines(), QStringList{QStringLiteral("Information: Please select file(s).")});
     QVERIFY(backInside);
     QCOMPARE(ruleBack, QStringLiteral("/"));
-    QCOMPARE(w.form->ListBoxInclude->count(), 0);
+    QCOMPARE(child<QListWidget>(w.form, "ListBoxInclude")->count(), 0);
 }
 
 void TestListsWindow::deleteAndClearIncludeList() {
@@ -547,27 +565,28 @@ void TestListsWindow::deleteAndClearIncludeList() {
 
     // Deleting one of two equal lines withdraws its file although the other line stands; the
     // placeholder rule takes the map's own file with it until the next scan.
-    w.selectRows(w.form->ListBoxInclude, {1, 2});
-    w.form->BtnDelete->click();
-    QCOMPARE(texts(w.form->ListBoxInclude), (QStringList{QStringLiteral("/baseq2/readme.txt"),
-                                                         QStringLiteral("/baseq2/other.txt")}));
+    w.selectRows(child<QListWidget>(w.form, "ListBoxInclude"), {1, 2});
+    child<QPushButton>(includeListPanel(w.form), "BtnDelete")->click();
+    QCOMPARE(
+        texts(child<QListWidget>(w.form, "ListBoxInclude")),
+        (QStringList{QStringLiteral("/baseq2/readme.txt"), QStringLiteral("/baseq2/other.txt")}));
     QVERIFY(!w.custom().contains(QStringLiteral("/baseq2/readme.txt")));
     QVERIFY(!w.custom().contains(kDoorBsp));
-    QCOMPARE(w.form->SortGridModel->gridRowCount(), w.custom().size() + 1);
-    w.form->CBSky->click(); // a rescan brings them back
+    QCOMPARE(gridModel(w.form)->gridRowCount(), w.custom().size() + 1);
+    child<QCheckBox>(w.form, "CBSky")->click(); // a rescan brings them back
     QVERIFY(w.custom().contains(QStringLiteral("/baseq2/readme.txt")));
     QVERIFY(w.custom().contains(kDoorBsp));
 
-    w.form->ListBoxInclude->clearSelection();
-    w.form->BtnDelete->click();
-    QCOMPARE(w.form->ListBoxInclude->count(), 2);
+    child<QListWidget>(w.form, "ListBoxInclude")->clearSelection();
+    child<QPushButton>(includeListPanel(w.form), "BtnDelete")->click();
+    QCOMPARE(child<QListWidget>(w.form, "ListBoxInclude")->count(), 2);
 
-    w.form->BtnClear->click();
-    QCOMPARE(w.form->ListBoxInclude->count(), 0);
+    child<QPushButton>(includeListPanel(w.form), "BtnClear")->click();
+    QCOMPARE(child<QListWidget>(w.form, "ListBoxInclude")->count(), 0);
     QVERIFY(!w.includeButtonsEnabled());
     QVERIFY(!w.custom().contains(QStringLiteral("/baseq2/other.txt")));
     QVERIFY(w.custom().contains(kDoorBsp));
-    QCOMPARE(w.form->ListBoxMaps->count(), 1);
+    QCOMPARE(child<QListWidget>(w.form, "ListBoxMaps")->count(), 1);
 }
 
 void TestListsWindow::loadAndSaveIncludeList() {
@@ -578,13 +597,13 @@ void TestListsWindow::loadAndSaveIncludeList() {
     const QString path = w.programDir + QStringLiteral("/rules.dil");
     writeFile(path, "  /baseq2/new.txt \r\n\r\n\t/baseq2/maps/Readme_<map>.txt\n/baseq2/new.txt\r");
     w.dialogs.openAnswers.enqueue(path);
-    w.form->BtnLoad->click();
+    child<QPushButton>(includeListPanel(w.form), "BtnLoad")->click();
     const FileDialogOptions asked = w.dialogs.openRequests.last();
     QCOMPARE(asked.title, QStringLiteral("Load Include List From..."));
     QCOMPARE(asked.directory, w.programDir);
     QCOMPARE(asked.filter, QStringLiteral("Include list files (*.dil)|*.dil"));
     QCOMPARE(asked.defaultExtension, QStringLiteral("dil"));
-    QCOMPARE(texts(w.form->ListBoxInclude),
+    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxInclude")),
              (QStringList{QStringLiteral("/baseq2/new.txt"),
                           QStringLiteral("/baseq2/maps/Readme_<map>.txt"),
                           QStringLiteral("/baseq2/new.txt")}));
@@ -598,7 +617,7 @@ void TestListsWindow::loadAndSaveIncludeList() {
     // Saved byte for byte, one rule a line.
     const QString saved = w.tmp.filePath(QStringLiteral("saved.dil"));
     w.dialogs.saveAnswers.enqueue(saved);
-    w.form->BtnSave->click();
+    child<QPushButton>(includeListPanel(w.form), "BtnSave")->click();
     QCOMPARE(readFile(saved),
              QByteArray("/baseq2/new.txt\r\n/baseq2/maps/Readme_<map>.txt\r\n/baseq2/new.txt\r\n"));
     QCOMPARE(w.dialogs.saveRequests.last().title, QStringLiteral("Save Include List To..."));
@@ -609,21 +628,22 @@ void TestListsWindow::loadAndSaveIncludeList() {
     const QString other = w.programDir + QStringLiteral("/rules.txt");
     writeFile(other, "/baseq2/third.txt\r\n");
     w.dialogs.openAnswers.enqueue(other);
-    w.form->BtnLoad->click();
+    child<QPushButton>(includeListPanel(w.form), "BtnLoad")->click();
     QCOMPARE(w.messageLines(),
              QStringList{QStringLiteral(
                  "Warning: Loading a file with its extension name other than default "
                  "'dil'\nis not suggested. You have been warned!")});
-    QCOMPARE(texts(w.form->ListBoxInclude), QStringList{QStringLiteral("/baseq2/third.txt")});
+    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxInclude")),
+             QStringList{QStringLiteral("/baseq2/third.txt")});
 
     // A file that cannot be opened: the list has been cleared first and stays empty.
     w.dialogs.messages.entries.clear();
     w.dialogs.openAnswers.enqueue(w.programDir + QStringLiteral("/missing.dil"));
-    w.form->BtnLoad->click();
+    child<QPushButton>(includeListPanel(w.form), "BtnLoad")->click();
     QCOMPARE(w.messageLines(),
              QStringList{QStringLiteral("Error: Cannot open file ") +
                          QDir::toNativeSeparators(w.programDir + QStringLiteral("/missing.dil"))});
-    QCOMPARE(w.form->ListBoxInclude->count(), 0);
+    QCOMPARE(child<QListWidget>(w.form, "ListBoxInclude")->count(), 0);
     QVERIFY(!w.custom().contains(QStringLiteral("/baseq2/third.txt")));
     QVERIFY(!w.includeButtonsEnabled());
 
@@ -632,7 +652,7 @@ void TestListsWindow::loadAndSaveIncludeList() {
     const QString folder = w.tmp.filePath(QStringLiteral("folder.dil"));
     QDir().mkpath(folder);
     w.dialogs.saveAnswers.enqueue(folder);
-    w.form->BtnSaveClick();
+    includeListPanel(w.form)->BtnSaveClick();
     QCOMPARE(w.messageLines(), QStringList{QStringLiteral("Error: Cannot create file ") +
                                            QDir::toNativeSeparators(folder)});
 }
@@ -657,12 +677,12 @@ void TestListsWindow::dropMaps() {
     World w;
     const QString elsewhere = w.tmp.filePath(QStringLiteral("elsewhere.bsp"));
     writeFile(elsewhere, "x");
-    QWidget* target = w.form->ListBoxMaps->viewport();
+    QWidget* target = child<QListWidget>(w.form, "ListBoxMaps")->viewport();
     QVERIFY(dropFiles(target, {w.mapDir + QStringLiteral("/Zcubes.bsp"),
                                w.mapDir + QStringLiteral("/notes.txt"), elsewhere,
                                w.mapDir + QStringLiteral("/door.bsp")}));
 
-    QCOMPARE(texts(w.form->ListBoxMaps),
+    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxMaps")),
              (QStringList{QStringLiteral("door.bsp"), QStringLiteral("Zcubes.bsp")}));
     QVERIFY(w.custom().contains(kDoorBsp));
     QVERIFY(w.mapButtonsEnabled());
@@ -682,10 +702,10 @@ void TestListsWindow::dropMaps() {
 
     // Only files that are not maps of the map directory: a warning and no rescan.
     w.dialogs.messages.entries.clear();
-    w.form->state().customList.add(QStringLiteral("/marker"));
+    w.form->session().customList().add(QStringLiteral("/marker"));
     QVERIFY(dropFiles(target, {elsewhere}));
     QCOMPARE(w.dialogs.messages.entries.size(), 1);
-    QCOMPARE(w.form->ListBoxMaps->count(), 2);
+    QCOMPARE(child<QListWidget>(w.form, "ListBoxMaps")->count(), 2);
     QVERIFY(w.custom().contains(QStringLiteral("/marker")));
 }
 

@@ -5,6 +5,7 @@
 #include "support/fakedialogs.h"
 #include "support/picturefixtures.h"
 #include "support/testsupport.h"
+#include "support/windowtest.h"
 #include "ui/formupdate.h"
 #include "ui/imageloader.h"
 #include "ui/mainwindow/mainform.h"
@@ -73,21 +74,20 @@ struct Window {
         MainFormServices services;
         services.dialogs = &dialogs;
         services.sound = &sound;
+        services.scanProgress = progress.get();
         form = std::make_unique<TMainForm>(services, programDir.path());
-        progress = new RecordingFormUpdate(form.get());
-        form->FormUpdate = progress;
     }
 
     void refresh(const QStringList& entries) {
-        form->state().customList.clear();
+        form->session().customList().clear();
         for (const QString& entry : entries)
-            form->state().customList.add(entry);
+            form->session().customList().add(entry);
         form->RefreshPackageView();
     }
     QString inInstall(const QString& relative) const {
         return QDir(install.path()).filePath(relative);
     }
-    PackageGridModel& grid() { return *form->SortGridModel; }
+    PackageGridModel& grid() { return *gridModel(form); }
     QStringList row(int gridRow) {
         QStringList cells;
         for (int c = 0; c < 4; ++c)
@@ -101,15 +101,19 @@ struct Window {
         return cells;
     }
     // Selects a data row as the user does, which runs the preview.
-    void select(int gridRow) { form->SortGridFiles->setCurrentIndex(grid().index(gridRow - 1, 0)); }
-    int currentGridRow() { return form->SortGridFiles->currentIndex().row() + 1; }
+    void select(int gridRow) {
+        child<QTableView>(form, "SortGridFiles")->setCurrentIndex(grid().index(gridRow - 1, 0));
+    }
+    int currentGridRow() {
+        return child<QTableView>(form, "SortGridFiles")->currentIndex().row() + 1;
+    }
 
     QTemporaryDir programDir;
     QTemporaryDir install;
     FakeUserDialogs dialogs;
     RecordingSound sound;
     std::unique_ptr<TMainForm> form;
-    RecordingFormUpdate* progress = nullptr;
+    std::unique_ptr<RecordingFormUpdate> progress = std::make_unique<RecordingFormUpdate>();
 };
 
 QByteArray pngBytes(int width, int height) {
@@ -168,7 +172,7 @@ void TestViewWindow::initTestCase() {
 
 void TestViewWindow::gridIsSetUpAsAStringGrid() {
     Window w;
-    QTableView* grid = w.form->SortGridFiles;
+    QTableView* grid = child<QTableView>(w.form, "SortGridFiles");
     QCOMPARE(grid->verticalHeader()->defaultSectionSize(), 16);
     QVERIFY(grid->showGrid());
     QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -180,7 +184,7 @@ void TestViewWindow::gridIsSetUpAsAStringGrid() {
     QCOMPARE(w.grid().gridRowCount(), 2);
     QCOMPARE(w.row(0), QStringList({"File Name", "Type", "Directory", "Exists"}));
     QCOMPARE(w.row(1), QStringList({"", "", "", ""}));
-    QVERIFY(!w.form->MMFileZip->isEnabled());
+    QVERIFY(!child<QAction>(w.form, "MMFileZip")->isEnabled());
 }
 
 void TestViewWindow::modelBehavesAsAStringGrid() {
@@ -216,7 +220,7 @@ void TestViewWindow::titleClickSortsIgnoringCase() {
     w.form->resize(640, 480);
     w.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
-    QHeaderView* titles = w.form->SortGridFiles->horizontalHeader();
+    QHeaderView* titles = child<QTableView>(w.form, "SortGridFiles")->horizontalHeader();
     w.select(4); // "C": stays the current row through the sorts
     // Clicking "Type" and then "File Name" as the user does.
     QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
@@ -243,32 +247,34 @@ void TestViewWindow::scanReadsTheOptionsAndDropsMissingMaps() {
         sharedFixture(QStringLiteral("q2/spirit-quake-maps-gpl/compiled/spirit2dm1.bsp"));
     writeFile(mapDir + QStringLiteral("/alpha.bsp"), readFile(fixture));
     writeFile(mapDir + QStringLiteral("/gamma.bsp"), readFile(fixture));
-    QListWidget* maps = w.form->ListBoxMaps;
-    maps->addItems({"alpha.bsp", "beta.bsp", "gamma.bsp", "lost.bsp"});
+    QListWidget* maps = child<QListWidget>(w.form, "ListBoxMaps");
+    for (const char* map : {"alpha.bsp", "beta.bsp", "gamma.bsp", "lost.bsp"})
+        w.form->session().addMapName(QLatin1String(map));
+    mapListPanel(w.form)->showMapList();
     maps->item(0)->setSelected(true);
     maps->item(2)->setSelected(true);
-    w.form->CBMap->setChecked(true);
-    w.form->CBSky->setChecked(false);
-    w.form->CBSounds->setChecked(false);
-    w.form->CBTextures->setChecked(false);
+    child<QCheckBox>(w.form, "CBMap")->setChecked(true);
+    child<QCheckBox>(w.form, "CBSky")->setChecked(false);
+    child<QCheckBox>(w.form, "CBSounds")->setChecked(false);
+    child<QCheckBox>(w.form, "CBTextures")->setChecked(false);
 
     w.form->ScanMapList();
     QCOMPARE(w.dialogs.messages.lines(),
              QStringList(
                  {"Information: beta.bsp lost.bsp  not found and will be removed from map list."}));
-    QCOMPARE(w.form->mapList(), QStringList({"alpha.bsp", "gamma.bsp"}));
+    QCOMPARE(w.form->session().mapList(), QStringList({"alpha.bsp", "gamma.bsp"}));
     QVERIFY(maps->item(0)->isSelected());
     QVERIFY(maps->item(1)->isSelected());
     // Only the map files, .bsp and .map as ticked.
-    QCOMPARE(w.form->state().customList.toStringList(),
+    QCOMPARE(w.form->session().customList().toStringList(),
              QStringList({"/baseq2/maps/alpha.bsp", "/baseq2/maps/alpha.map",
                           "/baseq2/maps/gamma.bsp", "/baseq2/maps/gamma.map"}));
     QCOMPARE(w.progress->begins.size(), 1);
     QVERIFY(w.progress->begins[0].startsWith(QStringLiteral("Scanning Map Files|")));
 
-    w.form->CBBsp->setChecked(false);
+    child<QCheckBox>(w.form, "CBBsp")->setChecked(false);
     w.form->ScanMapList();
-    QCOMPARE(w.form->state().customList.toStringList(),
+    QCOMPARE(w.form->session().customList().toStringList(),
              QStringList({"/baseq2/maps/alpha.map", "/baseq2/maps/gamma.map"}));
 }
 
@@ -313,7 +319,7 @@ void TestViewWindow::rowTextsComeFromTheInstallPath() {
     QCOMPARE(w.grid().gridRowCount(), 2);
     QCOMPARE(w.row(1),
              QStringList({name, type, QDir::toNativeSeparators(w.inInstall(directory)), "No"}));
-    QVERIFY(w.form->MMFileZip->isEnabled());
+    QVERIFY(child<QAction>(w.form, "MMFileZip")->isEnabled());
 }
 
 void TestViewWindow::rootDirectoryKeepsItsSeparator() {
@@ -361,17 +367,17 @@ void TestViewWindow::emptyListShowsOneEmptyRowAndNoProgress() {
     writeFile(w.inInstall(QStringLiteral("baseq2/sound/a.wav")), "x");
     w.refresh({"/baseq2/sound/a.wav", "/baseq2/sound/b.wav"});
     QCOMPARE(w.sound.calls.size(), 1);
-    const QString previewed = w.form->state().lastPreviewPath;
+    const QString previewed = packagePanel(w.form)->lastPreviewPath();
     w.progress->begins.clear();
 
     w.refresh({});
     QCOMPARE(w.grid().gridRowCount(), 2);
     QCOMPARE(w.row(1), QStringList({"", "", "", ""}));
-    QVERIFY(!w.form->MMFileZip->isEnabled());
+    QVERIFY(!child<QAction>(w.form, "MMFileZip")->isEnabled());
     QVERIFY(w.progress->begins.isEmpty());
-    QVERIFY(!w.form->SortGridFiles->currentIndex().isValid());
+    QVERIFY(!child<QTableView>(w.form, "SortGridFiles")->currentIndex().isValid());
     QCOMPARE(w.sound.calls.size(), 1);
-    QCOMPARE(w.form->state().lastPreviewPath, previewed);
+    QCOMPARE(packagePanel(w.form)->lastPreviewPath(), previewed);
 }
 
 void TestViewWindow::progressMovesEveryTenEntries() {
@@ -412,7 +418,7 @@ void TestViewWindow::refreshSortsAscendingCaseSensitiveAndPreviewsRowOne() {
 
     // The user sorts descending by "Exists"; the next refresh shows it ascending again, rows
     // of equal cells in list order.
-    w.form->SortGridFiles->sortByColumn(ColumnExists, Qt::DescendingOrder);
+    child<QTableView>(w.form, "SortGridFiles")->sortByColumn(ColumnExists, Qt::DescendingOrder);
     QCOMPARE(w.column(ColumnExists), QStringList({"Yes", "Yes", "No", "No"}));
     w.select(3);
     w.refresh(entries);
@@ -420,17 +426,21 @@ void TestViewWindow::refreshSortsAscendingCaseSensitiveAndPreviewsRowOne() {
     QCOMPARE(w.column(0), QStringList({"c", "a", "B", "b"}));
     QCOMPARE(w.grid().sortColumn(), int(ColumnExists));
     QCOMPARE(w.grid().sortOrder(), Qt::AscendingOrder);
-    QCOMPARE(w.form->SortGridFiles->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
-    QCOMPARE(w.form->SortGridFiles->horizontalHeader()->sortIndicatorSection(), int(ColumnExists));
+    QCOMPARE(child<QTableView>(w.form, "SortGridFiles")->horizontalHeader()->sortIndicatorOrder(),
+             Qt::AscendingOrder);
+    QCOMPARE(child<QTableView>(w.form, "SortGridFiles")->horizontalHeader()->sortIndicatorSection(),
+             int(ColumnExists));
     QCOMPARE(w.currentGridRow(), 1);
-    QCOMPARE(w.form->SortGridFiles->currentIndex().column(), int(ColumnExists));
-    QCOMPARE(w.form->state().lastPreviewPath, QDir::toNativeSeparators(w.inInstall("w/c.wal")));
+    QCOMPARE(child<QTableView>(w.form, "SortGridFiles")->currentIndex().column(),
+             int(ColumnExists));
+    QCOMPARE(packagePanel(w.form)->lastPreviewPath(),
+             QDir::toNativeSeparators(w.inInstall("w/c.wal")));
 }
 
 void TestViewWindow::refreshOfOneEntryDoesNotSort() {
     Window w;
     w.refresh({"/a/one.pcx", "/a/two.pcx"});
-    w.form->SortGridFiles->sortByColumn(0, Qt::DescendingOrder);
+    child<QTableView>(w.form, "SortGridFiles")->sortByColumn(0, Qt::DescendingOrder);
     w.refresh({"/a/only.wav"});
     QCOMPARE(w.grid().sortOrder(), Qt::DescendingOrder);
     QCOMPARE(w.currentGridRow(), 1);
@@ -450,28 +460,28 @@ void TestViewWindow::previewRules() {
     QCOMPARE(
         w.sound.calls,
         QStringList({"play " + QDir::toNativeSeparators(w.inInstall("baseq2/sound/Boom.WAV"))}));
-    QCOMPARE(w.form->state().lastPreviewPath, boomPath);
-    QVERIFY(w.form->Image->pixmap().isNull());
+    QCOMPARE(packagePanel(w.form)->lastPreviewPath(), boomPath);
+    QVERIFY(child<QLabel>(w.form, "Image")->pixmap().isNull());
 
     // The same row again, by the same or another cell: nothing.
     w.select(1);
-    w.form->SortGridFiles->setCurrentIndex(w.grid().index(0, 2));
+    child<QTableView>(w.form, "SortGridFiles")->setCurrentIndex(w.grid().index(0, 2));
     QCOMPARE(w.sound.calls.size(), 1);
 
     // A picture stops the sound and shows.
     w.select(4);
     QCOMPARE(w.sound.calls.last(), QStringLiteral("stop"));
-    QVERIFY(!w.form->Image->pixmap().isNull());
+    QVERIFY(!child<QLabel>(w.form, "Image")->pixmap().isNull());
     // The row of the same file written with "\": the same path, so nothing happens.
     w.select(5);
     QCOMPARE(w.sound.calls.size(), 2);
-    QVERIFY(!w.form->Image->pixmap().isNull());
+    QVERIFY(!child<QLabel>(w.form, "Image")->pixmap().isNull());
 
     // A missing texture: sound stopped, picture emptied.
     const int missingWal = w.grid().cell(2, 1) == "wal" ? 2 : 3;
     w.select(missingWal);
     QCOMPARE(w.sound.calls.last(), QStringLiteral("stop"));
-    QVERIFY(w.form->Image->pixmap().isNull());
+    QVERIFY(child<QLabel>(w.form, "Image")->pixmap().isNull());
     // A missing sound is still handed to the player (which stays silent).
     w.select(5 - missingWal);
     QCOMPARE(w.sound.calls.last(),
@@ -479,7 +489,7 @@ void TestViewWindow::previewRules() {
 
     // The preview path of a row without type ends in ".".
     w.refresh({"/baseq2/docs/readme"});
-    QCOMPARE(w.form->state().lastPreviewPath,
+    QCOMPARE(packagePanel(w.form)->lastPreviewPath(),
              QDir::toNativeSeparators(w.inInstall("baseq2/docs/readme.")));
 }
 
@@ -490,7 +500,7 @@ void TestViewWindow::pictureIsCentredAndOnlyShrunk() {
     w.form->resize(640, 480);
     w.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
-    QLabel* image = w.form->Image;
+    QLabel* image = child<QLabel>(w.form, "Image");
     QVERIFY(image->alignment() & Qt::AlignHCenter);
     QVERIFY(image->alignment() & Qt::AlignVCenter);
     const QSize box = image->contentsRect().size();
@@ -506,16 +516,19 @@ void TestViewWindow::clearPreviewOnlyWhenTheMapListIsEmpty() {
     Window w;
     writeFile(w.inInstall(QStringLiteral("p.png")), pngBytes(4, 4));
     w.refresh({"/p.png"});
-    QVERIFY(!w.form->Image->pixmap().isNull());
-    w.form->ListBoxMaps->addItem(QStringLiteral("base1.bsp"));
+    QVERIFY(!child<QLabel>(w.form, "Image")->pixmap().isNull());
+    w.form->session().addMapName(QStringLiteral("base1.bsp"));
+    mapListPanel(w.form)->showMapList();
     w.form->ClearPreview();
-    QVERIFY(!w.form->Image->pixmap().isNull());
-    w.form->ListBoxMaps->clear();
+    QVERIFY(!child<QLabel>(w.form, "Image")->pixmap().isNull());
+    w.form->session().clearMaps();
+    mapListPanel(w.form)->showMapList();
     const QStringList soundCalls = w.sound.calls;
     w.form->ClearPreview();
-    QVERIFY(w.form->Image->pixmap().isNull());
+    QVERIFY(child<QLabel>(w.form, "Image")->pixmap().isNull());
     QCOMPARE(w.sound.calls, soundCalls);
-    QCOMPARE(w.form->state().lastPreviewPath, QDir::toNativeSeparators(w.inInstall("p.png")));
+    QCOMPARE(packagePanel(w.form)->lastPreviewPath(),
+             QDir::toNativeSeparators(w.inInstall("p.png")));
 }
 
 void TestViewWindow::loaderReadsTheGameFormats() {

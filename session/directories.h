@@ -1,32 +1,27 @@
 #pragma once
-// The state the whole program shares for a run.
-
-#include "analysis/stocklists.h"
-#include "core/inifile.h"
-#include "core/sortedlist.h"
-#include "formats/mapfindings.h"
+// The directories a run works with, and where the settings file keeps them.
 
 #include <QString>
 
 namespace tolvex {
 
-// Where the settings file keeps the three directories.
+// The section and keys of the settings file that hold the three directories.
 inline const QString kPathSection = QStringLiteral("Path");
 inline const QString kGameInstallDirKey = QStringLiteral("GameInstallDir");
 inline const QString kDefaultMapDirKey = QStringLiteral("DefaultMapDir");
 inline const QString kDefaultOutputDirKey = QStringLiteral("DefaultOutputDir");
 
-struct AppState {
+struct WorkingDirectories {
     QString programDir;       // the current directory at start, fixed for the run
     QString gameInstallDir;   // GameInstallDir
     QString defaultMapDir;    // DefaultMapDir
     QString defaultOutputDir; // DefaultOutputDir
-    StockLists stock;
-    MapFindings findings;
-    SortedList customList;   // CustomList
-    QString lastPreviewPath; // LastPreviewPath
 
-    QString settingsPath() const { return settingsFilePath(programDir); }
+    // The settings file of the program directory.
+    QString settingsPath() const;
+    // The three directories from the settings file, in the order GameInstallDir,
+    // DefaultOutputDir, DefaultMapDir; an absent key reads as empty.
+    void readFromSettings();
 };
 
 } // namespace tolvex

@@ -1,0 +1,144 @@
+#include "session/packagesession.h"
+
+#include "core/messages.h"
+#include "lists/includerules.h"
+#include "lists/listfile.h"
+#include "packaging/zipmaster.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace tolvex {
+
+namespace {
+QString nativePath(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// Deletes the entries at the ascending places, from the last, so that the earlier places still
+// name the same entries.
+void removeRows(QStringList& list, const QList<int>& rows) {
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+        if (*it >= 0 && *it < list.size())
+            list.removeAt(*it);
+}
+} // namespace
+
+void PackageSession::loadStockLists() {
+    LoadStockLists(m_directories.programDir, m_stock, m_sink);
+}
+
+void PackageSession::loadStockListsFrom(const QString& dir) {
+    tolvex::loadStockListsFrom(dir, m_stock, m_sink);
+}
+
+void PackageSession::freeLists() {
+    m_stock = StockLists();
+    m_findings.clear();
+    m_customList.clear();
+}
+
+int PackageSession::addMapName(const QString& name) {
+    const int at = name.isEmpty() ? -1 : mapNameInsertIndex(m_mapList, name);
+    if (at >= 0)
+        m_mapList.insert(at, name);
+    return at;
+}
+
+void PackageSession::removeMaps(const QList<int>& rows) {
+    removeRows(m_mapList, rows);
+}
+
+void PackageSession::clearMaps() {
+    m_mapList.clear();
+}
+
+std::optional<QStringList> PackageSession::readEntries(const QString& path) const {
+    const std::optional<QStringList> lines = readListFile(path);
+    if (!lines) {
+        m_sink.showMessage(MessageKind::Error,
+                           QStringLiteral("Cannot open file %1").arg(nativePath(path)));
+        return std::nullopt;
+    }
+    return loadedListEntries(*lines);
+}
+
+bool PackageSession::writeEntries(const QString& path, const QStringList& entries) const {
+    if (writeListFile(path, entries))
+        return true;
+    m_sink.showMessage(MessageKind::Error,
+                       QStringLiteral("Cannot create file %1").arg(nativePath(path)));
+    return false;
+}
+
+bool PackageSession::loadMapList(const QString& path) {
+    std::optional<QStringList> entries = readEntries(path);
+    if (!entries)
+        return false;
+    // Trimmed before they take their sorted place, so that blanks do not decide the order;
+    // repeats stay, in file order.
+    sortMapList(*entries);
+    m_mapList = std::move(*entries);
+    return true;
+}
+
+bool PackageSession::saveMapList(const QString& path) const {
+    return writeEntries(path, m_mapList);
+}
+
+void PackageSession::addRule(const QString& rule) {
+    m_includeList << rule;
+    ApplyIncludeRule(rule, m_mapList, m_customList);
+}
+
+void PackageSession::addFileRule(const QString& rule) {
+    m_includeList << rule;
+    m_customList.add(rule);
+}
+
+void PackageSession::withdrawRules(const QList<int>& rows) {
+    for (int row : rows)
+        if (row >= 0 && row < m_includeList.size())
+            WithdrawIncludeRule(m_includeList.at(row), m_mapList, m_customList);
+    removeRows(m_includeList, rows);
+}
+
+bool PackageSession::loadIncludeList(const QString& path) {
+    std::optional<QStringList> rules = readEntries(path);
+    if (!rules)
+        return false;
+    m_includeList = std::move(*rules);
+    for (const QString& rule : std::as_const(m_includeList))
+        ApplyIncludeRule(rule, m_mapList, m_customList);
+    return true;
+}
+
+bool PackageSession::saveIncludeList(const QString& path) const {
+    return writeEntries(path, m_includeList);
+}
+
+QList<int> PackageSession::rescan(ScanProgress& progress) {
+    const QStringList before = m_mapList;
+    const QList<int> removed =
+        ScanMapList(m_mapList, m_includeList, m_directories.defaultMapDir, m_options, m_stock,
+                    m_findings, m_customList, m_sink, progress);
+    m_removedMaps.clear();
+    for (int position : removed)
+        m_removedMaps << before.at(position);
+    return removed;
+}
+
+PackOutcome PackageSession::pack(ZipMaster& zip, const QString& archivePath,
+                                 bool convertToSfx) const {
+    PackJob job;
+    job.archivePath = archivePath;
+    job.installDir = m_directories.gameInstallDir;
+    job.entries = m_customList.toStringList();
+    job.withFileId = m_options.fileId;
+    job.convertToSfx = convertToSfx;
+    job.programDir = m_directories.programDir;
+    return runPackaging(zip, job);
+}
+
+} // namespace tolvex

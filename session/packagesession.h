@@ -1,0 +1,109 @@
+#pragma once
+// One package being put together: its map list, include list, scan options, stock lists, custom
+// list and findings, with the commands that change them. The window and the command line both
+// drive a session; they show what it holds. Every message leaves through the session's sink, in
+// the order the commands meet them.
+
+#include "analysis/scan.h"
+#include "analysis/scanprogress.h"
+#include "analysis/stocklists.h"
+#include "core/sortedlist.h"
+#include "formats/mapfindings.h"
+#include "packaging/packrun.h"
+#include "session/directories.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tolvex {
+
+class MessageSink;
+class ZipMaster;
+
+class PackageSession {
+public:
+    explicit PackageSession(MessageSink& sink) : m_sink(sink) {}
+
+    // Where the session's messages go.
+    MessageSink& sink() const { return m_sink; }
+
+    WorkingDirectories& directories() { return m_directories; }
+    const WorkingDirectories& directories() const { return m_directories; }
+    ScanOptions& options() { return m_options; }
+    const ScanOptions& options() const { return m_options; }
+    StockLists& stock() { return m_stock; }
+    const StockLists& stock() const { return m_stock; }
+
+    // The map list, kept in ascending order with letter case ignored (a loaded list may repeat
+    // entries); the include list in its own order; the custom list; the findings of the map read
+    // last.
+    const QStringList& mapList() const { return m_mapList; }
+    const QStringList& includeList() const { return m_includeList; }
+    const SortedList& customList() const { return m_customList; }
+    // The custom list itself, for a change between the commands (the commands keep it in step
+    // with the lists; the next scan rebuilds it).
+    SortedList& customList() { return m_customList; }
+    const MapFindings& findings() const { return m_findings; }
+    // The maps the last scan took off the map list, in list order.
+    const QStringList& removedMaps() const { return m_removedMaps; }
+
+    // The stock lists as the program loads them (the program directory first, then the data
+    // shipped with it), or from one folder only.
+    void loadStockLists();
+    void loadStockListsFrom(const QString& dir);
+
+    // The window's closing: the stock lists, the findings and the custom list let go.
+    void freeLists();
+
+    // --- map list
+    // Adds a map name at its sorted place, as the map picker adds one; returns the place, or -1
+    // when the list holds the name already in any letter case (or the name is empty).
+    int addMapName(const QString& name);
+    // Deletes the entries at these places (ascending).
+    void removeMaps(const QList<int>& rows);
+    void clearMaps();
+    // Replaces the map list with a map list file's entries (trimmed, empty ones dropped, sorted).
+    // "Cannot open file ..." and false when it cannot be read; the list then stays as it was.
+    bool loadMapList(const QString& path);
+    // "Cannot create file ..." and false when it cannot be written.
+    bool saveMapList(const QString& path) const;
+
+    // --- include list; each change keeps the custom list in step at once
+    // Appends a typed rule and applies it over the map list.
+    void addRule(const QString& rule);
+    // Appends a rule made from a picked file and adds it to the custom list as it stands.
+    void addFileRule(const QString& rule);
+    // Withdraws the rules at these places (ascending) from the custom list, then deletes them.
+    void withdrawRules(const QList<int>& rows);
+    // Replaces the include list with an include list file's rules (trimmed, empty ones dropped)
+    // and applies each. "Cannot open file ..." and false when it cannot be read; the list then
+    // stays as it was.
+    bool loadIncludeList(const QString& path);
+    bool saveIncludeList(const QString& path) const;
+
+    // --- the scan: rebuilds the custom list from the map list, the options and the include list.
+    // Returns the places the missing maps had in the map list (ascending); they are off the map
+    // list once the message naming them has been closed.
+    QList<int> rescan(ScanProgress& progress);
+
+    // --- packing: the custom list into `archivePath`, converted when asked, with the ".txt"
+    // option of the scan options. Uses the component's OnProgress as the caller set it.
+    PackOutcome pack(ZipMaster& zip, const QString& archivePath, bool convertToSfx) const;
+
+private:
+    std::optional<QStringList> readEntries(const QString& path) const;
+    bool writeEntries(const QString& path, const QStringList& entries) const;
+
+    MessageSink& m_sink;
+    WorkingDirectories m_directories;
+    ScanOptions m_options;
+    StockLists m_stock;
+    QStringList m_mapList;
+    QStringList m_includeList;
+    SortedList m_customList;
+    MapFindings m_findings;
+    QStringList m_removedMaps;
+};
+
+} // namespace tolvex

@@ -1,0 +1,217 @@
+#include "ui/mainwindow/packagepanel.h"
+
+#include "analysis/packagerows.h"
+#include "analysis/scanprogress.h"
+#include "core/pathresolver.h"
+#include "core/sortedlist.h"
+#include "session/packagesession.h"
+#include "ui/imageloader.h"
+#include "ui/mainwindow/mainwindowcontext.h"
+#include "ui/mainwindow/packagegrid.h"
+#include "ui/mainwindow/panelwidgets.h"
+#include "ui/soundplayer.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPixmap>
+#include <QSignalBlocker>
+#include <QTableView>
+
+namespace tolvex {
+
+namespace {
+
+// Keeps the preview's picture and shows it in the label centred, shrunk to fit with its
+// proportions kept, never enlarged; refits whenever the label changes size (the panel gets its
+// final size only when the window is laid out).
+class PreviewFitter : public QObject {
+public:
+    explicit PreviewFitter(QLabel* label) : QObject(label), m_label(label) {
+        label->setAlignment(Qt::AlignCenter);
+        label->installEventFilter(this);
+    }
+
+    void setPicture(const QImage& picture) {
+        m_picture = picture;
+        refit();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_label && event->type() == QEvent::Resize)
+            refit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void refit() {
+        if (m_picture.isNull()) {
+            m_label->clear();
+            return;
+        }
+        const QSize box = m_label->contentsRect().size();
+        QImage shown = m_picture;
+        if (box.isValid() && (m_picture.width() > box.width() || m_picture.height() > box.height()))
+            shown = m_picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        m_label->setPixmap(QPixmap::fromImage(shown));
+    }
+
+    QLabel* m_label;
+    QImage m_picture;
+};
+
+void showPicture(QLabel* image, const QImage& picture) {
+    image->findChild<PreviewFitter*>(QString(), Qt::FindDirectChildrenOnly)->setPicture(picture);
+}
+
+} // namespace
+
+PackagePanel::PackagePanel(MainWindowContext& context, QWidget* parent, QWidget* previewParent)
+    : QFrame(parent), m_context(context) {
+    setObjectName(QStringLiteral("PanelRT"));
+    setFrameShape(QFrame::NoFrame);
+    auto* column = tightLayout(new QVBoxLayout(this));
+    m_title = new QLabel(QStringLiteral("PACKAGE CONTENTS"), this);
+    m_title->setObjectName(QStringLiteral("PanelRTT"));
+    m_title->setFixedHeight(25);
+    m_title->setAlignment(Qt::AlignCenter);
+    QFont titleFont(QStringLiteral("Arial"));
+    titleFont.setPixelSize(13);
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+    m_title->setAutoFillBackground(true);
+    QPalette silver = m_title->palette();
+    silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    m_title->setPalette(silver);
+    column->addWidget(m_title);
+
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("SortGridFiles"));
+    column->addWidget(m_grid, 1);
+    m_model = new PackageGridModel(this);
+    m_grid->setModel(m_model);
+    m_grid->setShowGrid(true);
+    m_grid->setWordWrap(false);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves between the window's lists, not from cell to cell.
+    m_grid->setTabKeyNavigation(false);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setMinimumSectionSize(1);
+    m_grid->verticalHeader()->setDefaultSectionSize(16);
+    QHeaderView* titles = m_grid->horizontalHeader();
+    titles->setSectionResizeMode(QHeaderView::Interactive);
+    titles->setStretchLastSection(false);
+    titles->setHighlightSections(false);
+    // Titles sit at the left like the cells: the last column runs far past the visible area.
+    titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    titles->setSortIndicatorShown(true);
+    titles->setSortIndicator(0, Qt::AscendingOrder);
+    // Title clicks sort through the model, which ignores letter case and keeps equal rows in
+    // order.
+    m_grid->setSortingEnabled(true);
+    // Grid row 0 is the title row, so a model row is one grid row further down.
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) {
+                if (current.isValid())
+                    SortGridFilesSelectCell(current.column(), current.row() + 1);
+            });
+
+    m_previewBox = new QFrame(previewParent);
+    m_previewBox->setObjectName(QStringLiteral("PanelRBR"));
+    m_previewBox->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_previewBox->setLineWidth(1);
+    m_previewBox->setFixedWidth(143);
+    m_previewBox->setToolTip(QStringLiteral("Image Preview"));
+    m_image = new QLabel(m_previewBox);
+    m_image->setObjectName(QStringLiteral("Image"));
+    // The picture is scaled to the box; it must not make the box grow.
+    m_image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    new PreviewFitter(m_image);
+    tightLayout(new QVBoxLayout(m_previewBox))->addWidget(m_image);
+}
+
+void PackagePanel::setUpGrid() {
+    m_model->setColumnCount(4);
+    m_model->setRowCount(2);
+    const char* titles[] = {"File Name", "Type", "Directory", "Exists"};
+    const int widths[] = {110, 48, 230, 2000};
+    for (int c = 0; c < 4; ++c)
+        m_model->setCell(0, c, QLatin1String(titles[c]));
+    for (int c = 0; c < 4; ++c)
+        m_grid->setColumnWidth(c, widths[c]);
+}
+
+void PackagePanel::refresh(const SortedList& entries, const QString& gameInstallDir,
+                           ScanProgress& progress) {
+    if (entries.isEmpty()) {
+        m_model->setRows({QStringList()}); // one empty data row
+        return;
+    }
+
+    const int count = entries.size();
+    progress.begin(QStringLiteral("Updating Custom List"), QStringLiteral("Updating file:"),
+                   count / 10);
+    // One resolver for the whole refresh: each directory is listed once, and the next refresh
+    // sees the files as they are then.
+    PathResolver resolver;
+    QVector<QStringList> rows;
+    rows.reserve(count);
+    int i = 0;
+    for (const auto& entry : entries) {
+        progress.step(entry.second, i / 10);
+        rows << packageRowCells(gameInstallDir, entry.second, resolver);
+        ++i;
+    }
+    // All rows at once: one model reset instead of a signal per cell.
+    m_model->setRows(std::move(rows));
+
+    const int sortColumn = m_model->sortColumn();
+    if (count > 1) {
+        m_model->sortRows(sortColumn, Qt::AscendingOrder, Qt::CaseSensitive);
+        // Show the arrow as ascending without the view sorting again (its sort ignores case).
+        const QSignalBlocker quiet(m_grid->horizontalHeader());
+        m_grid->horizontalHeader()->setSortIndicator(sortColumn, Qt::AscendingOrder);
+        m_grid->horizontalHeader()->viewport()->update();
+    }
+    // The current row change previews the file of the first row.
+    m_grid->setCurrentIndex(m_model->index(0, sortColumn));
+    progress.end();
+}
+
+void PackagePanel::SortGridFilesSelectCell(int, int row) {
+    if (row < 1 || row >= m_model->gridRowCount())
+        return;
+    const QString type = m_model->cell(row, ColumnType);
+    const QString path = previewPathOfRow(m_model->cell(row, ColumnDirectory),
+                                          m_model->cell(row, ColumnFileName), type);
+    if (path == m_lastPreviewPath)
+        return;
+    SoundPlayer* sound = m_context.sound;
+    if (type.toUpper() == QLatin1String("WAV")) {
+        if (sound) {
+            // The sound is found whatever its letter case, as the game finds it.
+            const QString found = PathResolver().resolve(path);
+            sound->play(found.isEmpty() ? path : found);
+        }
+        showPicture(m_image, QImage());
+    } else {
+        if (sound)
+            sound->stop();
+        const WorkingDirectories& dirs = m_context.session.directories();
+        showPicture(m_image, loadPreviewImage(path, dirs.gameInstallDir, dirs.programDir));
+    }
+    m_lastPreviewPath = path;
+}
+
+void PackagePanel::clearPicture() {
+    showPicture(m_image, QImage());
+}
+
+} // namespace tolvex

@@ -1,0 +1,49 @@
+#pragma once
+// The package contents of the main window: the titled grid (PanelRT) that shows one row per
+// custom list entry, and the preview box (PanelRBR) that shows or plays the file of the selected
+// row. The window places the two; this panel fills and refreshes them.
+
+#include <QFrame>
+
+class QLabel;
+class QTableView;
+
+namespace tolvex {
+
+struct MainWindowContext;
+class PackageGridModel;
+class ScanProgress;
+class SortedList;
+
+class PackagePanel : public QFrame {
+    Q_OBJECT
+public:
+    // The grid goes into this frame; the preview box is made as a child of `previewParent`.
+    PackagePanel(MainWindowContext& context, QWidget* parent, QWidget* previewParent);
+
+    QFrame* previewBox() const { return m_previewBox; }
+
+    // Start-up: four columns, the title row over one empty row, the given widths.
+    void setUpGrid();
+    // Refills the grid from the custom list, sorts it by its sort column (ascending, letter case
+    // counting) and selects the first row, which previews its file.
+    void refresh(const SortedList& entries, const QString& gameInstallDir, ScanProgress& progress);
+    // The cell selection of the grid: previews the file of the row (grid rows count the title).
+    void SortGridFilesSelectCell(int column, int row);
+    // Empties the preview box; a playing sound goes on.
+    void clearPicture();
+
+    // The path of the file previewed last (LastPreviewPath).
+    const QString& lastPreviewPath() const { return m_lastPreviewPath; }
+
+private:
+    MainWindowContext& m_context;
+    QLabel* m_title = nullptr;
+    QTableView* m_grid = nullptr;
+    PackageGridModel* m_model = nullptr;
+    QFrame* m_previewBox = nullptr;
+    QLabel* m_image = nullptr;
+    QString m_lastPreviewPath;
+};
+
+} // namespace tolvex

@@ -1,0 +1,38 @@
+#pragma once
+// Small builders for the main window's controls, so that each panel reads as its layout.
+
+#include <QKeySequence>
+#include <functional>
+
+class QBoxLayout;
+class QCheckBox;
+class QFrame;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+namespace tolvex {
+
+// A flat panel (no outer bevel) with the given objectName.
+QFrame* flatPanel(QWidget* parent, const char* name);
+// A box layout with the given margin all round and no spacing.
+QBoxLayout* tightLayout(QBoxLayout* layout, int margin = 0);
+// A speed button of 41 by 17 pixels that takes no keyboard focus.
+QToolButton* speedButton(QWidget* parent, const char* name, const char* caption, int left, int top);
+// Check boxes and push buttons are left out of the Tab order but take focus when clicked.
+QCheckBox* optionBox(QWidget* parent, const char* name, const char* caption, int top, bool ticked);
+QPushButton* listButton(QWidget* parent, const char* name, const char* caption, int top);
+// A list box with several entries selectable.
+QListWidget* listBox(QWidget* parent, const char* name, const char* hint);
+// A key that runs a command while the list has the focus.
+void bindListKey(QListWidget* list, const QKeySequence& keys, std::function<void()> command);
+
+// The rows selected in a list box, ascending.
+QList<int> selectedRows(const QListWidget* list);
+// Deletes these rows (ascending) from a list box; the other rows keep their selection.
+void deleteRows(QListWidget* list, const QList<int>& ascendingRows);
+// The texts of a list box, in order.
+QStringList listTexts(const QListWidget* list);
+
+} // namespace tolvex
