@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const QString& rule : entries)
         WithdrawIncludeRule(rule, maps, custom);
     for (const QString& map : maps)
-        fuzz::require(MapBaseName(map).size() <= map.size(), "base name within the name");
+        fuzz::require(mapBaseName(map).size() <= map.size(), "base name within the name");
 
     const QString copy = fuzz::scratchPath(QStringLiteral("copy.dil"));
     fuzz::require(writeListFile(copy, entries), "list written");

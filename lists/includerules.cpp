@@ -11,7 +11,7 @@ bool HasMapPlaceholder(const QString& rule) {
     return rule.contains(kMapPlaceholder, Qt::CaseInsensitive);
 }
 
-QString MapBaseName(const QString& mapEntry) {
+QString mapBaseName(const QString& mapEntry) {
     const qsizetype dot = mapEntry.lastIndexOf(u'.');
     if (dot < 0)
         return mapEntry;
@@ -23,7 +23,7 @@ void ExpandIncludeRule(const QString& rule, bool remove, const QStringList& mapL
     for (const QString& map : mapList) {
         // Occurrences are replaced left to right; the inserted name is not searched again.
         const QString expansion =
-            QString(rule).replace(kMapPlaceholder, MapBaseName(map), Qt::CaseInsensitive);
+            QString(rule).replace(kMapPlaceholder, mapBaseName(map), Qt::CaseInsensitive);
         if (remove)
             customList.remove(expansion);
         else

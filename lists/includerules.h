@@ -11,7 +11,7 @@ namespace tolvex {
 
 bool HasMapPlaceholder(const QString& rule);
 // A map list entry without its last "." and at most 100 characters from it.
-QString MapBaseName(const QString& mapEntry);
+QString mapBaseName(const QString& mapEntry);
 // For each map, in order: adds the rule's expansion to the custom list, or (remove) deletes the
 // entry equal to it, letter case aside.
 void ExpandIncludeRule(const QString& rule, bool remove, const QStringList& mapList,

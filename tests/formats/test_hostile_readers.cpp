@@ -157,7 +157,7 @@ private slots:
         QVERIFY(writeListFile(dir.filePath("big.dml"), maps));
         const std::optional<QStringList> mapLines = readListFile(dir.filePath("big.dml"));
         QCOMPARE(mapLines->size(), kLines);
-        QCOMPARE(MapBaseName(mapLines->last()), QString("map99999"));
+        QCOMPARE(mapBaseName(mapLines->last()), QString("map99999"));
     }
 
     void settingsFileWithA1MbValue() {

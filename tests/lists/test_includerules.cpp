@@ -25,7 +25,7 @@ private slots:
     }
     void mapBaseName() {
         QFETCH(QString, entry);
-        QTEST(MapBaseName(entry), "base");
+        QTEST(tolvex::mapBaseName(entry), "base");
     }
 
     void apply_data() {
