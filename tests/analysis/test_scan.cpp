@@ -13,6 +13,7 @@ using namespace tolvex;
 
 namespace {
 const QString kSpirit = QStringLiteral("q2/spirit-quake-maps-gpl/");
+// The SuperMatt maps: no stated licence, so only ../shared holds them.
 const QString kReal = QStringLiteral("q2/real/");
 
 // Messages and progress in the order they happen.
@@ -51,9 +52,9 @@ struct Scan {
         loadStockListsFrom(QFileInfo(sourceDataFile("skys.txt")).absolutePath(), stock, loading);
         Q_ASSERT(loading.entries.isEmpty());
     }
-    // A map in the map folder under `name`, standing for a shared fixture.
-    void link(const QString& name, const QString& fixture) {
-        QVERIFY(QFile::link(sharedFixture(fixture), mapDir.filePath(name)));
+    // A map in the map folder under `name`, standing for a real map.
+    void link(const QString& name, const QString& path) {
+        QVERIFY(QFile::link(path, mapDir.filePath(name)));
     }
     void write(const QString& name, const QByteArray& bytes) {
         writeFile(mapDir.filePath(name), bytes);
@@ -90,8 +91,8 @@ private slots:
     // maps give ".wal" textures that the stock list decides on; sounds without ".wav" get it.
     void compiledMapsWithStockAndCustomContent() {
         Scan scan;
-        scan.link("spirit2dm1.bsp", kSpirit + "compiled/spirit2dm1.bsp");
-        scan.link("spirit2dm5.bsp", kSpirit + "compiled/spirit2dm5.bsp");
+        scan.link("spirit2dm1.bsp", repoFixture(kSpirit + "compiled/spirit2dm1.bsp"));
+        scan.link("spirit2dm5.bsp", repoFixture(kSpirit + "compiled/spirit2dm5.bsp"));
         scan.customList.add("/left/from/before");
         QStringList maps{"spirit2dm1.bsp", "spirit2dm5.bsp"};
         const QStringList entries = scan.run(maps);
@@ -119,7 +120,9 @@ private slots:
     // Sounds that already name ".wav" (any case) stay as found; stock ones are left out.
     void soundsWithAndWithoutWav() {
         Scan scan;
-        scan.link("basicsjam1_supermatt.bsp", kReal + "basicsjam1_supermatt.bsp");
+        const QString supermatt = sharedFixture(kReal + "basicsjam1_supermatt.bsp");
+        SKIP_WITHOUT_SHARED_FIXTURE(supermatt);
+        scan.link("basicsjam1_supermatt.bsp", supermatt);
         scan.write("own.map",
                    "\"noise\" \"x/Loud.WAV\"\n\"noise\" \"x/quiet\"\n\"noise\" \"world/amb3\"\n");
         QStringList maps{"basicsjam1_supermatt.bsp", "own.map"};
@@ -148,7 +151,7 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(QString, mapEntry);
         Scan scan;
-        scan.link(fileName, kSpirit + "compiled/spirit2dm7.bsp");
+        scan.link(fileName, repoFixture(kSpirit + "compiled/spirit2dm7.bsp"));
         QStringList maps{entry};
         const QStringList entries = scan.run(maps);
         QCOMPARE(withPrefix(entries, "/baseq2/maps/"), QStringList{mapEntry});
@@ -169,7 +172,7 @@ private slots:
         QFETCH(bool, withMapAndTxt);
         QFETCH(QStringList, mapFiles);
         Scan scan;
-        scan.link("ctf1.map", kSpirit + "maps/spirit2dm2ld.map");
+        scan.link("ctf1.map", repoFixture(kSpirit + "maps/spirit2dm2ld.map"));
         ScanOptions options;
         if (withMapAndTxt) {
             options.bsp = false;
@@ -204,8 +207,11 @@ private slots:
         QFETCH(QStringList, maps);
         QFETCH(QString, texture);
         Scan scan;
-        for (const QString& map : maps)
-            scan.link(map, kReal + map);
+        for (const QString& map : maps) {
+            const QString path = sharedFixture(kReal + map);
+            SKIP_WITHOUT_SHARED_FIXTURE(path);
+            scan.link(map, path);
+        }
         const QStringList entries = scan.run(maps);
         QVERIFY(entries.contains(texture));
         QCOMPARE(entries.filter("/trigger.tga", Qt::CaseInsensitive).size(), 1);
@@ -215,7 +221,7 @@ private slots:
     // reported) but only the map files enter.
     void checkForOptionsOffStillReadEveryMap() {
         Scan scan;
-        scan.link("spirit2dm5.bsp", kSpirit + "compiled/spirit2dm5.bsp");
+        scan.link("spirit2dm5.bsp", repoFixture(kSpirit + "compiled/spirit2dm5.bsp"));
         scan.write("bad.bsp", QByteArray("PSBI") + QByteArray(200, '\0'));
         scan.write("notes.txt", "\"sky\" \"never\"\n");
         ScanOptions options;
@@ -247,7 +253,7 @@ private slots:
     // closes, then exactly they leave the map list; the rules expand over the maps that stay.
     void missingMapsAreReportedAndRemoved() {
         Scan scan;
-        scan.link("kept.bsp", kSpirit + "compiled/spirit2dm1.bsp");
+        scan.link("kept.bsp", repoFixture(kSpirit + "compiled/spirit2dm1.bsp"));
         QVERIFY(QDir(scan.mapDir.path()).mkdir("second.bsp"));
         QStringList maps{"first.bsp", "kept.bsp", "second.bsp"};
         const QStringList entries =

@@ -56,7 +56,7 @@ class TestCli : public QObject {
 private slots:
     void scanPrintsTheCustomListInItsOrder() {
         QTemporaryDir work;
-        const Run run = runCli(work.path(), {"scan", "--maps", sharedFixture(kCompiled), "--stock",
+        const Run run = runCli(work.path(), {"scan", "--maps", repoFixture(kCompiled), "--stock",
                                              dataDir(), "spirit2dm7.bsp"});
         QCOMPARE(run.err, QStringList{});
         QCOMPARE(run.status, 0);
@@ -71,7 +71,7 @@ private slots:
     void messagesOnStandardError() {
         QTemporaryDir work;
         writeFile(work.filePath("maps/bad.bsp"), "PSBI and nothing more, but long enough? no");
-        QVERIFY(QFile::link(sharedFixture(kCompiled + "/spirit2dm1.bsp"),
+        QVERIFY(QFile::link(repoFixture(kCompiled + "/spirit2dm1.bsp"),
                             work.filePath("maps/spirit2dm1.bsp")));
         const Run run =
             runCli(work.path(), {"scan", "--maps", "maps", "--stock", "nowhere", "gone.bsp",
@@ -98,7 +98,7 @@ private slots:
         writeFile(install + "/BaseQ2/Maps/Spirit2dm1.BSP", "x");
         writeFile(work.filePath("tolvex.ini"),
                   QStringLiteral("[Path]\r\nGameInstallDir=%1\r\nDefaultMapDir=%2\r\n")
-                      .arg(install, sharedFixture(kCompiled))
+                      .arg(install, repoFixture(kCompiled))
                       .toLocal8Bit());
         const Run run = runCli(work.path(), {"scan", "--exists", "--with-txt", "spirit2dm1.bsp"});
         QCOMPARE(run.err, QStringList{});
@@ -117,7 +117,7 @@ private slots:
         writeFile(work.filePath("rules.txt"), "  /baseq2/maps/<MAP>.cfg \r\n\r\n/readme.txt\r\n");
         const Run run =
             runCli(work.path(),
-                   {"scan",           "--json",         "--maps",         sharedFixture(kCompiled),
+                   {"scan",           "--json",         "--maps",         repoFixture(kCompiled),
                     "--stock",        dataDir(),        "--map-list",     "maps.dml",
                     "--include-list", "rules.txt",      "--include",      "/z/<map>.x",
                     "--include",      "/readme.TXT",    "--no-sky",       "--no-sounds",
@@ -149,7 +149,7 @@ private slots:
     void includeOptionsOnly() {
         QTemporaryDir work;
         const Run run =
-            runCli(work.path(), {"scan", "--maps", sharedFixture(kCompiled), "--stock", dataDir(),
+            runCli(work.path(), {"scan", "--maps", repoFixture(kCompiled), "--stock", dataDir(),
                                  "--no-bsp", "--with-map", "--with-txt", "--no-sky", "--no-sounds",
                                  "--no-textures", "spirit2dm5.bsp"});
         QCOMPARE(run.out,

@@ -246,11 +246,10 @@ private slots:
     void realCompiledMap() {
         MapFindings findings;
         RecordingSink sink;
-        ReadBspMap(sharedFixture("q2/real/q2_long_texture_name.bsp"), findings, sink);
+        ReadBspMap(repoFixture("q2/ericw-tools/compiled/q2_long_texture_name.bsp"), findings, sink);
         QVERIFY(sink.entries.isEmpty());
         QVERIFY(findings.textures.contains("long_folder_name_test/long_textu.wal"));
-        ReadBspMap(sharedFixture("q2/spirit-quake-maps-gpl/compiled/spirit2dm7.bsp"), findings,
-                   sink);
+        ReadBspMap(repoFixture("q2/spirit-quake-maps-gpl/compiled/spirit2dm7.bsp"), findings, sink);
         QCOMPARE(findings.sky, QStringLiteral("spirit2dm7/skybox_"));
         QCOMPARE(findings.textures.size(), 31);
         QCOMPARE(findings.sounds.size(), 4);

@@ -9,7 +9,7 @@ QString sharedFixture(const QString& relative) {
     return QStringLiteral(TOLVEX_SHARED_DIR "/fixtures/") + relative;
 }
 
-QString testFixture(const QString& relative) {
+QString repoFixture(const QString& relative) {
     return QStringLiteral(TOLVEX_FIXTURES_DIR "/") + relative;
 }
 

@@ -1,10 +1,23 @@
 #pragma once
+#include <QFileInfo>
 #include <QString>
+#include <QTest>
 
-// The real map fixtures shipped beside the repository (read only).
+// A real map among the repository's own fixtures (tests/fixtures; their origin and licence are
+// in tests/fixtures/q2/SOURCES.txt).
+QString repoFixture(const QString& relative);
+// A real map that only ../shared/fixtures beside the checkout holds, because its licence does
+// not let it travel with the repository. Tests that need one skip without it.
 QString sharedFixture(const QString& relative);
-// Small fixtures made by the scripts in tests/fixtures.
-QString testFixture(const QString& relative);
+// Skips the running test with one line saying why, when a shared-only fixture is missing.
+#define SKIP_WITHOUT_SHARED_FIXTURE(path)                                                          \
+    do {                                                                                           \
+        if (!QFileInfo::exists(path))                                                              \
+            QSKIP(qPrintable(QStringLiteral("needs %1, which only ../shared/fixtures beside the "  \
+                                            "checkout holds")                                      \
+                                 .arg(path)));                                                     \
+    } while (false)
+
 // The data files of the repository (stock lists, palette, icons).
 QString sourceDataFile(const QString& name);
 // Writes bytes to a file, creating its folders; fails the test on error.

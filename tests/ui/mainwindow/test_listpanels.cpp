@@ -63,9 +63,9 @@ struct World {
         mapDir = installDir + QStringLiteral("/baseq2/maps");
         QDir().mkpath(programDir);
         QDir().mkpath(mapDir);
-        copyMap(QStringLiteral("q2_door.bsp"), QStringLiteral("door.bsp"));
-        copyMap(QStringLiteral("q2_cubes.bsp"), QStringLiteral("Zcubes.bsp"));
-        copyMap(QStringLiteral("q2_ladder.map"), QStringLiteral("ladder.map"));
+        copyMap(QStringLiteral("compiled/q2_door.bsp"), QStringLiteral("door.bsp"));
+        copyMap(QStringLiteral("compiled/q2_cubes.bsp"), QStringLiteral("Zcubes.bsp"));
+        copyMap(QStringLiteral("maps/q2_ladder.map"), QStringLiteral("ladder.map"));
         writeFile(mapDir + QStringLiteral("/notes.txt"), "not a map");
         writeFile(mapDir + QStringLiteral("/.hidden.bsp"), "hidden");
         QDir().mkpath(mapDir + QStringLiteral("/folder.bsp"));
@@ -82,7 +82,7 @@ struct World {
     }
 
     void copyMap(const QString& fixture, const QString& name) {
-        QFile::copy(sharedFixture(QStringLiteral("q2/real/") + fixture), mapDir + u'/' + name);
+        QFile::copy(repoFixture(QStringLiteral("q2/ericw-tools/") + fixture), mapDir + u'/' + name);
     }
 
     // Presses "Add" and answers the picker with these files (Open), or cancels it.

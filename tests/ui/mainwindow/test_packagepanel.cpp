@@ -244,7 +244,7 @@ void TestViewWindow::scanReadsTheOptionsAndDropsMissingMaps() {
     Window w;
     const QString mapDir = w.inInstall(QStringLiteral("baseq2/maps"));
     const QString fixture =
-        sharedFixture(QStringLiteral("q2/spirit-quake-maps-gpl/compiled/spirit2dm1.bsp"));
+        repoFixture(QStringLiteral("q2/spirit-quake-maps-gpl/compiled/spirit2dm1.bsp"));
     writeFile(mapDir + QStringLiteral("/alpha.bsp"), readFile(fixture));
     writeFile(mapDir + QStringLiteral("/gamma.bsp"), readFile(fixture));
     QListWidget* maps = child<QListWidget>(w.form, "ListBoxMaps");
@@ -572,7 +572,7 @@ void TestViewWindow::loaderGivesNoPictureForOtherFiles_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("compiled map")
         << "dm1.bsp"
-        << readFile(sharedFixture("q2/spirit-quake-maps-gpl/compiled/spirit2dm1.bsp")).left(4096);
+        << readFile(repoFixture("q2/spirit-quake-maps-gpl/compiled/spirit2dm1.bsp")).left(4096);
     QTest::newRow("text") << "dm1.txt" << QByteArray("A map for four players.\r\n");
     QTest::newRow("empty wal") << "empty.wal" << QByteArray();
     QTest::newRow("junk pcx") << "junk.pcx" << QByteArray(2000, '\xC1');
