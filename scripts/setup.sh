@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config clang-format python3
   qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libqt6svg6
   libzip-dev zlib1g-dev
   g++-mingw-w64-x86-64 libz-mingw-w64-dev
