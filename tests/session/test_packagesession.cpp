@@ -1,0 +1,118 @@
+// The package session without a window: its list commands keep the custom list in step, loads
+// and saves report what fails, and a rescan takes missing maps off the map list.
+#include "core/messages.h"
+#include "session/packagesession.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tolvex;
+
+namespace {
+// A session over a map folder of its own, with empty stock lists.
+struct Session {
+    Session() {
+        session.directories().defaultMapDir = dir.filePath(QStringLiteral("maps"));
+        QDir().mkpath(session.directories().defaultMapDir);
+    }
+    void writeMap(const QString& name) {
+        writeFile(session.directories().defaultMapDir + u'/' + name, "// an empty map source\n");
+    }
+    QStringList custom() const { return session.customList().toStringList(); }
+
+    QTemporaryDir dir;
+    RecordingSink sink;
+    PackageSession session{sink};
+};
+} // namespace
+
+class TestPackageSession : public QObject {
+    Q_OBJECT
+private slots:
+    // The picker's rule: the sorted place, letter case ignored, no second entry in any case.
+    void addMapNameTakesItsSortedPlaceOnce() {
+        Session s;
+        QCOMPARE(s.session.addMapName(QStringLiteral("dm2.bsp")), 0);
+        QCOMPARE(s.session.addMapName(QStringLiteral("Dm1.bsp")), 0);
+        QCOMPARE(s.session.addMapName(QStringLiteral("DM2.BSP")), -1);
+        QCOMPARE(s.session.addMapName(QString()), -1);
+        QCOMPARE(s.session.mapList(), QStringList({"Dm1.bsp", "dm2.bsp"}));
+    }
+
+    // A loaded map list: trimmed, empty lines dropped, sorted with repeats kept; a file that
+    // cannot be read is named and leaves the list as it was.
+    void loadMapList() {
+        Session s;
+        const QString path = s.dir.filePath(QStringLiteral("maps.dml"));
+        writeFile(path, " b.bsp\r\n\r\n\ta.map \r\nb.bsp\r\n");
+        QVERIFY(s.session.loadMapList(path));
+        QCOMPARE(s.session.mapList(), QStringList({"a.map", "b.bsp", "b.bsp"}));
+
+        const QString missing = s.dir.filePath(QStringLiteral("missing.dml"));
+        QVERIFY(!s.session.loadMapList(missing));
+        QCOMPARE(s.sink.lines(),
+                 QStringList{"Error: Cannot open file " + QDir::toNativeSeparators(missing)});
+        QCOMPARE(s.session.mapList(), QStringList({"a.map", "b.bsp", "b.bsp"}));
+    }
+
+    void saveListsReportsAFolderInTheWay() {
+        Session s;
+        s.session.addMapName(QStringLiteral("a.bsp"));
+        s.session.addRule(QStringLiteral("/baseq2/readme.txt"));
+        const QString maps = s.dir.filePath(QStringLiteral("maps.dml"));
+        const QString rules = s.dir.filePath(QStringLiteral("rules.dil"));
+        QVERIFY(s.session.saveMapList(maps));
+        QVERIFY(s.session.saveIncludeList(rules));
+        QCOMPARE(readFile(maps), QByteArray("a.bsp\r\n"));
+        QCOMPARE(readFile(rules), QByteArray("/baseq2/readme.txt\r\n"));
+        QVERIFY(!s.session.saveMapList(s.dir.path()));
+        QCOMPARE(s.sink.lines(), QStringList{"Error: Cannot create file " +
+                                             QDir::toNativeSeparators(s.dir.path())});
+    }
+
+    // Each include list command changes the custom list at once: typed rules are expanded over
+    // the map list, picked files go in as they are, withdrawn rules take their entries out.
+    void includeCommandsKeepTheCustomListInStep() {
+        Session s;
+        s.session.addMapName(QStringLiteral("dm1.bsp"));
+        s.session.addMapName(QStringLiteral("ctf2.map"));
+        s.session.addRule(QStringLiteral("/baseq2/maps/<Map>.txt"));
+        s.session.addFileRule(QStringLiteral("/baseq2/pics/<MAP>.pcx"));
+        QCOMPARE(s.custom(), QStringList({"/baseq2/maps/ctf2.txt", "/baseq2/maps/dm1.txt",
+                                          "/baseq2/pics/<MAP>.pcx"}));
+        s.session.withdrawRules({0});
+        QCOMPARE(s.session.includeList(), QStringList{"/baseq2/pics/<MAP>.pcx"});
+        QCOMPARE(s.custom(), QStringList{"/baseq2/pics/<MAP>.pcx"});
+
+        const QString path = s.dir.filePath(QStringLiteral("rules.dil"));
+        writeFile(path, "  /a.txt\r\n\r\n/b/<map>.wav\r\n");
+        QVERIFY(s.session.loadIncludeList(path));
+        QCOMPARE(s.session.includeList(), QStringList({"/a.txt", "/b/<map>.wav"}));
+        QVERIFY(s.custom().contains(QStringLiteral("/b/dm1.wav")));
+        QVERIFY(s.custom().contains(QStringLiteral("/a.txt")));
+    }
+
+    // A rescan rebuilds the custom list; missing maps are named once, taken off the list (their
+    // places are returned) and no longer expand the rules.
+    void rescanTakesMissingMapsOff() {
+        Session s;
+        s.writeMap(QStringLiteral("b.map"));
+        for (const char* map : {"a.bsp", "b.map", "c.bsp"})
+            s.session.addMapName(QLatin1String(map));
+        s.session.addRule(QStringLiteral("/baseq2/<MAP>.txt"));
+        s.session.customList().add(QStringLiteral("/stale"));
+        NoProgress progress;
+        QCOMPARE(s.session.rescan(progress), QList<int>({0, 2}));
+        QCOMPARE(s.session.mapList(), QStringList{"b.map"});
+        QCOMPARE(s.session.removedMaps(), QStringList({"a.bsp", "c.bsp"}));
+        QCOMPARE(
+            s.sink.lines(),
+            QStringList{"Information: a.bsp c.bsp  not found and will be removed from map list."});
+        QCOMPARE(s.custom(), QStringList({"/baseq2/b.txt", "/baseq2/maps/b.bsp"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPackageSession)
+#include "test_packagesession.moc"
