@@ -1,9 +1,9 @@
 #include "ziparchive.h"
 
-#include <zlib.h>
+#include "crc32.h"
+#include "inflate.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace tolvex::sfx {
 
@@ -234,57 +234,53 @@ bool extractEntry(ByteSource& source, const ZipLayout& layout, const ZipEntry& e
     if (entry.method == 0 && entry.compressedSize != entry.size)
         return fail(error, "the archive is damaged (the sizes recorded do not match)");
 
-    std::vector<uint8_t> in(kChunk), out(kChunk);
-    uint64_t readPos = 0, written = 0;
-    uLong crc = crc32(0, nullptr, 0);
+    uint64_t written = 0;
+    uint32_t crc = 0;
+    std::string stopReason;
+    // No more than the recorded size reaches the sink: the inflater stops there, and stored
+    // data has been checked to be that long.
     auto emit = [&](const uint8_t* data, size_t count) {
-        if (count > entry.size - written)
-            return fail(error, "the archive is damaged (it holds more than its recorded size)");
-        if (count && !sink.write(data, count))
-            return fail(error, "it cannot be written");
-        crc = crc32(crc, data, uInt(count));
+        if (count && !sink.write(data, count)) {
+            stopReason = "it cannot be written";
+            return false;
+        }
+        crc = crc32Update(crc, data, count);
         written += count;
-        if (progress && !progress(written))
-            return fail(error, "cancelled");
+        if (progress && !progress(written)) {
+            stopReason = "cancelled";
+            return false;
+        }
         return true;
     };
 
     if (entry.method == 0) {
-        while (readPos < entry.compressedSize) {
+        std::vector<uint8_t> in(kChunk);
+        for (uint64_t readPos = 0; readPos < entry.compressedSize;) {
             const size_t n = size_t(std::min<uint64_t>(kChunk, entry.compressedSize - readPos));
             if (!source.readAt(dataStart + readPos, in.data(), n))
                 return fail(error, "the archive cannot be read");
             readPos += n;
             if (!emit(in.data(), n))
-                return false;
+                return fail(error, stopReason);
         }
     } else {
-        z_stream z{};
-        if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
-            return fail(error, "the decompressor cannot start");
-        std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, inflateEnd);
-        int status = Z_OK;
-        while (status != Z_STREAM_END) {
-            if (z.avail_in == 0) {
-                if (readPos == entry.compressedSize)
-                    return fail(error, "the archive is damaged (its data ends too early)");
-                const size_t n = size_t(std::min<uint64_t>(kChunk, entry.compressedSize - readPos));
-                if (!source.readAt(dataStart + readPos, in.data(), n))
-                    return fail(error, "the archive cannot be read");
-                readPos += n;
-                z.next_in = in.data();
-                z.avail_in = uInt(n);
-            }
-            z.next_out = out.data();
-            z.avail_out = uInt(out.size());
-            status = inflate(&z, Z_NO_FLUSH);
-            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
-                return fail(error, "the archive is damaged (its compressed data is invalid)");
-            if (!emit(out.data(), out.size() - z.avail_out))
-                return false;
+        uint64_t consumed = 0;
+        switch (inflateRaw(source, dataStart, entry.compressedSize, entry.size, emit, &consumed)) {
+        case InflateStatus::Done:
+            if (consumed != entry.compressedSize)
+                return fail(error, "the archive is damaged (the sizes recorded do not match)");
+            break;
+        case InflateStatus::Stopped:
+            return fail(error, stopReason);
+        case InflateStatus::ReadFailed:
+            return fail(error, "the archive cannot be read");
+        case InflateStatus::InputEnded:
+            return fail(error, "the archive is damaged (its data ends too early)");
+        case InflateStatus::OutputTooLong:
+            return fail(error, "the archive is damaged (it holds more than its recorded size)");
+        default:
+            return fail(error, "the archive is damaged (its compressed data is invalid)");
         }
-        if (z.avail_in != 0 || readPos != entry.compressedSize)
-            return fail(error, "the archive is damaged (the sizes recorded do not match)");
     }
     if (written != entry.size)
         return fail(error, "the archive is damaged (the sizes recorded do not match)");
