@@ -97,17 +97,19 @@ struct ToolRun {
     QByteArray stdOut; // standard output alone
 };
 
+// Runs a program to its end. The limit is only there so that a hung program fails the test
+// instead of stopping it; nothing depends on how fast a program is.
 ToolRun runTool(const QString& program, const QStringList& args,
                 const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-                int timeoutMs = 120000) {
+                int timeoutMs = 300000) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, args);
     ToolRun run;
-    if (!p.waitForStarted() || !p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
+    if (!p.waitForStarted(-1) || !p.waitForFinished(timeoutMs)) {
         run.output = p.errorString();
+        p.kill();
+        p.waitForFinished(-1);
         return run;
     }
     run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -159,6 +161,19 @@ class TestSfxProgram : public QObject {
 
     QTemporaryDir m_winePrefix;
     QString m_wineProblem; // why the wine tests are skipped; empty when wine runs the stub
+    bool m_serverRunning = false;
+
+    // The prefix's wineserver is started once and kept until the end: left to itself it ends
+    // a moment after each run, and a run starting just then can lose it midway ("recvmsg:
+    // Connection reset by peer"). Ended also when the program ends any other way than through
+    // cleanupTestCase, before the prefix's folder goes.
+    void stopWineServer() {
+        if (!m_serverRunning)
+            return;
+        m_serverRunning = false;
+        runTool("wineserver", {"-k"}, wineEnvironment());
+        runTool("wineserver", {"-w"}, wineEnvironment());
+    }
 
     QProcessEnvironment wineEnvironment() const {
         auto env = QProcessEnvironment::systemEnvironment();
@@ -169,7 +184,7 @@ class TestSfxProgram : public QObject {
         return env;
     }
     ToolRun runWine(const QString& exe, const QStringList& args) {
-        return runTool("wine", QStringList{exe} + args, wineEnvironment(), 300000);
+        return runTool("wine", QStringList{exe} + args, wineEnvironment());
     }
 
     bool requireStub() {
@@ -209,14 +224,24 @@ class TestSfxProgram : public QObject {
         return exe;
     }
 
+public:
+    ~TestSfxProgram() override { stopWineServer(); }
+
 private slots:
     void initTestCase() {
         if (!QFile::exists(stubPath()))
             return;
-        if (QStandardPaths::findExecutable("wine").isEmpty()) {
+        if (QStandardPaths::findExecutable("wine").isEmpty() ||
+            QStandardPaths::findExecutable("wineserver").isEmpty()) {
             m_wineProblem = "wine is not installed";
             return;
         }
+        const ToolRun server = runTool("wineserver", {"-p"}, wineEnvironment());
+        if (server.exitCode != 0) {
+            m_wineProblem = "wineserver does not start: " + server.output.left(300);
+            return;
+        }
+        m_serverRunning = true;
         // The plain stub, asked for /auto without a folder, ends at once with 2. The first start
         // creates the wine prefix, which takes a while.
         const QString probe = m_winePrefix.filePath("probe.exe");
@@ -228,11 +253,8 @@ private slots:
                                 .arg(run.output.left(300));
     }
 
-    void cleanupTestCase() {
-        // The prefix goes with its temporary folder; its server goes first.
-        if (!QStandardPaths::findExecutable("wineserver").isEmpty())
-            runTool("wineserver", {"-k"}, wineEnvironment());
-    }
+    // The prefix goes with its temporary folder; its server goes first.
+    void cleanupTestCase() { stopWineServer(); }
 
     void theStubIsSmallAndStatic() {
         SKIP_WITHOUT_STUB();
