@@ -95,6 +95,7 @@ struct ToolRun {
     int exitCode = -1;
     QString output;    // both channels, as text
     QByteArray stdOut; // standard output alone
+    QByteArray stdErr; // standard error alone
 };
 
 // Runs a program to its end. The limit is only there so that a hung program fails the test
@@ -114,8 +115,20 @@ ToolRun runTool(const QString& program, const QStringList& args,
     }
     run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     run.stdOut = p.readAllStandardOutput();
-    run.output = QString::fromLocal8Bit(run.stdOut + p.readAllStandardError());
+    run.stdErr = p.readAllStandardError();
+    run.output = QString::fromLocal8Bit(run.stdOut + run.stdErr);
     return run;
+}
+
+// The lines a program wrote, without their line ends.
+QStringList linesOf(const QByteArray& text) {
+    QStringList lines = QString::fromUtf8(text).split(u'\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& line : lines)
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    return lines;
 }
 
 QString windowsPath(const QString& path) {
@@ -519,6 +532,7 @@ private slots:
         const QString out = dir.filePath("out folder");
         const ToolRun run = runWine(exe, {"/auto", windowsPath(out)});
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        QCOMPARE(linesOf(run.stdErr), QStringList());
         QCOMPARE(filesBelow(out), asFiles(packageFiles()));
         if (!zip64) { // the files keep the time the archive records (to the two seconds it holds)
             const qint64 changed =
@@ -554,7 +568,8 @@ private slots:
     }
 
     // Entries that would land outside the folder and damaged entries are not written; the rest
-    // is, and the exit status says that not everything was extracted.
+    // is; the exit status says that not everything was extracted and standard error which
+    // entries were not, and why.
     void refusesUnsafeAndDamagedEntriesUnderWine() {
         SKIP_WITHOUT_STUB_OR_WINE();
         QTemporaryDir dir;
@@ -576,6 +591,11 @@ private slots:
         writeFile(out + "/baseq2/maps/damaged.txt", "the good old file"); // must survive
         const ToolRun run = runWine(exe, {"/auto", windowsPath(out)});
         QCOMPARE(run.exitCode, 1);
+        QCOMPARE(linesOf(run.stdErr),
+                 QStringList({"../escape.txt: the name climbs out of the folder with \"..\"",
+                              "baseq2/maps/damaged.txt: the archive is damaged (its local header "
+                              "gives another checksum)",
+                              "baseq2/link: symbolic links are not extracted"}));
         QVERIFY(!QFile::exists(dir.filePath("a/escape.txt")));
         QMap<QString, QByteArray> expected{{"baseq2/maps/ok.bsp", "map"},
                                            {"baseq2/maps/damaged.txt", "the good old file"}};
@@ -583,7 +603,7 @@ private slots:
     }
 
     // A file that cannot be written (a folder stands in its place) is reported in the exit
-    // status; the other files are extracted.
+    // status and on standard error; the other files are extracted.
     void aFailedWriteIsReportedUnderWine() {
         SKIP_WITHOUT_STUB_OR_WINE();
         QTemporaryDir dir;
@@ -594,10 +614,56 @@ private slots:
         QVERIFY(QDir().mkpath(out + "/baseq2/maps/tolvex1.bsp"));
         const ToolRun run = runWine(exe, {"/auto", windowsPath(out)});
         QCOMPARE(run.exitCode, 1);
+        const QStringList lines = linesOf(run.stdErr);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith("baseq2/maps/tolvex1.bsp: it cannot be written ("),
+                 qPrintable(lines[0]));
         auto expected = asFiles(packageFiles());
         expected.remove("baseq2/maps/tolvex1.bsp");
         QCOMPARE(filesBelow(out), expected);
         QVERIFY(QFileInfo(out + "/baseq2/maps/tolvex1.bsp").isDir());
+    }
+
+    // An unattended run that cannot start extracting says why on standard error and leaves
+    // the destination as it was.
+    void saysWhyAnUnattendedRunFailsUnderWine_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("line"); // "OUT" stands for the destination's Windows path
+        QTest::newRow("no folder given") << "no folder" << 2 << "Usage: pack.exe /auto FOLDER";
+        QTest::newRow("destination is a file")
+            << "destination is a file" << 1 << "The destination OUT is a file, not a folder.";
+        QTest::newRow("options damaged")
+            << "options damaged" << 1 << "The program's options are damaged.";
+    }
+    void saysWhyAnUnattendedRunFailsUnderWine() {
+        QFETCH(QString, what);
+        QFETCH(int, exitCode);
+        QFETCH(QString, line);
+        SKIP_WITHOUT_STUB_OR_WINE();
+        QTemporaryDir dir;
+        const QString exe = makeProgram(dir.path(), packageFiles(), SfxOptions());
+        const QString out = dir.filePath("out");
+        QStringList args{"/auto", windowsPath(out)};
+        if (what == "no folder") {
+            args.removeLast();
+        } else if (what == "destination is a file") {
+            writeFile(out, "a file");
+        } else {
+            QByteArray program = readFile(exe);
+            // The options follow the stub, whose own code holds their mark as well.
+            const int options = program.indexOf("TVXSFX01", int(QFileInfo(stubPath()).size()));
+            QVERIFY(options > 0);
+            program[options + 12] = char(program[options + 12] ^ 1);
+            writeFile(exe, program);
+        }
+        const ToolRun run = runWine(exe, args);
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(linesOf(run.stdErr), QStringList{line.replace("OUT", windowsPath(out))});
+        if (what == "destination is a file")
+            QCOMPARE(readFile(out), QByteArray("a file"));
+        else
+            QVERIFY(!QFileInfo::exists(out));
     }
 };
 
