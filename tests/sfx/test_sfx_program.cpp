@@ -224,7 +224,7 @@ class TestSfxProgram : public QObject {
             QProcess p;
             p.setWorkingDirectory(tree);
             p.start("zip", QStringList{"-q", "-X", "-fz", zip} + names);
-            if (!p.waitForFinished() || p.exitCode() != 0)
+            if (!p.waitForFinished(300000) || p.exitCode() != 0)
                 qWarning("zip -fz failed: %s", p.readAllStandardError().constData());
             QDir(tree).removeRecursively();
         } else {
