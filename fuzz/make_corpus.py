@@ -181,6 +181,23 @@ def shift_zip(data, shift):
     return bytes(data)
 
 
+def raw_deflate(data, level=6, strategy=zlib.Z_DEFAULT_STRATEGY):
+    z = zlib.compressobj(level, zlib.DEFLATED, -15, 9, strategy)
+    return z.compress(data) + z.flush()
+
+
+def inflate_seeds():
+    # Two bytes of output limit in steps of 16 bytes, then the raw DEFLATE data.
+    roomy = struct.pack("<H", 0xFFFF)
+    text = b"".join(b"line %d of a map readme\r\n" % i for i in range(80))
+    put("fuzz_inflate", "text_dynamic", roomy + raw_deflate(text, 9))
+    put("fuzz_inflate", "runs_fixed", roomy + raw_deflate(b"a" * 1000 + b"b" * 300, 6, zlib.Z_FIXED))
+    put("fuzz_inflate", "huffman_only", roomy + raw_deflate(text[:600], 6, zlib.Z_HUFFMAN_ONLY))
+    put("fuzz_inflate", "stored", roomy + raw_deflate(bytes(range(256)) + text[:100], 0))
+    put("fuzz_inflate", "empty", roomy + raw_deflate(b""))
+    put("fuzz_inflate", "past_the_limit", struct.pack("<H", 2) + raw_deflate(text[:200], 9))
+
+
 def main():
     if os.path.isdir(CORPUS):
         shutil.rmtree(CORPUS)
@@ -253,6 +270,8 @@ def main():
                                      for t in (b"Install Quake 2 Map", b"\x01Hello", b"setup.exe|><"))
     block = b"TVXSFX01" + struct.pack("<I", len(options)) + options + struct.pack("<I", zlib.crc32(options))
     put("fuzz_sfxzip", "options_block", block + zip_archive(members[:1]))
+
+    inflate_seeds()
 
     total = sum(os.path.getsize(os.path.join(d, f)) for d, _, files in os.walk(CORPUS) for f in files)
     print(f"corpus: {total} bytes")

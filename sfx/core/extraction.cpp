@@ -31,6 +31,12 @@ ExtractReport extractAll(ByteSource& source, const ZipLayout& layout,
             done += entry.size;
             continue;
         }
+        // Refused before its folder is made, so that nothing at all is written for it.
+        if (!checkEntryHeader(source, layout, entry, nullptr, &reason)) {
+            problem(reason);
+            done += entry.size;
+            continue;
+        }
         const size_t slash = path.rfind('/');
         const std::string folder = entry.isDirectory            ? path
                                    : slash == std::string::npos ? std::string()

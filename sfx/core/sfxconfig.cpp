@@ -1,6 +1,6 @@
 #include "sfxconfig.h"
 
-#include <zlib.h>
+#include "crc32.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,7 +38,7 @@ bool encodeConfig(const SfxConfig& config, std::vector<uint8_t>* block, std::str
     block->assign(kMagic, kMagic + sizeof kMagic);
     append32(*block, uint32_t(payload.size()));
     block->insert(block->end(), payload.begin(), payload.end());
-    append32(*block, uint32_t(crc32(0, payload.data(), uInt(payload.size()))));
+    append32(*block, crc32Update(0, payload.data(), payload.size()));
     return true;
 }
 
@@ -51,7 +51,7 @@ bool decodeConfig(ByteSource& source, uint64_t offset, SfxConfig* config, std::s
         return fail(error, "The program's options are damaged.");
     std::vector<uint8_t> payload(length + 4);
     if (!source.readAt(offset + sizeof head, payload.data(), payload.size()) ||
-        crc32(0, payload.data(), uInt(length)) != get32(&payload[length]))
+        crc32Update(0, payload.data(), length) != get32(&payload[length]))
         return fail(error, "The program's options are damaged.");
     if (payload[0] > uint8_t(OverwriteMode::Never))
         return fail(error, "The program's options are damaged.");

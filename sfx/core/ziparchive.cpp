@@ -1,9 +1,9 @@
 #include "ziparchive.h"
 
-#include <zlib.h>
+#include "crc32.h"
+#include "inflate.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace tolvex::sfx {
 
@@ -20,6 +20,8 @@ constexpr size_t kLocalSize = 30;
 constexpr size_t kZip64LocatorSize = 20;
 constexpr size_t kZip64EndSize = 56;
 constexpr size_t kChunk = 64 * 1024;
+constexpr uint16_t kEncrypted = 0x0001, kDataDescriptor = 0x0008, kUtf8Names = 0x0800;
+constexpr uint32_t kNoValue = 0xFFFFFFFF; // a zip64 field holds the value instead
 
 bool fail(std::string* error, const std::string& text) {
     if (error)
@@ -71,6 +73,18 @@ bool isValidUtf8(const std::string& s) {
                 return false;
         i += extra + 1;
     }
+    return true;
+}
+
+// A name as the archive holds it, in UTF-8: as it is with the UTF-8 flag, else from code page 437.
+bool decodeName(const uint8_t* raw, size_t size, uint16_t flags, std::string* name) {
+    name->clear();
+    if (flags & kUtf8Names) {
+        name->assign(reinterpret_cast<const char*>(raw), size);
+        return isValidUtf8(*name);
+    }
+    for (size_t i = 0; i < size; ++i)
+        appendUtf8(*name, raw[i] < 0x80 ? raw[i] : kCp437High[raw[i] - 0x80]);
     return true;
 }
 
@@ -179,22 +193,14 @@ bool readCentralDirectory(ByteSource& source, const ZipLayout& layout,
         e.size = get32(rec + 24);
         e.localHeaderOffset = get32(rec + 42);
         const uint32_t external = get32(rec + 38);
-        const std::string raw(reinterpret_cast<const char*>(rec + kCentralSize), nameLen);
-        if (e.flags & 0x0800) {
-            if (!isValidUtf8(raw))
-                return fail(error, "The archive is damaged: an entry name is not valid UTF-8.");
-            e.name = raw;
-        } else {
-            for (unsigned char c : raw)
-                appendUtf8(e.name, c < 0x80 ? c : kCp437High[c - 0x80]);
-        }
-        if (e.size == 0xFFFFFFFF || e.compressedSize == 0xFFFFFFFF ||
-            e.localHeaderOffset == 0xFFFFFFFF) {
+        if (!decodeName(rec + kCentralSize, nameLen, e.flags, &e.name))
+            return fail(error, "The archive is damaged: an entry name is not valid UTF-8.");
+        if (e.size == kNoValue || e.compressedSize == kNoValue || e.localHeaderOffset == kNoValue) {
             size_t len = 0;
             const uint8_t* z = findZip64Extra(rec + kCentralSize + nameLen, extraLen, &len);
             size_t at = 0;
             auto take = [&](uint64_t& field) {
-                if (field != 0xFFFFFFFF)
+                if (field != kNoValue)
                     return true;
                 if (!z || at + 8 > len)
                     return false;
@@ -214,10 +220,9 @@ bool readCentralDirectory(ByteSource& source, const ZipLayout& layout,
     return true;
 }
 
-bool extractEntry(ByteSource& source, const ZipLayout& layout, const ZipEntry& entry,
-                  ByteSink& sink, const std::function<bool(uint64_t)>& progress,
-                  std::string* error) {
-    if (entry.flags & 0x0001)
+bool checkEntryHeader(ByteSource& source, const ZipLayout& layout, const ZipEntry& entry,
+                      uint64_t* dataStart, std::string* error) {
+    if (entry.flags & kEncrypted)
         return fail(error, "it is encrypted");
     if (entry.method != 0 && entry.method != 8)
         return fail(error,
@@ -227,64 +232,111 @@ bool extractEntry(ByteSource& source, const ZipLayout& layout, const ZipEntry& e
     if (entry.localHeaderOffset > dataLimit || dataLimit - entry.localHeaderOffset < kLocalSize ||
         !source.readAt(entry.localHeaderOffset, local, sizeof local) || get32(local) != kLocalSig)
         return fail(error, "the archive is damaged (no local header)");
-    const uint64_t dataStart =
-        entry.localHeaderOffset + kLocalSize + get16(local + 26) + get16(local + 28);
-    if (dataStart > dataLimit || entry.compressedSize > dataLimit - dataStart)
+    const size_t nameLen = get16(local + 26), extraLen = get16(local + 28);
+    const uint64_t start = entry.localHeaderOffset + kLocalSize + nameLen + extraLen;
+    std::vector<uint8_t> nameAndExtra(nameLen + extraLen);
+    if (start > dataLimit || !source.readAt(entry.localHeaderOffset + kLocalSize,
+                                            nameAndExtra.data(), nameAndExtra.size()))
+        return fail(error, "the archive is damaged (the data runs past its end)");
+
+    // The name written is the central directory's; a local header that disagrees with it in
+    // anything the extraction relies on means one of the two is damaged.
+    const uint16_t localFlags = get16(local + 6);
+    std::string localName;
+    if (!decodeName(nameAndExtra.data(), nameLen, entry.flags, &localName) ||
+        localName != entry.name)
+        return fail(error, "the archive is damaged (its local header gives another name)");
+    if (localFlags & kEncrypted)
+        return fail(error, "it is encrypted");
+    if (get16(local + 8) != entry.method)
+        return fail(error,
+                    "the archive is damaged (its local header gives another compression method)");
+    const uint32_t crc = get32(local + 14);
+    uint64_t compressedSize = get32(local + 18), size = get32(local + 22);
+    if (size == kNoValue || compressedSize == kNoValue) {
+        // Here the zip64 field holds both sizes whenever it has room for them.
+        size_t len = 0;
+        const uint8_t* z = findZip64Extra(nameAndExtra.data() + nameLen, extraLen, &len);
+        if (z && len >= 16) {
+            size = get64(z);
+            compressedSize = get64(z + 8);
+        } else if (z && len >= 8) {
+            (size == kNoValue ? size : compressedSize) = get64(z);
+        }
+    }
+    // With a data descriptor the local header may leave these at zero; the central ones count.
+    const bool deferred = localFlags & kDataDescriptor;
+    auto differs = [&](uint64_t localValue, uint64_t centralValue) {
+        return localValue != centralValue && !(deferred && localValue == 0);
+    };
+    if (differs(crc, entry.crc))
+        return fail(error, "the archive is damaged (its local header gives another checksum)");
+    if (differs(size, entry.size) || differs(compressedSize, entry.compressedSize))
+        return fail(error, "the archive is damaged (its local header gives other sizes)");
+
+    if (entry.compressedSize > dataLimit - start)
         return fail(error, "the archive is damaged (the data runs past its end)");
     if (entry.method == 0 && entry.compressedSize != entry.size)
         return fail(error, "the archive is damaged (the sizes recorded do not match)");
+    if (dataStart)
+        *dataStart = start;
+    return true;
+}
 
-    std::vector<uint8_t> in(kChunk), out(kChunk);
-    uint64_t readPos = 0, written = 0;
-    uLong crc = crc32(0, nullptr, 0);
+bool extractEntry(ByteSource& source, const ZipLayout& layout, const ZipEntry& entry,
+                  ByteSink& sink, const std::function<bool(uint64_t)>& progress,
+                  std::string* error) {
+    uint64_t dataStart = 0;
+    if (!checkEntryHeader(source, layout, entry, &dataStart, error))
+        return false;
+
+    uint64_t written = 0;
+    uint32_t crc = 0;
+    std::string stopReason;
+    // No more than the recorded size reaches the sink: the inflater stops there, and stored
+    // data has been checked to be that long.
     auto emit = [&](const uint8_t* data, size_t count) {
-        if (count > entry.size - written)
-            return fail(error, "the archive is damaged (it holds more than its recorded size)");
-        if (count && !sink.write(data, count))
-            return fail(error, "it cannot be written");
-        crc = crc32(crc, data, uInt(count));
+        if (count && !sink.write(data, count)) {
+            stopReason = "it cannot be written";
+            return false;
+        }
+        crc = crc32Update(crc, data, count);
         written += count;
-        if (progress && !progress(written))
-            return fail(error, "cancelled");
+        if (progress && !progress(written)) {
+            stopReason = "cancelled";
+            return false;
+        }
         return true;
     };
 
     if (entry.method == 0) {
-        while (readPos < entry.compressedSize) {
+        std::vector<uint8_t> in(kChunk);
+        for (uint64_t readPos = 0; readPos < entry.compressedSize;) {
             const size_t n = size_t(std::min<uint64_t>(kChunk, entry.compressedSize - readPos));
             if (!source.readAt(dataStart + readPos, in.data(), n))
                 return fail(error, "the archive cannot be read");
             readPos += n;
             if (!emit(in.data(), n))
-                return false;
+                return fail(error, stopReason);
         }
     } else {
-        z_stream z{};
-        if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
-            return fail(error, "the decompressor cannot start");
-        std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, inflateEnd);
-        int status = Z_OK;
-        while (status != Z_STREAM_END) {
-            if (z.avail_in == 0) {
-                if (readPos == entry.compressedSize)
-                    return fail(error, "the archive is damaged (its data ends too early)");
-                const size_t n = size_t(std::min<uint64_t>(kChunk, entry.compressedSize - readPos));
-                if (!source.readAt(dataStart + readPos, in.data(), n))
-                    return fail(error, "the archive cannot be read");
-                readPos += n;
-                z.next_in = in.data();
-                z.avail_in = uInt(n);
-            }
-            z.next_out = out.data();
-            z.avail_out = uInt(out.size());
-            status = inflate(&z, Z_NO_FLUSH);
-            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
-                return fail(error, "the archive is damaged (its compressed data is invalid)");
-            if (!emit(out.data(), out.size() - z.avail_out))
-                return false;
+        uint64_t consumed = 0;
+        switch (inflateRaw(source, dataStart, entry.compressedSize, entry.size, emit, &consumed)) {
+        case InflateStatus::Done:
+            if (consumed != entry.compressedSize)
+                return fail(error, "the archive is damaged (the sizes recorded do not match)");
+            break;
+        case InflateStatus::Stopped:
+            return fail(error, stopReason);
+        case InflateStatus::ReadFailed:
+            return fail(error, "the archive cannot be read");
+        case InflateStatus::InputEnded:
+            return fail(error, "the archive is damaged (its data ends too early)");
+        case InflateStatus::OutputTooLong:
+            return fail(error, "the archive is damaged (it holds more than its recorded size)");
+        default:
+            return fail(error, "the archive is damaged (its compressed data is invalid)");
         }
-        if (z.avail_in != 0 || readPos != entry.compressedSize)
-            return fail(error, "the archive is damaged (the sizes recorded do not match)");
     }
     if (written != entry.size)
         return fail(error, "the archive is damaged (the sizes recorded do not match)");

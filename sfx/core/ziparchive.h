@@ -44,9 +44,16 @@ bool locateZip(ByteSource& source, ZipLayout* layout, std::string* error);
 bool readCentralDirectory(ByteSource& source, const ZipLayout& layout,
                           std::vector<ZipEntry>* entries, std::string* error);
 
-// Writes the entry's contents to `sink`. A size or checksum that does not match what the
-// archive records is an error; no more than the recorded size is ever written. `progress` gets
-// the bytes written so far and may return false to stop.
+// What can be known of an entry before its data is read: it is not encrypted, its method is
+// one this reader inflates, its local header agrees with its central directory record (name,
+// method, checksum and both sizes) and its data lies inside the archive. `dataStart` (if given)
+// gets where its data begins.
+bool checkEntryHeader(ByteSource& source, const ZipLayout& layout, const ZipEntry& entry,
+                      uint64_t* dataStart, std::string* error);
+
+// Checks the entry as checkEntryHeader does, then writes its contents to `sink`. A size or
+// checksum that does not match what the archive records is an error; no more than the recorded
+// size is ever written. `progress` gets the bytes written so far and may return false to stop.
 bool extractEntry(ByteSource& source, const ZipLayout& layout, const ZipEntry& entry,
                   ByteSink& sink, const std::function<bool(uint64_t)>& progress,
                   std::string* error);

@@ -2,7 +2,8 @@
 // the options say, extracts into the chosen folder and runs the command afterwards.
 //
 //   NAME.exe            the message box (when set), then the extraction window
-//   NAME.exe /auto DIR  extracts into DIR with no window; exit 0 only when all was extracted
+//   NAME.exe /auto DIR  extracts into DIR with no window; exit 0 only when all was extracted,
+//                       else each failure on standard error
 
 #include "resource.h"
 
@@ -275,18 +276,46 @@ std::wstring describeProblems(const sfx::ExtractReport& report) {
 
 // ---- unattended ----
 
+// Lines for whoever started an unattended run: on its console, or wherever it sent our
+// standard error (a pipe, a file). The stub is a window program with no console of its own;
+// with no console to attach to and no standard error given, nothing is shown.
+void printToStandardError(const std::string& lines) {
+    const bool attached = AttachConsole(ATTACH_PARENT_PROCESS);
+    HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
+    if ((out == nullptr || out == INVALID_HANDLE_VALUE) && attached)
+        out = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE)
+        return;
+    DWORD mode = 0, done = 0;
+    if (GetConsoleMode(out, &mode)) { // a console takes UTF-16; pipes and files get UTF-8
+        const std::wstring text = widen(lines);
+        WriteConsoleW(out, text.data(), DWORD(text.size()), &done, nullptr);
+    } else {
+        WriteFile(out, lines.data(), DWORD(lines.size()), &done, nullptr);
+    }
+}
+
 class SilentObserver : public sfx::ExtractObserver {};
 
 int runUnattended(Payload& payload, const std::wstring& folder) {
     const std::wstring destination = absoluteFolder(folder);
     std::string error;
-    if (!createDestination(destination, &error))
+    if (!createDestination(destination, &error)) {
+        printToStandardError(error + "\r\n");
         return 1;
+    }
     FolderTarget target(destination);
     sfx::OverwritePolicy policy(payload.config.overwrite, true);
     SilentObserver observer;
     const auto report =
         sfx::extractAll(*payload.source, payload.layout, payload.entries, target, policy, observer);
+    if (!report.problems.empty()) {
+        std::string lines;
+        for (const std::string& problem : report.problems)
+            lines += problem + "\r\n";
+        printToStandardError(lines);
+    }
     return report.complete() ? 0 : 1;
 }
 
@@ -551,13 +580,19 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     const bool unattended = argv && argc >= 2 && lstrcmpiW(argv[1], L"/auto") == 0;
-    if (unattended && argc != 3)
+    if (unattended && argc != 3) {
+        const std::wstring self = argv[0];
+        printToStandardError("Usage: " + narrow(self.substr(self.find_last_of(L"\\/") + 1)) +
+                             " /auto FOLDER\r\n");
         return 2;
+    }
 
     Payload payload;
     std::string error;
     if (!openPayload(&payload, &error)) {
-        if (!unattended)
+        if (unattended)
+            printToStandardError(error + "\r\n");
+        else
             MessageBoxW(nullptr, widen(error).c_str(), L"Error", MB_OK | MB_ICONERROR);
         return 1;
     }

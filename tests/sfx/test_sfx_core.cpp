@@ -28,17 +28,29 @@ void put32At(QByteArray& b, int at, quint32 v) {
         b[at + i] = char(v >> (8 * i));
 }
 
+quint32 get32At(const QByteArray& b, int at) {
+    quint32 v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | uchar(b[at + i]);
+    return v;
+}
+
+void add32At(QByteArray& b, int at, int delta) {
+    put32At(b, at, get32At(b, at) + quint32(delta));
+}
+
 // A destination in memory: files appear only when committed.
 class MemoryTarget : public ExtractTarget {
 public:
     std::map<std::string, std::string> files;
-    std::set<std::string> folders;
+    std::set<std::string> folders, begun;
     bool fileExists(const std::string& path) override { return files.count(path) > 0; }
     bool makeDirectories(const std::string& path, std::string*) override {
         folders.insert(path);
         return true;
     }
-    std::unique_ptr<ByteSink> beginFile(const std::string&, std::string*) override {
+    std::unique_ptr<ByteSink> beginFile(const std::string& path, std::string*) override {
+        begun.insert(path);
         return std::make_unique<MemorySink>();
     }
     bool commitFile(std::unique_ptr<ByteSink> file, const std::string& path, const ZipEntry&,
@@ -400,38 +412,58 @@ private slots:
         QCOMPARE(std::string(sink.bytes.begin(), sink.bytes.end()), std::string("zip64 contents"));
     }
 
-    // A checksum or size that does not match what the archive records: the entry is an error
-    // and nothing of it is committed; no more than the recorded size is ever written.
+    // A checksum or size that does not match what the archive records, or a local header that
+    // disagrees with the central directory record: the entry is an error and nothing of it is
+    // committed; no more than the recorded size is ever written. A lie both headers tell shows
+    // in the data; a disagreement is refused before the entry's folder or file is begun.
     void refusesDamagedEntries_data() {
         QTest::addColumn<int>("field"); // offset in the central record
         QTest::addColumn<int>("delta");
         QTest::addColumn<bool>("store");
+        QTest::addColumn<bool>("local"); // the local header tells the same lie
         QTest::addColumn<QString>("reason");
-        QTest::newRow("crc") << 16 << 1 << false << "checksum";
-        QTest::newRow("crc stored") << 16 << 1 << true << "checksum";
-        QTest::newRow("size too small") << 24 << -10 << false << "more than its recorded size";
-        QTest::newRow("size too large") << 24 << 10 << false << "sizes recorded do not match";
-        QTest::newRow("stored size lies") << 24 << 10 << true << "sizes recorded do not match";
-        QTest::newRow("compressed size past the end") << 20 << 1000000 << false << "runs past";
-        QTest::newRow("compressed size short") << 20 << -5 << false << "ends too early";
-        QTest::newRow("local header offset") << 42 << 3 << false << "no local header";
+        QTest::newRow("crc") << 16 << 1 << false << true << "checksum does not match";
+        QTest::newRow("crc stored") << 16 << 1 << true << true << "checksum does not match";
+        QTest::newRow("size too small")
+            << 24 << -10 << false << true << "more than its recorded size";
+        QTest::newRow("size too large")
+            << 24 << 10 << false << true << "sizes recorded do not match";
+        QTest::newRow("stored size lies")
+            << 24 << 10 << true << true << "sizes recorded do not match";
+        QTest::newRow("compressed size past the end")
+            << 20 << 1000000 << false << true << "runs past";
+        QTest::newRow("compressed size short") << 20 << -5 << false << true << "ends too early";
+        QTest::newRow("local header offset") << 42 << 3 << false << false << "no local header";
+        QTest::newRow("name differs from the local header")
+            << 46 << 1 << false << false << "local header gives another name";
+        QTest::newRow("method differs from the local header")
+            << 10 << 8 << true << false << "local header gives another compression method";
+        QTest::newRow("crc differs from the local header")
+            << 16 << 1 << false << false << "local header gives another checksum";
+        QTest::newRow("size differs from the local header")
+            << 24 << 10 << false << false << "local header gives other sizes";
+        QTest::newRow("compressed size differs from the local header")
+            << 20 << -5 << false << false << "local header gives other sizes";
     }
     void refusesDamagedEntries() {
         QFETCH(int, field);
         QFETCH(int, delta);
         QFETCH(bool, store);
+        QFETCH(bool, local);
         QFETCH(QString, reason);
         const QByteArray text = sampleText(500);
-        QByteArray zip = testZipBytes({{"good.txt", "fine"}, {"bad.txt", text, store}});
+        QByteArray zip = testZipBytes({{"good.txt", "fine"}, {"maps/bad.txt", text, store}});
         const int rec = centralRecordOffset(zip, 1);
         QVERIFY(rec > 0);
-        quint32 value =
-            quint32(uchar(zip[rec + field])) | quint32(uchar(zip[rec + field + 1])) << 8 |
-            quint32(uchar(zip[rec + field + 2])) << 16 | quint32(uchar(zip[rec + field + 3])) << 24;
-        put32At(zip, rec + field, value + quint32(delta));
+        add32At(zip, rec + field, delta);
+        // The local header holds the checksum and sizes two bytes before where the central
+        // record does.
+        if (local)
+            add32At(zip, int(get32At(zip, rec + 42)) + field - 2, delta);
 
         auto z = openZip(zip);
         QVERIFY2(z.ok, z.error.c_str());
+        const std::string name = z.entries[1].name;
         MemorySink sink;
         std::string error;
         QVERIFY(!extractEntry(*z.source, z.layout, z.entries[1], sink, nullptr, &error));
@@ -443,9 +475,61 @@ private slots:
         ExtractObserver observer;
         const auto report = extractAll(*z.source, z.layout, z.entries, target, policy, observer);
         QCOMPARE(report.problems.size(), size_t(1));
-        QVERIFY(QString::fromStdString(report.problems[0]).startsWith("bad.txt: "));
+        QCOMPARE(report.problems[0], name + ": " + error);
         QVERIFY(target.files.count("good.txt"));
-        QVERIFY(!target.files.count("bad.txt"));
+        QCOMPARE(target.files.size(), size_t(1));
+        if (!local) {
+            QCOMPARE(target.begun, std::set<std::string>{"good.txt"});
+            QVERIFY(target.folders.empty());
+        }
+    }
+
+    // With a data descriptor (flag bit 3) the local header may hold zeros for the checksum and
+    // the sizes, and the central directory's count; values it does hold must still agree.
+    void localHeadersMayDeferToADataDescriptor_data() {
+        QTest::addColumn<bool>("deferred");
+        QTest::addColumn<bool>("zeros");
+        QTest::addColumn<int>("field"); // offset in the local header changed by one; 0 for none
+        QTest::addColumn<QString>("reason"); // empty: extracted
+        QTest::newRow("zeros, deferred") << true << true << 0 << "";
+        QTest::newRow("values, deferred") << true << false << 0 << "";
+        QTest::newRow("zeros, not deferred") << false << true << 0 << "another checksum";
+        QTest::newRow("another crc, deferred") << true << false << 14 << "another checksum";
+        QTest::newRow("another size, deferred") << true << false << 22 << "other sizes";
+    }
+    void localHeadersMayDeferToADataDescriptor() {
+        QFETCH(bool, deferred);
+        QFETCH(bool, zeros);
+        QFETCH(int, field);
+        QFETCH(QString, reason);
+        const QByteArray text = sampleText(50);
+        QByteArray zip = testZipBytes({{"maps/readme.txt", text}});
+        const int rec = centralRecordOffset(zip, 0);
+        const int local = int(get32At(zip, rec + 42));
+        if (deferred) {
+            zip[rec + 8] = char(zip[rec + 8] | 0x08);
+            zip[local + 6] = char(zip[local + 6] | 0x08);
+        }
+        if (zeros)
+            zip.replace(local + 14, 12, QByteArray(12, '\0'));
+        if (field)
+            add32At(zip, local + field, 1);
+
+        auto z = openZip(zip);
+        QVERIFY2(z.ok, z.error.c_str());
+        MemoryTarget target;
+        OverwritePolicy policy(OverwriteMode::Always, true);
+        ExtractObserver observer;
+        const auto report = extractAll(*z.source, z.layout, z.entries, target, policy, observer);
+        if (reason.isEmpty()) {
+            QVERIFY(report.complete());
+            QCOMPARE(QByteArray::fromStdString(target.files["maps/readme.txt"]), text);
+        } else {
+            QCOMPARE(report.problems.size(), size_t(1));
+            QVERIFY2(QString::fromStdString(report.problems[0]).contains(reason),
+                     report.problems[0].c_str());
+            QVERIFY(target.files.empty());
+        }
     }
 
     void refusesADamagedDirectory_data() {

@@ -95,25 +95,40 @@ struct ToolRun {
     int exitCode = -1;
     QString output;    // both channels, as text
     QByteArray stdOut; // standard output alone
+    QByteArray stdErr; // standard error alone
 };
 
+// Runs a program to its end. The limit is only there so that a hung program fails the test
+// instead of stopping it; nothing depends on how fast a program is.
 ToolRun runTool(const QString& program, const QStringList& args,
                 const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-                int timeoutMs = 120000) {
+                int timeoutMs = 300000) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, args);
     ToolRun run;
-    if (!p.waitForStarted() || !p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
+    if (!p.waitForStarted(-1) || !p.waitForFinished(timeoutMs)) {
         run.output = p.errorString();
+        p.kill();
+        p.waitForFinished(-1);
         return run;
     }
     run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     run.stdOut = p.readAllStandardOutput();
-    run.output = QString::fromLocal8Bit(run.stdOut + p.readAllStandardError());
+    run.stdErr = p.readAllStandardError();
+    run.output = QString::fromLocal8Bit(run.stdOut + run.stdErr);
     return run;
+}
+
+// The lines a program wrote, without their line ends.
+QStringList linesOf(const QByteArray& text) {
+    QStringList lines = QString::fromUtf8(text).split(u'\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& line : lines)
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    return lines;
 }
 
 QString windowsPath(const QString& path) {
@@ -159,6 +174,19 @@ class TestSfxProgram : public QObject {
 
     QTemporaryDir m_winePrefix;
     QString m_wineProblem; // why the wine tests are skipped; empty when wine runs the stub
+    bool m_serverRunning = false;
+
+    // The prefix's wineserver is started once and kept until the end: left to itself it ends
+    // a moment after each run, and a run starting just then can lose it midway ("recvmsg:
+    // Connection reset by peer"). Ended also when the program ends any other way than through
+    // cleanupTestCase, before the prefix's folder goes.
+    void stopWineServer() {
+        if (!m_serverRunning)
+            return;
+        m_serverRunning = false;
+        runTool("wineserver", {"-k"}, wineEnvironment());
+        runTool("wineserver", {"-w"}, wineEnvironment());
+    }
 
     QProcessEnvironment wineEnvironment() const {
         auto env = QProcessEnvironment::systemEnvironment();
@@ -169,7 +197,7 @@ class TestSfxProgram : public QObject {
         return env;
     }
     ToolRun runWine(const QString& exe, const QStringList& args) {
-        return runTool("wine", QStringList{exe} + args, wineEnvironment(), 300000);
+        return runTool("wine", QStringList{exe} + args, wineEnvironment());
     }
 
     bool requireStub() {
@@ -196,7 +224,7 @@ class TestSfxProgram : public QObject {
             QProcess p;
             p.setWorkingDirectory(tree);
             p.start("zip", QStringList{"-q", "-X", "-fz", zip} + names);
-            if (!p.waitForFinished() || p.exitCode() != 0)
+            if (!p.waitForFinished(300000) || p.exitCode() != 0)
                 qWarning("zip -fz failed: %s", p.readAllStandardError().constData());
             QDir(tree).removeRecursively();
         } else {
@@ -209,14 +237,24 @@ class TestSfxProgram : public QObject {
         return exe;
     }
 
+public:
+    ~TestSfxProgram() override { stopWineServer(); }
+
 private slots:
     void initTestCase() {
         if (!QFile::exists(stubPath()))
             return;
-        if (QStandardPaths::findExecutable("wine").isEmpty()) {
+        if (QStandardPaths::findExecutable("wine").isEmpty() ||
+            QStandardPaths::findExecutable("wineserver").isEmpty()) {
             m_wineProblem = "wine is not installed";
             return;
         }
+        const ToolRun server = runTool("wineserver", {"-p"}, wineEnvironment());
+        if (server.exitCode != 0) {
+            m_wineProblem = "wineserver does not start: " + server.output.left(300);
+            return;
+        }
+        m_serverRunning = true;
         // The plain stub, asked for /auto without a folder, ends at once with 2. The first start
         // creates the wine prefix, which takes a while.
         const QString probe = m_winePrefix.filePath("probe.exe");
@@ -228,11 +266,8 @@ private slots:
                                 .arg(run.output.left(300));
     }
 
-    void cleanupTestCase() {
-        // The prefix goes with its temporary folder; its server goes first.
-        if (!QStandardPaths::findExecutable("wineserver").isEmpty())
-            runTool("wineserver", {"-k"}, wineEnvironment());
-    }
+    // The prefix goes with its temporary folder; its server goes first.
+    void cleanupTestCase() { stopWineServer(); }
 
     void theStubIsSmallAndStatic() {
         SKIP_WITHOUT_STUB();
@@ -497,6 +532,7 @@ private slots:
         const QString out = dir.filePath("out folder");
         const ToolRun run = runWine(exe, {"/auto", windowsPath(out)});
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        QCOMPARE(linesOf(run.stdErr), QStringList());
         QCOMPARE(filesBelow(out), asFiles(packageFiles()));
         if (!zip64) { // the files keep the time the archive records (to the two seconds it holds)
             const qint64 changed =
@@ -532,7 +568,8 @@ private slots:
     }
 
     // Entries that would land outside the folder and damaged entries are not written; the rest
-    // is, and the exit status says that not everything was extracted.
+    // is; the exit status says that not everything was extracted and standard error which
+    // entries were not, and why.
     void refusesUnsafeAndDamagedEntriesUnderWine() {
         SKIP_WITHOUT_STUB_OR_WINE();
         QTemporaryDir dir;
@@ -554,6 +591,11 @@ private slots:
         writeFile(out + "/baseq2/maps/damaged.txt", "the good old file"); // must survive
         const ToolRun run = runWine(exe, {"/auto", windowsPath(out)});
         QCOMPARE(run.exitCode, 1);
+        QCOMPARE(linesOf(run.stdErr),
+                 QStringList({"../escape.txt: the name climbs out of the folder with \"..\"",
+                              "baseq2/maps/damaged.txt: the archive is damaged (its local header "
+                              "gives another checksum)",
+                              "baseq2/link: symbolic links are not extracted"}));
         QVERIFY(!QFile::exists(dir.filePath("a/escape.txt")));
         QMap<QString, QByteArray> expected{{"baseq2/maps/ok.bsp", "map"},
                                            {"baseq2/maps/damaged.txt", "the good old file"}};
@@ -561,7 +603,7 @@ private slots:
     }
 
     // A file that cannot be written (a folder stands in its place) is reported in the exit
-    // status; the other files are extracted.
+    // status and on standard error; the other files are extracted.
     void aFailedWriteIsReportedUnderWine() {
         SKIP_WITHOUT_STUB_OR_WINE();
         QTemporaryDir dir;
@@ -572,10 +614,56 @@ private slots:
         QVERIFY(QDir().mkpath(out + "/baseq2/maps/tolvex1.bsp"));
         const ToolRun run = runWine(exe, {"/auto", windowsPath(out)});
         QCOMPARE(run.exitCode, 1);
+        const QStringList lines = linesOf(run.stdErr);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith("baseq2/maps/tolvex1.bsp: it cannot be written ("),
+                 qPrintable(lines[0]));
         auto expected = asFiles(packageFiles());
         expected.remove("baseq2/maps/tolvex1.bsp");
         QCOMPARE(filesBelow(out), expected);
         QVERIFY(QFileInfo(out + "/baseq2/maps/tolvex1.bsp").isDir());
+    }
+
+    // An unattended run that cannot start extracting says why on standard error and leaves
+    // the destination as it was.
+    void saysWhyAnUnattendedRunFailsUnderWine_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("line"); // "OUT" stands for the destination's Windows path
+        QTest::newRow("no folder given") << "no folder" << 2 << "Usage: pack.exe /auto FOLDER";
+        QTest::newRow("destination is a file")
+            << "destination is a file" << 1 << "The destination OUT is a file, not a folder.";
+        QTest::newRow("options damaged")
+            << "options damaged" << 1 << "The program's options are damaged.";
+    }
+    void saysWhyAnUnattendedRunFailsUnderWine() {
+        QFETCH(QString, what);
+        QFETCH(int, exitCode);
+        QFETCH(QString, line);
+        SKIP_WITHOUT_STUB_OR_WINE();
+        QTemporaryDir dir;
+        const QString exe = makeProgram(dir.path(), packageFiles(), SfxOptions());
+        const QString out = dir.filePath("out");
+        QStringList args{"/auto", windowsPath(out)};
+        if (what == "no folder") {
+            args.removeLast();
+        } else if (what == "destination is a file") {
+            writeFile(out, "a file");
+        } else {
+            QByteArray program = readFile(exe);
+            // The options follow the stub, whose own code holds their mark as well.
+            const int options = program.indexOf("TVXSFX01", int(QFileInfo(stubPath()).size()));
+            QVERIFY(options > 0);
+            program[options + 12] = char(program[options + 12] ^ 1);
+            writeFile(exe, program);
+        }
+        const ToolRun run = runWine(exe, args);
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(linesOf(run.stdErr), QStringList{line.replace("OUT", windowsPath(out))});
+        if (what == "destination is a file")
+            QCOMPARE(readFile(out), QByteArray("a file"));
+        else
+            QVERIFY(!QFileInfo::exists(out));
     }
 };
 
