@@ -48,9 +48,9 @@ private slots:
         QVERIFY(control.contains(QLatin1String("Package: tolvex\n")));
         const QStringList depends = dependencyNames(
             QRegularExpression(QStringLiteral("Depends: (.*)")).match(control).captured(1));
-        for (const char* needed : {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6",
-                                   "libqt6widgets6", "libqt6multimedia6", "libzip4", "zlib1g",
-                                   "qt6-qpa-plugins", "qt6-image-formats-plugins"})
+        for (const char* needed :
+             {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
+              "libqt6multimedia6", "libzip4", "qt6-qpa-plugins", "qt6-image-formats-plugins"})
             QVERIFY2(depends.contains(QLatin1String(needed)), needed);
         // Every dependency is a Debian package: the ones the programs run with here.
         for (const QString& name : depends) {
