@@ -6,6 +6,20 @@
 
 namespace tolvex {
 
+namespace {
+// A list command's file dialog: its title, the list kind's filter and extension, the program
+// directory.
+FileDialogOptions listFileOptions(const QString& programDir, const QString& title,
+                                  const ListFileKind& kind) {
+    FileDialogOptions options;
+    options.title = title;
+    options.directory = programDir;
+    options.filter = kind.filter;
+    options.defaultExtension = kind.extension;
+    return options;
+}
+} // namespace
+
 QString MainWindowContext::runSaveDialog(QWidget* parent, FileDialogOptions options) {
     options.fileName = saveDialogFileName;
     options.confirmOverwrite = true;
@@ -17,12 +31,8 @@ QString MainWindowContext::runSaveDialog(QWidget* parent, FileDialogOptions opti
 
 QString MainWindowContext::chooseListFileToLoad(QWidget* parent, const QString& title,
                                                 const ListFileKind& kind) {
-    FileDialogOptions options;
-    options.title = title;
-    options.directory = session.directories().programDir;
-    options.filter = kind.filter;
-    options.defaultExtension = kind.extension;
-    const QString path = dialogs.openFile(parent, options);
+    const QString path =
+        dialogs.openFile(parent, listFileOptions(session.directories().programDir, title, kind));
     if (!path.isEmpty())
         warnOnOtherExtension(path, kind, dialogs);
     return path;
@@ -30,12 +40,7 @@ QString MainWindowContext::chooseListFileToLoad(QWidget* parent, const QString& 
 
 QString MainWindowContext::chooseListFileToSave(QWidget* parent, const QString& title,
                                                 const ListFileKind& kind) {
-    FileDialogOptions options;
-    options.title = title;
-    options.directory = session.directories().programDir;
-    options.filter = kind.filter;
-    options.defaultExtension = kind.extension;
-    return runSaveDialog(parent, options);
+    return runSaveDialog(parent, listFileOptions(session.directories().programDir, title, kind));
 }
 
 } // namespace tolvex
