@@ -163,7 +163,9 @@ bool ZipMaster::Add() {
     qint64 totalSize = 0;
     const bool withDirs = AddOptions & AddDirNames;
     for (const QString& spec : specs) {
-        const QString entryName = archiveEntryName(spec, withDirs);
+        QString entryName = archiveEntryName(spec, withDirs);
+        if (withDirs && (AddOptions & AddBelowFirstDir))
+            entryName = entryName.section(u'/', 1);
         if (entryName.isEmpty())
             continue;
         const QString found = resolver.resolve(RootDir, spec);
