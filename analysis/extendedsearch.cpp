@@ -1,6 +1,7 @@
 #include "analysis/extendedsearch.h"
 
 #include "core/filebytes.h"
+#include "core/pathresolver.h"
 #include "formats/entities.h"
 #include "formats/mapfindings.h"
 #include "formats/md2.h"
@@ -75,14 +76,8 @@ QString insideGameFolder(const QString& raw) {
     for (QChar c : text)
         if (c.unicode() < 32 || c.unicode() == 127)
             return QString();
-    QStringList parts;
-    for (const QString& part : text.split(u'/', Qt::SkipEmptyParts)) {
-        if (part == QLatin1String(".."))
-            return QString();
-        if (part != QLatin1String("."))
-            parts << part;
-    }
-    return parts.join(u'/');
+    const std::optional<QStringList> parts = pathPartsWithin(text);
+    return parts ? parts->join(u'/') : QString();
 }
 
 class MapSearcher {

@@ -28,16 +28,10 @@ QString archiveEntryName(const QString& spec, bool withDirs) {
         path.remove(0, 1);
     if (path.isEmpty() || path.startsWith(u'/') || path.contains(u':'))
         return QString();
-    QStringList kept;
-    for (const QString& part : path.split(u'/', Qt::SkipEmptyParts)) {
-        if (part == QLatin1String(".."))
-            return QString();
-        if (part != QLatin1String("."))
-            kept << part;
-    }
-    if (kept.isEmpty())
+    const std::optional<QStringList> kept = pathPartsWithin(path);
+    if (!kept || kept->isEmpty())
         return QString();
-    return withDirs ? kept.join(u'/') : kept.last();
+    return withDirs ? kept->join(u'/') : kept->last();
 }
 
 void ZipMaster::report(ProgressType type, const QString& fileName, qint64 size) const {
