@@ -16,18 +16,11 @@ constexpr qsizetype kFrameNameSize = 64;
 } // namespace
 
 std::optional<QStringList> readSp2Frames(QByteArrayView data, QString* error) {
-    if (data.size() < kSp2HeaderSize || !data.startsWith("IDS2"))
-        return refused<QStringList>(error, QStringLiteral("not a Quake 2 sprite"));
-    const auto* bytes = reinterpret_cast<const uchar*>(data.data());
-    const qint32 version = qFromLittleEndian<qint32>(bytes + 4);
-    if (version != kSp2Version)
-        return refused<QStringList>(error, QStringLiteral("sprite version %1, not 2").arg(version));
-    const qint64 count = qFromLittleEndian<qint32>(bytes + 8);
-    if (count < 0 || count > kMaxModelSkins)
-        return refused<QStringList>(error,
-                                    QStringLiteral("%1 frames claimed, the game loads at most %2")
-                                        .arg(count)
-                                        .arg(kMaxModelSkins));
+    if (!isHeaderOf(data, "IDS2", kSp2HeaderSize, kSp2Version, "sprite", error))
+        return std::nullopt;
+    const qint64 count = qFromLittleEndian<qint32>(data.data() + 8);
+    if (!isCountWithin(count, kMaxModelSkins, "frames", error))
+        return std::nullopt;
     if (count * kFrameSize > data.size() - kSp2HeaderSize)
         return refused<QStringList>(error,
                                     QStringLiteral("the frames run past the end of the file"));
