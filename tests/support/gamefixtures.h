@@ -90,8 +90,10 @@ inline void writeZipPack(const QString& path, const QList<QPair<QString, QByteAr
     QVERIFY(archive);
     for (const auto& file : files) {
         const QByteArray& data = file.second;
-        void* copy = malloc(size_t(qMax<qsizetype>(1, data.size())));
-        memcpy(copy, data.constData(), size_t(data.size()));
+        // libzip frees the copy once it is written; an empty file needs none.
+        void* copy = data.isEmpty() ? nullptr : malloc(size_t(data.size()));
+        if (copy)
+            memcpy(copy, data.constData(), size_t(data.size()));
         zip_source_t* source = zip_source_buffer(archive, copy, zip_uint64_t(data.size()), 1);
         QVERIFY(zip_file_add(archive, file.first.toUtf8().constData(), source, 0) >= 0);
     }

@@ -8,7 +8,6 @@
 #include "support/windowtest.h"
 #include "support/ziptestutil.h"
 #include "ui/mainwindow/mainform.h"
-#include "ui/soundplayer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,19 +21,12 @@
 using namespace tolvex;
 
 namespace {
-class SilentSound : public SoundPlayer {
-public:
-    void play(const QString&) override {}
-    void stop() override {}
-};
-
 struct Window {
     QTemporaryDir dir;
     GameFixture game{dir.filePath("q2")};
     QString programDir = dir.filePath("program");
     QString ini = programDir + "/tolvex.ini";
     FakeUserDialogs dialogs;
-    SilentSound sound;
     std::unique_ptr<TMainForm> form;
 
     explicit Window(const QByteArray& scanSection = QByteArray()) {
@@ -48,8 +40,7 @@ struct Window {
                                .toLocal8Bit() +
                            scanSection);
         MainFormServices services;
-        services.dialogs = &dialogs;
-        services.sound = &sound;
+        services.dialogs = &dialogs; // and no sound: the preview stays quiet
         form = std::make_unique<TMainForm>(services, programDir);
     }
     QAction* tick() { return child<QAction>(form, "MMOptionExtended"); }
