@@ -4,6 +4,7 @@
 // (letter case aside); an entry's reasons are in the order they were met, each once.
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -11,14 +12,26 @@ namespace tolvex {
 
 class EntryReasons {
 public:
-    void add(const QString& entry, const QString& reason);
+    // A reason's number: the same text gives the same number while the reasons are kept.
+    int reasonId(const QString& reason);
+    void add(const QString& entry, int reasonId);
+    void add(const QString& entry, const QString& reason) { add(entry, reasonId(reason)); }
     // The reasons of an entry; empty when none was recorded.
     QStringList of(const QString& entry) const;
     void remove(const QString& entry);
-    void clear() { m_reasons.clear(); }
+    void clear();
 
 private:
-    QHash<QString, QStringList> m_reasons; // case-folded entry -> reasons
+    // A texture of many maps has a reason from each: the texts are kept once, each entry keeps
+    // their numbers, mostly rising (reasons are met map by map), so a new one is seldom looked
+    // for among those an entry has.
+    struct Reasons {
+        QList<int> ids;
+        int highest = -1;
+    };
+    QHash<QString, Reasons> m_entries; // case-folded entry -> its reasons
+    QHash<QString, int> m_ids;
+    QStringList m_texts;
 };
 
 // "include rule R": what an include rule gives the entries it adds.

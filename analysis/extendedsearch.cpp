@@ -172,29 +172,36 @@ QString MapSearcher::described(const GameFile& file, const QString& path) const 
 }
 
 void MapSearcher::entities(const ParsedEntities& parsed) {
+    const auto is = [](const QString& key, const char* name) {
+        return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
     for (int k = 0; k < parsed.entities.size(); ++k) {
         const Entity& entity = parsed.entities[k];
-        const QString classname = entity.value(QLatin1String("classname"));
+        // Most fields name no file: the reason is worded only for those that do.
+        const auto what = [&](const EntityField& field) {
+            return QStringLiteral("entity %1 %2 %3")
+                .arg(k)
+                .arg(entity.value(QLatin1String("classname")), field.key);
+        };
         for (const EntityField& field : entity.fields) {
-            const QString key = field.key.toLower();
+            const QString& key = field.key;
             // Keys of the editor and the compiler ("_tb_name", "_3Dmodel"): the game never
             // loads what they name.
-            if (key.startsWith(u'_') || key == QLatin1String("classname"))
+            if (key.startsWith(u'_') || is(key, "classname"))
                 continue;
-            const QString what = QStringLiteral("entity %1 %2 %3").arg(k).arg(classname, field.key);
-            if (key == QLatin1String("sky")) {
+            if (is(key, "sky")) {
                 if (m_options.sky && &entity == worldspawnOf(parsed))
-                    sky(field.value, what);
-            } else if (key == QLatin1String("noise")) {
+                    sky(field.value, what(field));
+            } else if (is(key, "noise")) {
                 if (m_options.sounds)
-                    sound(field.value, what, "noise");
-            } else if (key == QLatin1String("model")) {
+                    sound(field.value, what(field), "noise");
+            } else if (is(key, "model")) {
                 // "*3" is the map's own brush model; a value without an extension ("speed")
                 // names no file.
                 if (!field.value.startsWith(u'*') && !extensionOf(field.value).isEmpty())
-                    file(key, field.value, what);
+                    file(key.toLower(), field.value, what(field));
             } else if (isOneOf(extensionOf(field.value), kGameExtensions)) {
-                file(key, field.value, what);
+                file(key.toLower(), field.value, what(field));
             }
         }
     }

@@ -8,6 +8,7 @@
 #include "lists/includerules.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <memory>
@@ -31,16 +32,22 @@ QString mapExtension(const QString& entry) {
 struct Recorder {
     SortedList& customList;
     EntryReasons* reasons;
-    QString map; // the map list entry being scanned
+    QString map;                   // the map list entry being scanned
+    QHash<const char*, int> ids{}; // the reasons of this map met so far
 
-    void add(const QString& entry, const char* what) const {
+    void add(const QString& entry, const char* what) {
         customList.add(entry);
-        if (reasons)
-            reasons->add(entry, map + QStringLiteral(": ") + QLatin1String(what));
+        if (!reasons)
+            return;
+        auto it = ids.find(what);
+        if (it == ids.end())
+            it = ids.insert(what,
+                            reasons->reasonId(map + QStringLiteral(": ") + QLatin1String(what)));
+        reasons->add(entry, *it);
     }
 };
 
-void addMapFiles(const QString& base, const ScanOptions& options, const Recorder& recorder) {
+void addMapFiles(const QString& base, const ScanOptions& options, Recorder& recorder) {
     // The extended search packs for its game folder; the standard scan for baseq2.
     const QString root = u'/' + (options.extended ? options.game : QLatin1String(kBaseGameFolder));
     if (options.bsp)
@@ -55,7 +62,7 @@ void addMapFiles(const QString& base, const ScanOptions& options, const Recorder
 // Sky, textures and sounds of the map just read that the stock lists do not hold; the stock
 // keys are the names in lower case, the entries keep the names as found.
 void addCustomFindings(const MapFindings& findings, const ScanOptions& options,
-                       const StockLists& stock, bool mapSource, const Recorder& recorder) {
+                       const StockLists& stock, bool mapSource, Recorder& recorder) {
     if (!findings.sky.isEmpty() && !stock.sky.contains(findings.sky.toLower()) && options.sky) {
         for (const char* suffix : kSkyFileSuffixes)
             recorder.add(QStringLiteral("/baseq2/env/") + findings.sky + QLatin1String(suffix),
@@ -78,7 +85,7 @@ void addCustomFindings(const MapFindings& findings, const ScanOptions& options,
 }
 
 // What the extended search found in one map; each warning once a scan.
-void addSearchFindings(const MapSearch& search, const Recorder& recorder, MessageSink& sink,
+void addSearchFindings(const MapSearch& search, Recorder& recorder, MessageSink& sink,
                        QSet<QString>& warned) {
     for (const MapSearch::Finding& finding : search.findings) {
         recorder.customList.add(finding.entry);
@@ -130,7 +137,7 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
             removed << i;
             continue;
         }
-        const Recorder recorder{customList, context.reasons, entry};
+        Recorder recorder{customList, context.reasons, entry};
         addMapFiles(base, options, recorder);
         findings.clear();
         const QString kind = extension.toUpper();

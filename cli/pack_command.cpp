@@ -106,6 +106,7 @@ int runPackCommand(const QStringList& arguments) {
         if (!prepareSession(options, session))
             return;
         NoProgress progress;
+        session.setNotingReasons(false); // nothing shows them
         session.rescan(progress);
         if (session.customList().isEmpty()) {
             sink.showMessage(MessageKind::Error,

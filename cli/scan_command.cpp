@@ -106,6 +106,7 @@ int runScanCommand(const QStringList& arguments) {
         if (!prepareSession(options, session))
             return;
         NoProgress progress;
+        session.setNotingReasons(columns.why);
         session.rescan(progress);
         if (options.json)
             printJson(session, columns, sink.recorded);

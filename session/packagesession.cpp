@@ -131,7 +131,9 @@ bool PackageSession::saveIncludeList(const QString& path) const {
 
 QList<int> PackageSession::rescan(ScanProgress& progress) {
     const QStringList before = m_mapList;
-    ScanContext context{&m_reasons, m_directories.gameInstallDir, nullptr};
+    m_reasons.clear();
+    ScanContext context{m_notingReasons ? &m_reasons : nullptr, m_directories.gameInstallDir,
+                        nullptr};
     if (m_options.extended) {
         if (!m_paks || !m_paks->isCurrent(m_directories.gameInstallDir, m_options.game))
             m_paks = GamePaks::read(m_directories.gameInstallDir, m_options.game, m_sink);

@@ -49,6 +49,9 @@ public:
     const MapFindings& findings() const { return m_findings; }
     // Why each custom list entry is there, kept in step with the custom list by the commands.
     const EntryReasons& reasons() const { return m_reasons; }
+    // Whether the scans note the reasons (on by default); a caller that never shows them spares
+    // the work. The include list commands note theirs always.
+    void setNotingReasons(bool on) { m_notingReasons = on; }
     // The maps the last scan took off the map list, in list order.
     const QStringList& removedMaps() const { return m_removedMaps; }
 
@@ -113,6 +116,7 @@ private:
     MapFindings m_findings;
     QStringList m_removedMaps;
     EntryReasons m_reasons;
+    bool m_notingReasons = true;
     std::shared_ptr<const GamePaks> m_paks; // the extended search's, as last read
 };
 
