@@ -185,6 +185,9 @@ void TMainForm::ScanMapList() {
 
 void TMainForm::RefreshPackageView() {
     UpdateZipCommand();
+    // The reasons shown are those of the row the refresh selects, if any.
+    if (m_session.options().extended)
+        m_statusBar->clearMessage();
     m_packagePanel->refresh(m_session.customList(), m_session.directories().gameInstallDir,
                             scanProgressOf(m_services, m_formUpdate));
 }

@@ -126,6 +126,13 @@ private slots:
         w.select(frame);
         QCOMPARE(w.status(), QStringLiteral("test.bsp: animation after textures/custom/fan2.wal"));
 
+        // A refresh that leaves no row leaves no reasons.
+        w.form->session().customList().clear();
+        w.form->RefreshPackageView();
+        QCOMPARE(w.status(), QString());
+        w.form->ScanMapList();
+        w.form->RefreshPackageView();
+
         // Off, the tooltip keeps the reasons; the status bar stays as it is.
         w.tick()->trigger();
         QCOMPARE(w.status(), QString());
