@@ -1,11 +1,18 @@
 #include "analysis/scan.h"
 
+#include "analysis/extendedsearch.h"
+#include "analysis/gamecontent.h"
 #include "core/pathresolver.h"
 #include "formats/bspreader.h"
 #include "formats/mapsource.h"
 #include "lists/includerules.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <memory>
+#include <optional>
 
 namespace tolvex {
 
@@ -21,27 +28,51 @@ QString mapExtension(const QString& entry) {
     return extension;
 }
 
-void addMapFiles(const QString& base, const ScanOptions& options, SortedList& customList) {
+// Adds to the custom list and notes why the entry is there.
+struct Recorder {
+    SortedList& customList;
+    EntryReasons* reasons;
+    QString map;                   // the map list entry being scanned
+    QHash<const char*, int> ids{}; // the reasons of this map met so far
+
+    void add(const QString& entry, const char* what) {
+        customList.add(entry);
+        if (!reasons)
+            return;
+        auto it = ids.find(what);
+        if (it == ids.end())
+            it = ids.insert(what,
+                            reasons->reasonId(map + QStringLiteral(": ") + QLatin1String(what)));
+        reasons->add(entry, *it);
+    }
+};
+
+void addMapFiles(const QString& base, const ScanOptions& options, Recorder& recorder) {
+    // The extended search packs for its game folder; the standard scan for baseq2.
+    const QString root = u'/' + (options.extended ? options.game : QLatin1String(kBaseGameFolder));
     if (options.bsp)
-        customList.add(QStringLiteral("/baseq2/maps/") + base + QStringLiteral(".bsp"));
+        recorder.add(root + QStringLiteral("/maps/") + base + QStringLiteral(".bsp"),
+                     "compiled map");
     if (options.map)
-        customList.add(QStringLiteral("/baseq2/maps/") + base + QStringLiteral(".map"));
+        recorder.add(root + QStringLiteral("/maps/") + base + QStringLiteral(".map"), "map source");
     if (options.fileId)
-        customList.add(QStringLiteral("/baseq2/txt/") + base + QStringLiteral(".txt"));
+        recorder.add(root + QStringLiteral("/txt/") + base + QStringLiteral(".txt"), "text file");
 }
 
 // Sky, textures and sounds of the map just read that the stock lists do not hold; the stock
 // keys are the names in lower case, the entries keep the names as found.
 void addCustomFindings(const MapFindings& findings, const ScanOptions& options,
-                       const StockLists& stock, SortedList& customList) {
+                       const StockLists& stock, bool mapSource, Recorder& recorder) {
     if (!findings.sky.isEmpty() && !stock.sky.contains(findings.sky.toLower()) && options.sky) {
         for (const char* suffix : kSkyFileSuffixes)
-            customList.add(QStringLiteral("/baseq2/env/") + findings.sky + QLatin1String(suffix));
+            recorder.add(QStringLiteral("/baseq2/env/") + findings.sky + QLatin1String(suffix),
+                         "sky key");
     }
     for (const auto& entry : findings.textures) {
         const QString& texture = entry.second;
         if (!stock.texture.contains(texture.toLower()) && options.textures)
-            customList.add(QStringLiteral("/baseq2/textures/") + texture);
+            recorder.add(QStringLiteral("/baseq2/textures/") + texture,
+                         mapSource ? "brush face" : "texinfo");
     }
     for (const auto& entry : findings.sounds) {
         const QString& sound = entry.second;
@@ -49,7 +80,22 @@ void addCustomFindings(const MapFindings& findings, const ScanOptions& options,
                                       ? sound
                                       : sound + QStringLiteral(".wav");
         if (!stock.sound.contains(soundFile.toLower()) && options.sounds)
-            customList.add(QStringLiteral("/baseq2/sound/") + soundFile);
+            recorder.add(QStringLiteral("/baseq2/sound/") + soundFile, "noise key");
+    }
+}
+
+// What the extended search found in one map; each warning once a scan.
+void addSearchFindings(const MapSearch& search, Recorder& recorder, MessageSink& sink,
+                       QSet<QString>& warned) {
+    for (const MapSearch::Finding& finding : search.findings) {
+        recorder.customList.add(finding.entry);
+        if (recorder.reasons)
+            recorder.reasons->add(finding.entry, finding.reason);
+    }
+    for (const QString& warning : search.warnings) {
+        if (!warned.contains(warning))
+            sink.showMessage(MessageKind::Warning, warning);
+        warned.insert(warning);
     }
 }
 } // namespace
@@ -57,8 +103,22 @@ void addCustomFindings(const MapFindings& findings, const ScanOptions& options,
 QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
                        const QString& defaultMapDir, const ScanOptions& options,
                        const StockLists& stock, MapFindings& findings, SortedList& customList,
-                       MessageSink& sink, ScanProgress& progress) {
+                       MessageSink& sink, ScanProgress& progress, const ScanContext& context) {
     customList.clear();
+    if (context.reasons)
+        context.reasons->clear();
+    // The extended search asks the user's game: its paks are read once, before the maps.
+    std::shared_ptr<const GamePaks> ownPaks;
+    std::optional<GameContent> game;
+    if (options.extended) {
+        const GamePaks* paks = context.paks;
+        if (!paks) {
+            ownPaks = GamePaks::read(context.gameInstallDir, options.game, sink);
+            paks = ownPaks.get();
+        }
+        game.emplace(*paks);
+    }
+    QSet<QString> warned;
     progress.begin(QStringLiteral("Scanning Map Files"), QStringLiteral("Scanning file:"),
                    int(mapList.size()));
     // One resolver for the run: each directory is listed once, and an entry finds its file
@@ -77,14 +137,19 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
             removed << i;
             continue;
         }
-        addMapFiles(base, options, customList);
+        Recorder recorder{customList, context.reasons, entry};
+        addMapFiles(base, options, recorder);
         findings.clear();
         const QString kind = extension.toUpper();
         if (kind == QLatin1String(".BSP"))
             ReadBspMap(path, findings, sink);
         else if (kind == QLatin1String(".MAP"))
             ReadMapSource(path, findings, sink);
-        addCustomFindings(findings, options, stock, customList);
+        if (game && (kind == QLatin1String(".BSP") || kind == QLatin1String(".MAP")))
+            addSearchFindings(searchMap(path, entry, base, options, *game, stock), recorder, sink,
+                              warned);
+        else if (!game)
+            addCustomFindings(findings, options, stock, kind == QLatin1String(".MAP"), recorder);
     }
     progress.end();
 
@@ -94,8 +159,11 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
         for (auto it = removed.crbegin(); it != removed.crend(); ++it)
             mapList.removeAt(*it);
     }
-    for (const QString& rule : includeList)
+    for (const QString& rule : includeList) {
         ApplyIncludeRule(rule, mapList, customList);
+        if (context.reasons)
+            noteIncludeRule(rule, mapList, *context.reasons);
+    }
     return removed;
 }
 

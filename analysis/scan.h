@@ -2,7 +2,9 @@
 // The custom list scan: from the map list, the options, the stock lists and the include rules it
 // rebuilds the list of every file the package must hold.
 
+#include "analysis/entryreasons.h"
 #include "analysis/scanprogress.h"
+#include "analysis/stockfrompaks.h"
 #include "analysis/stocklists.h"
 #include "core/messages.h"
 #include "core/sortedlist.h"
@@ -13,23 +15,39 @@
 
 namespace tolvex {
 
-// The six options of the main window; defaults as the window starts.
+class GamePaks;
+
+// The six options of the main window; defaults as the window starts. Then the extended search:
+// off, the scan is the standard one alone.
 struct ScanOptions {
-    bool sky = true;      // CBSky
-    bool sounds = true;   // CBSounds
-    bool textures = true; // CBTextures
-    bool bsp = true;      // CBBsp
-    bool map = false;     // CBMap
-    bool fileId = false;  // CBFileId (".txt")
+    bool sky = true;       // CBSky
+    bool sounds = true;    // CBSounds
+    bool textures = true;  // CBTextures
+    bool bsp = true;       // CBBsp
+    bool map = false;      // CBMap
+    bool fileId = false;   // CBFileId (".txt")
+    bool extended = false; // "Extended Search", [Scan] Extended=1, --extended
+    // The game folder the extended search packs for ([Scan] Game=, --game): its entries go
+    // below it, and its paks and files are searched before baseq2's.
+    QString game = QLatin1String(kBaseGameFolder);
+};
+
+// What the scan records beside the custom list, and what the extended search works with; all
+// may be left out.
+struct ScanContext {
+    EntryReasons* reasons = nullptr; // why each entry is there, rebuilt with the custom list
+    QString gameInstallDir;          // the install whose game the extended search asks
+    const GamePaks* paks = nullptr;  // its paks as read before; the scan reads them when none
 };
 
 // Rebuilds `customList` from scratch. Maps whose file is missing in `defaultMapDir` are reported
 // in one information message and, once it is closed, taken out of `mapList`; their positions in
 // the list as it was given are returned, ascending. `includeList` is applied last over the maps
-// that remain. Readers' messages go to `sink` as they happen.
+// that remain. Readers' messages go to `sink` as they happen; the extended search's warnings
+// follow each map's, each once a scan.
 QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
                        const QString& defaultMapDir, const ScanOptions& options,
                        const StockLists& stock, MapFindings& findings, SortedList& customList,
-                       MessageSink& sink, ScanProgress& progress);
+                       MessageSink& sink, ScanProgress& progress, const ScanContext& context = {});
 
 } // namespace tolvex

@@ -34,20 +34,11 @@ QString pakDescription(const QString& path) {
 
 // Adds the paks of one game folder; returns how many could be read.
 int addGameFolder(const QString& folder, StockNames& names, MessageSink& sink) {
-    PathResolver resolver;
     int read = 0;
-    for (int i = 0; i < kPakCount; ++i) {
-        const QString path = resolver.resolve(folder, QStringLiteral("pak%1.pak").arg(i));
-        if (path.isEmpty() || !QFileInfo(path).isFile())
-            continue;
+    for (const QString& path : gameFolderPaks(folder)) {
         PakFile pak;
-        QString error;
-        if (!pak.open(path, &error)) {
-            sink.showMessage(MessageKind::Warning,
-                             QStringLiteral("Damaged pak file %1 left out: %2")
-                                 .arg(pakDescription(path), error));
+        if (!openGamePak(path, pak, sink))
             continue;
-        }
         int damaged = 0;
         addPakEntries(pak, names, &damaged);
         if (damaged > 0)
@@ -130,6 +121,27 @@ bool isGameFolderName(const QString& game) {
     return !game.isEmpty() && game != QLatin1String(".") && game != QLatin1String("..") &&
            !game.contains(u'/') && !game.contains(u'\\') && !game.contains(u':') &&
            !hasControlCharacter(game);
+}
+
+QStringList gameFolderPaks(const QString& folder) {
+    PathResolver resolver;
+    QStringList paths;
+    for (int i = 0; i < kPakCount; ++i) {
+        const QString path = resolver.resolve(folder, QStringLiteral("pak%1.pak").arg(i));
+        if (!path.isEmpty() && QFileInfo(path).isFile())
+            paths << path;
+    }
+    return paths;
+}
+
+bool openGamePak(const QString& path, PakFile& pak, MessageSink& sink) {
+    QString error;
+    if (pak.open(path, &error))
+        return true;
+    sink.showMessage(
+        MessageKind::Warning,
+        QStringLiteral("Damaged pak file %1 left out: %2").arg(pakDescription(path), error));
+    return false;
 }
 
 std::optional<StockNames> collectStockFromPaks(const QString& installDir, const QString& game,

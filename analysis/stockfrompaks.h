@@ -39,6 +39,12 @@ void addPakEntries(const PakFile& pak, StockNames& names, int* damaged = nullptr
 // Whether `game` names one folder right inside the install (no separator, no "." or "..").
 bool isGameFolderName(const QString& game);
 
+// The paths of pak0.pak … pak9.pak in a game folder, in that order, those that are files;
+// found whatever their letter case.
+QStringList gameFolderPaks(const QString& folder);
+// Reads one pak's directory; a damaged pak is reported as a warning naming it and gives false.
+bool openGamePak(const QString& path, PakFile& pak, MessageSink& sink);
+
 // Reads pak0.pak … pak9.pak of the base game folder and, when `game` is another folder, of that
 // folder too; folder and pak names are found whatever their letter case. A damaged pak is reported
 // as a warning and passed over. None (after an error message) when a game folder is missing or

@@ -1,8 +1,10 @@
 #include "cli/cli_common.h"
 
+#include "analysis/stockfrompaks.h"
 #include "core/inifile.h"
 #include "lists/listfile.h"
 #include "session/packagesession.h"
+#include "session/scansettings.h"
 
 #include <QDir>
 
@@ -19,6 +21,10 @@ const QString kCommonHelp = QStringLiteral(
     "  --include-list FILE  rules from an include list file (applied before --include)\n"
     "  --no-sky --no-sounds --no-textures   leave out custom skies, sounds, textures\n"
     "  --no-bsp --with-map --with-txt       leave out the .bsp; add the .map, the .txt\n"
+    "  --extended           the extended search: every file the maps load that the game's\n"
+    "                       paks do not hold (models, skins, animations, companions, ...)\n"
+    "  --game MOD           with --extended: pack for this game folder, searched before\n"
+    "                       baseq2 (default: [Scan] Game= of ./tolvex.ini, else baseq2)\n"
     "  --json               machine-readable output\n"
     "  -h, --help           show this help\n");
 
@@ -47,6 +53,8 @@ CommandLine::CommandLine(const QString& usage, const QString& commandHelp)
         {"include", QString(), "RULE"},
         {"include-list", QString(), "FILE"},
         {"json", QString()},
+        {"extended", QString()},
+        {"game", QString(), "MOD"},
     });
     for (const Flag& flag : kFlags)
         m_parser.addOption(QCommandLineOption(QLatin1String(flag.name)));
@@ -62,6 +70,18 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments) {
     if (m_parser.isSet(QStringLiteral("help"))) {
         printHelp(stdout);
         return Outcome::HelpShown;
+    }
+    if (m_parser.isSet(QStringLiteral("game"))) {
+        const QString command = m_usage.section(u' ', 0, 0);
+        const QString error = gameOptionError(m_parser.value(QStringLiteral("game")));
+        if (!error.isEmpty()) {
+            reportUsageError(command, error);
+            return Outcome::BadUsage;
+        }
+        if (!m_parser.isSet(QStringLiteral("extended"))) {
+            reportUsageError(command, QStringLiteral("--game works with --extended"));
+            return Outcome::BadUsage;
+        }
     }
     // A typed rule is refused as the include dialog refuses it.
     for (const QString& rule : m_parser.values(QStringLiteral("include"))) {
@@ -103,6 +123,10 @@ CommonOptions CommandLine::commonOptions() const {
     for (const Flag& flag : kFlags)
         if (m_parser.isSet(QLatin1String(flag.name)))
             o.scan.*(flag.option) = flag.value;
+    o.scan.extended = m_parser.isSet(QStringLiteral("extended"));
+    o.gameGiven = m_parser.isSet(QStringLiteral("game"));
+    if (o.gameGiven)
+        o.scan.game = m_parser.value(QStringLiteral("game"));
     o.json = m_parser.isSet(QStringLiteral("json"));
     return o;
 }
@@ -122,6 +146,9 @@ bool prepareSession(const CommonOptions& options, PackageSession& session) {
     session.directories().gameInstallDir = options.installDir;
     session.directories().defaultMapDir = options.mapDir;
     session.options() = options.scan;
+    if (options.scan.extended && !options.gameGiven)
+        session.options().game =
+            readGameSetting(session.directories().settingsPath(), session.sink());
     if (options.stockDirGiven)
         session.loadStockListsFrom(options.stockDir);
     else
@@ -145,6 +172,12 @@ bool prepareSession(const CommonOptions& options, PackageSession& session) {
     for (const QString& rule : options.includeRules)
         session.addRule(rule);
     return true;
+}
+
+QString gameOptionError(const QString& game) {
+    if (isGameFolderName(game))
+        return QString();
+    return QStringLiteral("--game takes the name of one folder of the install, not '%1'").arg(game);
 }
 
 void printLine(FILE* stream, const QString& text) {

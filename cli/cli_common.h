@@ -31,7 +31,8 @@ struct CommonOptions {
     QString includeListFile;  // --include-list
     QStringList includeRules; // --include, in order
     QStringList maps;         // the MAP arguments
-    ScanOptions scan;         // the six option flags
+    ScanOptions scan;         // the six option flags, --extended and --game
+    bool gameGiven = false;   // --game; else [Scan] Game= of ./tolvex.ini
     bool json = false;        // --json
 };
 
@@ -73,6 +74,9 @@ public:
 // into the map list as the map picker would. Messages go to the session's sink; false when a
 // list file cannot be opened.
 bool prepareSession(const CommonOptions& options, PackageSession& session);
+
+// Why `game` cannot be the game folder of --game (empty when it can): one rule for every command.
+QString gameOptionError(const QString& game);
 
 // One line of text to a stream, in the locale's encoding.
 void printLine(FILE* stream, const QString& text);

@@ -21,7 +21,9 @@ const QString kPackHelp = QStringLiteral(
     "Writes the package contents of the maps into a zip archive.\n"
     "  -o FILE              the archive to write (\".zip\" added when FILE has no extension)\n"
     "  --sfx                convert it to a self-extracting program with the [SFX] options\n"
-    "                       of ./tolvex.ini\n");
+    "                       of ./tolvex.ini\n"
+    "  --pkz                a Quake 2 pack (\".pkz\" added when FILE has no extension): the\n"
+    "                       entries relative to the game folder, to be dropped into it\n");
 
 // Ctrl-C stops the add like the window's Cancel, so that no partial file is left behind.
 ZipMaster* runningZip = nullptr;
@@ -62,7 +64,7 @@ void printJson(const PackOutcome& outcome) {
         {"ok", outcome.ok},
         {"cancelled", outcome.cancelled},
         {"written", outcome.ok ? QDir::toNativeSeparators(outcome.writtenPath) : QString()},
-        {"leftOut", QJsonArray::fromStringList(outcome.leftOut)},
+        {"leftOut", QJsonArray::fromStringList(outcome.leftOut + outcome.outsideGameFolder)},
         {"message", QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))},
     };
     std::fputs(QJsonDocument(root).toJson(QJsonDocument::Indented).constData(), stdout);
@@ -74,6 +76,7 @@ int runPackCommand(const QStringList& arguments) {
     commandLine.parser().addOption(
         QCommandLineOption(QStringLiteral("o"), QString(), QStringLiteral("FILE")));
     commandLine.parser().addOption(QCommandLineOption(QStringLiteral("sfx")));
+    commandLine.parser().addOption(QCommandLineOption(QStringLiteral("pkz")));
     switch (commandLine.parse(arguments)) {
     case CommandLine::Outcome::HelpShown:
         return kExitDone;
@@ -88,6 +91,12 @@ int runPackCommand(const QStringList& arguments) {
         commandLine.printHelp(stderr);
         return kExitUsage;
     }
+    const bool pkz = commandLine.parser().isSet(QStringLiteral("pkz"));
+    const bool sfx = commandLine.parser().isSet(QStringLiteral("sfx"));
+    if (pkz && sfx)
+        return reportUsageError(QStringLiteral("pack"),
+                                QStringLiteral("--pkz and --sfx do not go together: a .pkz is "
+                                               "dropped into the game folder as it is"));
     const CommonOptions options = commandLine.commonOptions();
 
     StandardErrorSink sink;
@@ -97,6 +106,7 @@ int runPackCommand(const QStringList& arguments) {
         if (!prepareSession(options, session))
             return;
         NoProgress progress;
+        session.setNotingReasons(false); // nothing shows them
         session.rescan(progress);
         if (session.customList().isEmpty()) {
             sink.showMessage(MessageKind::Error,
@@ -104,7 +114,9 @@ int runPackCommand(const QStringList& arguments) {
             return;
         }
         const QString archivePath =
-            QFileInfo(withDefaultExtension(output, QStringLiteral("zip"))).absoluteFilePath();
+            QFileInfo(
+                withDefaultExtension(output, pkz ? QStringLiteral("pkz") : QStringLiteral("zip")))
+                .absoluteFilePath();
 
         ZipMaster zip;
         TerminalProgress terminal;
@@ -115,8 +127,7 @@ int runPackCommand(const QStringList& arguments) {
         runningZip = &zip;
         auto previousInt = std::signal(SIGINT, stopPacking);
         auto previousTerm = std::signal(SIGTERM, stopPacking);
-        const PackOutcome outcome =
-            session.pack(zip, archivePath, commandLine.parser().isSet(QStringLiteral("sfx")));
+        const PackOutcome outcome = session.pack(zip, archivePath, sfx, pkz);
         std::signal(SIGINT, previousInt);
         std::signal(SIGTERM, previousTerm);
         runningZip = nullptr;

@@ -14,7 +14,8 @@ namespace tolvex {
 namespace {
 const QString kScanHelp = QStringLiteral(
     "Prints the package contents of the maps, one entry a line.\n"
-    "  --exists             append a tab, Yes or No, a tab and the file-system path\n");
+    "  --exists             append a tab, Yes or No, a tab and the file-system path\n"
+    "  --why                append a tab and the reasons of the entry, joined by \"; \"\n");
 
 struct EntryState {
     bool exists = false;
@@ -29,17 +30,24 @@ EntryState entryState(const QString& installDir, const QString& entry, PathResol
     return state;
 }
 
-void printJson(const PackageSession& session, bool withExists, const RecordingSink& messages) {
+struct Columns {
+    bool exists = false; // --exists
+    bool why = false;    // --why
+};
+
+void printJson(const PackageSession& session, Columns columns, const RecordingSink& messages) {
     PathResolver resolver;
     QJsonArray entries;
     for (const auto& item : session.customList()) {
         QJsonObject entry{{"entry", item.second}};
-        if (withExists) {
+        if (columns.exists) {
             const EntryState state =
                 entryState(session.directories().gameInstallDir, item.second, resolver);
             entry.insert("exists", state.exists);
             entry.insert("path", state.path);
         }
+        if (columns.why)
+            entry.insert("reasons", QJsonArray::fromStringList(session.reasons().of(item.second)));
         entries.append(entry);
     }
     QJsonArray messageArray;
@@ -57,18 +65,19 @@ void printJson(const PackageSession& session, bool withExists, const RecordingSi
     std::fputs(QJsonDocument(root).toJson(QJsonDocument::Indented).constData(), stdout);
 }
 
-void printPlain(const PackageSession& session, bool withExists) {
+void printPlain(const PackageSession& session, Columns columns) {
     PathResolver resolver;
     for (const auto& item : session.customList()) {
-        if (!withExists) {
-            printLine(stdout, item.second);
-            continue;
+        QString line = item.second;
+        if (columns.exists) {
+            const EntryState state =
+                entryState(session.directories().gameInstallDir, item.second, resolver);
+            line += u'\t' + (state.exists ? QStringLiteral("Yes") : QStringLiteral("No")) + u'\t' +
+                    state.path;
         }
-        const EntryState state =
-            entryState(session.directories().gameInstallDir, item.second, resolver);
-        printLine(stdout, item.second + u'\t' +
-                              (state.exists ? QStringLiteral("Yes") : QStringLiteral("No")) +
-                              u'\t' + state.path);
+        if (columns.why)
+            line += u'\t' + session.reasons().of(item.second).join(QStringLiteral("; "));
+        printLine(stdout, line);
     }
 }
 } // namespace
@@ -76,6 +85,7 @@ void printPlain(const PackageSession& session, bool withExists) {
 int runScanCommand(const QStringList& arguments) {
     CommandLine commandLine(QStringLiteral("scan [OPTIONS] [MAP...]"), kScanHelp);
     commandLine.parser().addOption(QCommandLineOption(QStringLiteral("exists")));
+    commandLine.parser().addOption(QCommandLineOption(QStringLiteral("why")));
     switch (commandLine.parse(arguments)) {
     case CommandLine::Outcome::HelpShown:
         return kExitDone;
@@ -85,7 +95,9 @@ int runScanCommand(const QStringList& arguments) {
         break;
     }
     const CommonOptions options = commandLine.commonOptions();
-    const bool withExists = commandLine.parser().isSet(QStringLiteral("exists"));
+    Columns columns;
+    columns.exists = commandLine.parser().isSet(QStringLiteral("exists"));
+    columns.why = commandLine.parser().isSet(QStringLiteral("why"));
 
     StandardErrorSink sink;
     int status = kExitFailed;
@@ -94,11 +106,12 @@ int runScanCommand(const QStringList& arguments) {
         if (!prepareSession(options, session))
             return;
         NoProgress progress;
+        session.setNotingReasons(columns.why);
         session.rescan(progress);
         if (options.json)
-            printJson(session, withExists, sink.recorded);
+            printJson(session, columns, sink.recorded);
         else
-            printPlain(session, withExists);
+            printPlain(session, columns);
         status = kExitDone;
     });
     std::fflush(stdout);

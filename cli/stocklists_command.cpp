@@ -4,6 +4,7 @@
 #include "cli/cli_common.h"
 #include "core/inifile.h"
 #include "session/directories.h"
+#include "session/scansettings.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -16,8 +17,8 @@ const char* const kStockListsHelp =
     "Writes skys.txt, sounds.txt and textures.txt from the names inside pak0.pak ... pak9.pak of\n"
     "the game folder; loose files of the install do not count.\n"
     "  --install DIR        game install directory (default: GameInstallDir of ./tolvex.ini)\n"
-    "  --game NAME          a mod folder whose paks are added to those of baseq2 (default: "
-    "baseq2)\n"
+    "  --game NAME          a mod folder whose paks are added to those of baseq2 (default:\n"
+    "                       [Scan] Game= of ./tolvex.ini, else baseq2)\n"
     "  -o, --output OUTDIR  where the three lists are written (default: the current directory)\n"
     "  -h, --help           show this help\n";
 
@@ -32,7 +33,7 @@ int runStockListsCommand(const QStringList& arguments) {
     parser.addOptions({
         {{"h", "help"}, QString()},
         {"install", QString(), "DIR"},
-        {"game", QString(), "NAME", QLatin1String(kBaseGameFolder)},
+        {"game", QString(), "NAME"},
         {{"o", "output"}, QString(), "OUTDIR", QStringLiteral(".")},
     });
     if (!parser.parse(QStringList{QStringLiteral("tolvex-cli")} + arguments))
@@ -50,14 +51,15 @@ int runStockListsCommand(const QStringList& arguments) {
                          .readString(kPathSection, kGameInstallDirKey, QString());
     if (installDir.isEmpty())
         return usageError(QStringLiteral("no game install directory: give --install DIR"));
-    const QString game = parser.value(QStringLiteral("game"));
-    if (!isGameFolderName(game))
-        return usageError(
-            QStringLiteral("--game takes the name of one folder of the install, not '%1'")
-                .arg(game));
+    StandardErrorSink sink;
+    const QString game = parser.isSet(QStringLiteral("game"))
+                             ? parser.value(QStringLiteral("game"))
+                             : readGameSetting(settingsFilePath(QDir::currentPath()), sink);
+    const QString gameError = gameOptionError(game);
+    if (!gameError.isEmpty())
+        return usageError(gameError);
     const QString outDir = parser.value(QStringLiteral("output"));
 
-    StandardErrorSink sink;
     const std::optional<StockNames> names = collectStockFromPaks(installDir, game, sink);
     if (!names || !writeStockListFiles(*names, outDir, sink))
         return kExitFailed;

@@ -58,6 +58,17 @@ bool PathResolver::isFile(const QString& path) {
     return !found.isEmpty() && QFileInfo(found).isFile();
 }
 
+std::optional<QStringList> pathPartsWithin(const QString& path) {
+    QStringList kept;
+    for (const QString& part : QString(path).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".."))
+            return std::nullopt;
+        if (part != QLatin1String("."))
+            kept << part;
+    }
+    return kept;
+}
+
 QString gameFilePath(const QString& installDir, const QString& entry) {
     return QDir::toNativeSeparators(QString(installDir + entry).replace(u'\\', u'/'));
 }

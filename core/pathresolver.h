@@ -5,6 +5,9 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace tolvex {
 
@@ -25,6 +28,10 @@ private:
     const QHash<QString, QString>& listing(const QString& dir);
     QHash<QString, QHash<QString, QString>> m_listings;
 };
+
+// The parts of a path relative to some folder, "/" and "\\" both separating them, empty and "."
+// parts dropped; none when a ".." part could lead out of that folder.
+std::optional<QStringList> pathPartsWithin(const QString& path);
 
 // The file-system path of a game-relative entry: the install directory followed by the entry,
 // "/" and "\" both taken as separators, written with the platform's separator.

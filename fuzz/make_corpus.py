@@ -44,6 +44,34 @@ def wal(width, height, name=b"e1u1/floor1_3"):
     return bytes(header) + pixels + bytes(size0 // 4 + size0 // 16 + size0 // 64)
 
 
+def animated_wal(anim_name):
+    header = bytearray(wal(2, 2))
+    header[56:56 + len(anim_name)] = anim_name
+    return bytes(header)
+
+
+def md2(skins, claimed=None):
+    count = len(skins) if claimed is None else claimed
+    end = 68 + 64 * len(skins)
+    header = b"IDP2" + struct.pack("<16i", 8, 8, 8, 0, count, 0, 0, 0, 0, 0, 68, end, end, end, end, end)
+    return header + b"".join(s.ljust(64, b"\0") for s in skins)
+
+
+def sp2(frames, claimed=None):
+    count = len(frames) if claimed is None else claimed
+    return b"IDS2" + struct.pack("<ii", 2, count) + b"".join(
+        struct.pack("<4i", 32, 32, 16, 16) + f.ljust(64, b"\0") for f in frames)
+
+
+def compiled_map(entities, textures):
+    texinfo = b"".join(bytes(40) + t.ljust(32, b"\0") + bytes(4) for t in textures)
+    lumps = [(0, 0)] * 19
+    lumps[0] = (160 + len(texinfo), len(entities) + 1)
+    lumps[5] = (160, len(texinfo))
+    header = b"IBSP" + struct.pack("<i", 38) + b"".join(struct.pack("<ii", *l) for l in lumps)
+    return header + texinfo + entities + b"\0"
+
+
 def ramp_palette():
     return b"".join(bytes((i, 255 - i, i // 2)) for i in range(256))
 
@@ -240,6 +268,23 @@ def main():
     put("fuzz_tga", "raw24.tga", tga(3, 2, 24, False, False))
     put("fuzz_tga", "rle32.tga", tga(4, 3, 32, True, True))
     put("fuzz_tga", "grey.tga", tga(3, 3, 8, True, False))
+
+    entities = (b'{\n"classname" "worldspawn"\n"sky" "dusk_"\n}\n'
+                b'{\n"classname" "func_group"\n"_tb_name" "sky"\n}\n'
+                b'{\n"classname" "misc_model"\n"model" "models/a/tris.md2"\n"noise" "a/b"\n}\n')
+    source = (b'// entity 0\r\n{\r\n"classname" "worldspawn"\r\n// brush 0\r\n{\r\n'
+              b'( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) e1u1/floor 0 0 0 1 1\r\n'
+              b'( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) a/b [ 1 0 0 0 ] [ 0 1 0 0 ] 0 1 1\r\n}\r\n}\r\n')
+    put("fuzz_entities", "lump", b"\x00" + entities)
+    put("fuzz_entities", "source", b"\x01" + source)
+    put("fuzz_entities", "compiled_map", b"\x00" + compiled_map(entities, [b"e1u1/floor", b"a/fan1"]))
+    put("fuzz_entities", "cut", b"\x01" + source[:70])
+    put("fuzz_models", "two_skins.md2", md2([b"models/a/skin.pcx", b"models/a/skin2.pcx"]))
+    put("fuzz_models", "claims_65535.md2", md2([b"models/a/skin.pcx"], 65535))
+    put("fuzz_models", "two_frames.sp2", sp2([b"sprites/s1.pcx", b"sprites/s2.pcx"]))
+    put("fuzz_models", "claims_33.sp2", sp2([b"sprites/s1.pcx"], 33))
+    put("fuzz_walheader", "animated.wal", animated_wal(b"e1u1/fan2"))
+    put("fuzz_walheader", "still.wal", animated_wal(b""))
 
     colormap = pcx(4, 2, pcx_rows(4, 2))
     put("fuzz_pak", "pak0.pak", pak([("pics/colormap.pcx", colormap), ("maps/q2dm1.bsp", b"IBSP")]))

@@ -18,12 +18,26 @@ QString mapBaseName(const QString& mapEntry) {
     return QString(mapEntry).remove(dot, kMaxExtensionLength);
 }
 
+namespace {
+// Occurrences are replaced left to right; the inserted name is not searched again.
+QString expansionFor(const QString& rule, const QString& map) {
+    return QString(rule).replace(kMapPlaceholder, mapBaseName(map), Qt::CaseInsensitive);
+}
+} // namespace
+
+QStringList includeRuleEntries(const QString& rule, const QStringList& mapList) {
+    if (!HasMapPlaceholder(rule))
+        return {rule};
+    QStringList entries;
+    for (const QString& map : mapList)
+        entries << expansionFor(rule, map);
+    return entries;
+}
+
 void ExpandIncludeRule(const QString& rule, bool remove, const QStringList& mapList,
                        SortedList& customList) {
     for (const QString& map : mapList) {
-        // Occurrences are replaced left to right; the inserted name is not searched again.
-        const QString expansion =
-            QString(rule).replace(kMapPlaceholder, mapBaseName(map), Qt::CaseInsensitive);
+        const QString expansion = expansionFor(rule, map);
         if (remove)
             customList.remove(expansion);
         else

@@ -12,6 +12,9 @@ namespace tolvex {
 bool HasMapPlaceholder(const QString& rule);
 // A map list entry without its last "." and at most 100 characters from it.
 QString mapBaseName(const QString& mapEntry);
+// The entries ApplyIncludeRule adds, in order: the expansion for each map, or the rule itself
+// once when it has no placeholder.
+QStringList includeRuleEntries(const QString& rule, const QStringList& mapList);
 // For each map, in order: adds the rule's expansion to the custom list, or (remove) deletes the
 // entry equal to it, letter case aside.
 void ExpandIncludeRule(const QString& rule, bool remove, const QStringList& mapList,

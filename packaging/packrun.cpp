@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 
 #ifdef Q_OS_UNIX
@@ -32,12 +33,50 @@ QString keptText(const QString& archivePath, bool existed) {
 }
 
 // Names the package entries that were not packed, for the end of the closing message.
-QString leftOutText(const QStringList& leftOut) {
-    if (leftOut.isEmpty())
-        return QString();
-    return QStringLiteral(
-               "\r\n\r\nLeft out because they point outside the game install directory:\r\n") +
-           leftOut.join(QStringLiteral("\r\n"));
+QString leftOutText(const PackOutcome& outcome) {
+    QString text;
+    if (!outcome.leftOut.isEmpty())
+        text += QStringLiteral(
+                    "\r\n\r\nLeft out because they point outside the game install directory:\r\n") +
+                outcome.leftOut.join(QStringLiteral("\r\n"));
+    if (!outcome.outsideGameFolder.isEmpty())
+        text += QStringLiteral("\r\n\r\nLeft out because they are not in the game folder:\r\n") +
+                outcome.outsideGameFolder.join(QStringLiteral("\r\n"));
+    return text;
+}
+
+// The entries of a pack for the game folders, in list order: those below one of `folders`, the
+// first folder's entry where two folders hold the same path. The rest go to `outside`.
+QStringList gameFolderEntries(const QStringList& entries, const QStringList& folders,
+                              QStringList& outside) {
+    struct Placed {
+        QString entry;
+        int folder;
+        QString below; // the path below the folder, case-folded
+    };
+    QList<Placed> placed;
+    QHash<QString, int> winner; // path below the folder -> the folder that gives it
+    for (const QString& entry : entries) {
+        const QString name = archiveEntryName(entry, true);
+        const QString first = name.section(u'/', 0, 0);
+        const QString below = name.section(u'/', 1).toCaseFolded();
+        int folder = 0;
+        while (folder < folders.size() && first.compare(folders[folder], Qt::CaseInsensitive) != 0)
+            ++folder;
+        if (folder == folders.size() || below.isEmpty()) {
+            outside << entry;
+            continue;
+        }
+        placed.append({entry, folder, below});
+        const auto it = winner.constFind(below);
+        if (it == winner.constEnd() || folder < *it)
+            winner.insert(below, folder);
+    }
+    QStringList kept;
+    for (const Placed& p : std::as_const(placed))
+        if (winner.value(p.below) == p.folder)
+            kept << p.entry;
+    return kept;
 }
 
 } // namespace
@@ -134,12 +173,14 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
         else
             outcome.leftOut << entry;
     }
+    if (!job.gameFolders.isEmpty())
+        entries = gameFolderEntries(entries, job.gameFolders, outcome.outsideGameFolder);
 
     auto fail = [&](const QString& what, const QString& whatStays) {
         outcome.ok = false;
         outcome.kind = outcome.cancelled ? MessageKind::Information : MessageKind::Error;
         outcome.message = what + QStringLiteral("\r\n") + whatStays;
-        outcome.message += leftOutText(outcome.leftOut);
+        outcome.message += leftOutText(outcome);
         return outcome;
     };
 
@@ -158,6 +199,10 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     zip.RootDir = job.installDir;
     zip.AddCompLevel = 9;
     zip.AddOptions |= AddDirNames;
+    if (job.gameFolders.isEmpty())
+        zip.AddOptions &= ~AddBelowFirstDir;
+    else
+        zip.AddOptions |= AddBelowFirstDir;
     zip.FSpecArgs = entries;
     if (!zip.Add()) {
         discardPart();
@@ -217,7 +262,7 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     outcome.ok = true;
     outcome.kind = MessageKind::Information;
     outcome.message = QLatin1String(job.convertToSfx ? kZippedAndConvertedText : kZippedText);
-    outcome.message += leftOutText(outcome.leftOut);
+    outcome.message += leftOutText(outcome);
     return outcome;
 }
 

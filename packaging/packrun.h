@@ -20,6 +20,10 @@ struct PackJob {
     bool withFileId = false;   // the ".txt" option: add File_Id.diz from the temporary directory
     bool convertToSfx = false; // "Auto Convert to Sfx"
     QString programDir;        // settings file, icons, the self-extractor stub
+    // A pack to drop into a game folder (".pkz"): entries relative to these folders, the first
+    // one's winning where two hold the same path; entries below none are left out. Empty: entries
+    // relative to the install.
+    QStringList gameFolders;
 };
 
 struct PackOutcome {
@@ -27,6 +31,7 @@ struct PackOutcome {
     bool cancelled = false;
     QString writtenPath; // the zip, or the program after a conversion
     QStringList leftOut; // package entries left out because they point outside the install
+    QStringList outsideGameFolder; // left out of a pack for the game folder: not below it
     MessageKind kind = MessageKind::Error;
     QString message; // the closing message: the success text, or what failed and what was kept
 };

@@ -28,16 +28,10 @@ QString archiveEntryName(const QString& spec, bool withDirs) {
         path.remove(0, 1);
     if (path.isEmpty() || path.startsWith(u'/') || path.contains(u':'))
         return QString();
-    QStringList kept;
-    for (const QString& part : path.split(u'/', Qt::SkipEmptyParts)) {
-        if (part == QLatin1String(".."))
-            return QString();
-        if (part != QLatin1String("."))
-            kept << part;
-    }
-    if (kept.isEmpty())
+    const std::optional<QStringList> kept = pathPartsWithin(path);
+    if (!kept || kept->isEmpty())
         return QString();
-    return withDirs ? kept.join(u'/') : kept.last();
+    return withDirs ? kept->join(u'/') : kept->last();
 }
 
 void ZipMaster::report(ProgressType type, const QString& fileName, qint64 size) const {
@@ -163,7 +157,9 @@ bool ZipMaster::Add() {
     qint64 totalSize = 0;
     const bool withDirs = AddOptions & AddDirNames;
     for (const QString& spec : specs) {
-        const QString entryName = archiveEntryName(spec, withDirs);
+        QString entryName = archiveEntryName(spec, withDirs);
+        if (withDirs && (AddOptions & AddBelowFirstDir))
+            entryName = entryName.section(u'/', 1);
         if (entryName.isEmpty())
             continue;
         const QString found = resolver.resolve(RootDir, spec);

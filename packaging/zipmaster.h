@@ -24,6 +24,8 @@ enum ProgressType {
 enum AddOption : unsigned {
     // Store each file under its path relative to RootDir (no leading "/"); off: the name alone.
     AddDirNames = 1u << 0,
+    // With AddDirNames: that path without its first part (a pack relative to the game folder).
+    AddBelowFirstDir = 1u << 1,
 };
 
 // The suffixes packing stores without compression (already compressed formats).

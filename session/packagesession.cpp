@@ -37,6 +37,7 @@ void PackageSession::freeLists() {
     m_stock = StockLists();
     m_findings.clear();
     m_customList.clear();
+    m_reasons.clear();
 }
 
 int PackageSession::addMapName(const QString& name) {
@@ -90,17 +91,25 @@ bool PackageSession::saveMapList(const QString& path) const {
 void PackageSession::addRule(const QString& rule) {
     m_includeList << rule;
     ApplyIncludeRule(rule, m_mapList, m_customList);
+    noteIncludeRule(rule, m_mapList, m_reasons);
 }
 
 void PackageSession::addFileRule(const QString& rule) {
     m_includeList << rule;
     m_customList.add(rule);
+    m_reasons.add(rule, includeRuleReason(rule));
 }
 
 void PackageSession::withdrawRules(const QList<int>& rows) {
-    for (int row : rows)
-        if (row >= 0 && row < m_includeList.size())
-            WithdrawIncludeRule(m_includeList.at(row), m_mapList, m_customList);
+    for (int row : rows) {
+        if (row < 0 || row >= m_includeList.size())
+            continue;
+        const QString& rule = m_includeList.at(row);
+        // The entries leave the custom list, whatever else had put them there.
+        for (const QString& entry : includeRuleEntries(rule, m_mapList))
+            m_reasons.remove(entry);
+        WithdrawIncludeRule(rule, m_mapList, m_customList);
+    }
     removeRows(m_includeList, rows);
 }
 
@@ -109,8 +118,10 @@ bool PackageSession::loadIncludeList(const QString& path) {
     if (!rules)
         return false;
     m_includeList = std::move(*rules);
-    for (const QString& rule : std::as_const(m_includeList))
+    for (const QString& rule : std::as_const(m_includeList)) {
         ApplyIncludeRule(rule, m_mapList, m_customList);
+        noteIncludeRule(rule, m_mapList, m_reasons);
+    }
     return true;
 }
 
@@ -120,17 +131,25 @@ bool PackageSession::saveIncludeList(const QString& path) const {
 
 QList<int> PackageSession::rescan(ScanProgress& progress) {
     const QStringList before = m_mapList;
+    m_reasons.clear();
+    ScanContext context{m_notingReasons ? &m_reasons : nullptr, m_directories.gameInstallDir,
+                        nullptr};
+    if (m_options.extended) {
+        if (!m_paks || !m_paks->isCurrent(m_directories.gameInstallDir, m_options.game))
+            m_paks = GamePaks::read(m_directories.gameInstallDir, m_options.game, m_sink);
+        context.paks = m_paks.get();
+    }
     const QList<int> removed =
         ScanMapList(m_mapList, m_includeList, m_directories.defaultMapDir, m_options, m_stock,
-                    m_findings, m_customList, m_sink, progress);
+                    m_findings, m_customList, m_sink, progress, context);
     m_removedMaps.clear();
     for (int position : removed)
         m_removedMaps << before.at(position);
     return removed;
 }
 
-PackOutcome PackageSession::pack(ZipMaster& zip, const QString& archivePath,
-                                 bool convertToSfx) const {
+PackOutcome PackageSession::pack(ZipMaster& zip, const QString& archivePath, bool convertToSfx,
+                                 bool gameRelative) const {
     PackJob job;
     job.archivePath = archivePath;
     job.installDir = m_directories.gameInstallDir;
@@ -138,6 +157,9 @@ PackOutcome PackageSession::pack(ZipMaster& zip, const QString& archivePath,
     job.withFileId = m_options.fileId;
     job.convertToSfx = convertToSfx;
     job.programDir = m_directories.programDir;
+    if (gameRelative)
+        job.gameFolders =
+            gameFoldersOf(m_options.extended ? m_options.game : QLatin1String(kBaseGameFolder));
     return runPackaging(zip, job);
 }
 

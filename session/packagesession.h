@@ -4,6 +4,8 @@
 // drive a session; they show what it holds. Every message leaves through the session's sink, in
 // the order the commands meet them.
 
+#include "analysis/entryreasons.h"
+#include "analysis/gamecontent.h"
 #include "analysis/scan.h"
 #include "analysis/scanprogress.h"
 #include "analysis/stocklists.h"
@@ -45,6 +47,11 @@ public:
     // with the lists; the next scan rebuilds it).
     SortedList& customList() { return m_customList; }
     const MapFindings& findings() const { return m_findings; }
+    // Why each custom list entry is there, kept in step with the custom list by the commands.
+    const EntryReasons& reasons() const { return m_reasons; }
+    // Whether the scans note the reasons (on by default); a caller that never shows them spares
+    // the work. The include list commands note theirs always.
+    void setNotingReasons(bool on) { m_notingReasons = on; }
     // The maps the last scan took off the map list, in list order.
     const QStringList& removedMaps() const { return m_removedMaps; }
 
@@ -84,12 +91,16 @@ public:
 
     // --- the scan: rebuilds the custom list from the map list, the options and the include list.
     // Returns the places the missing maps had in the map list (ascending); they are off the map
-    // list once the message naming them has been closed.
+    // list once the message naming them has been closed. The extended search reads the game's
+    // paks at its first scan and again only when the install, the game or its pak files change.
     QList<int> rescan(ScanProgress& progress);
 
     // --- packing: the custom list into `archivePath`, converted when asked, with the ".txt"
-    // option of the scan options. Uses the component's OnProgress as the caller set it.
-    PackOutcome pack(ZipMaster& zip, const QString& archivePath, bool convertToSfx) const;
+    // option of the scan options. Uses the component's OnProgress as the caller set it. With
+    // `gameRelative` (a ".pkz") the entries are stored relative to the game folder of the scan
+    // options, to be dropped into it.
+    PackOutcome pack(ZipMaster& zip, const QString& archivePath, bool convertToSfx,
+                     bool gameRelative = false) const;
 
 private:
     std::optional<QStringList> readEntries(const QString& path) const;
@@ -104,6 +115,9 @@ private:
     SortedList m_customList;
     MapFindings m_findings;
     QStringList m_removedMaps;
+    EntryReasons m_reasons;
+    bool m_notingReasons = true;
+    std::shared_ptr<const GamePaks> m_paks; // the extended search's, as last read
 };
 
 } // namespace tolvex

@@ -45,6 +45,15 @@ namespace {
 QFileDialog* makeDialog(QWidget* parent, const FileDialogOptions& o) {
     auto* dialog = new QFileDialog(parent, o.title, o.directory, toQtFilter(o.filter));
     dialog->setDefaultSuffix(o.defaultExtension);
+    // A name typed without extension takes that of the chosen filter ("*.pkz"); a filter of
+    // several or of any extension leaves the default.
+    QObject::connect(
+        dialog, &QFileDialog::filterSelected, dialog, [dialog, o](const QString& filter) {
+            const QString masks = filter.section(u'(', -1).section(u')', 0, 0).trimmed();
+            const bool single = masks.startsWith(QLatin1String("*.")) && !masks.contains(u' ') &&
+                                masks.count(u'*') == 1;
+            dialog->setDefaultSuffix(single ? masks.mid(2) : o.defaultExtension);
+        });
     if (!o.fileName.isEmpty())
         dialog->selectFile(o.fileName);
     return dialog;

@@ -271,7 +271,7 @@ private slots:
         const QList<QPair<QMenu*, QStringList>> menus = {
             {child<QMenu>(form, "MMFile"), {"Make &Zip...", "", "E&xit"}},
             {child<QMenu>(form, "MMOption"),
-             {"&Directories...", "Sf&x...", "&Auto Convert to Sfx"}},
+             {"&Directories...", "Sf&x...", "&Auto Convert to Sfx", "Extended Search"}},
             {child<QMenu>(form, "MMWindow"), {"640x480", "800x600", "1024x768"}},
             {child<QMenu>(form, "MMhelp"), {"About..."}},
         };
@@ -285,12 +285,14 @@ private slots:
                 texts << (a->isSeparator() ? QString() : a->text());
                 QVERIFY(a->shortcut().isEmpty());
                 QCOMPARE(a->isEnabled(), a != child<QAction>(form, "MMFileZip"));
-                QCOMPARE(a->isCheckable(), a == child<QAction>(form, "MMOptionAutoSfx"));
+                QCOMPARE(a->isCheckable(), a == child<QAction>(form, "MMOptionAutoSfx") ||
+                                               a == child<QAction>(form, "MMOptionExtended"));
             }
             QCOMPARE(texts, items);
         }
         QVERIFY(child<QAction>(form, "N1")->isSeparator());
         QVERIFY(!child<QAction>(form, "MMOptionAutoSfx")->isChecked());
+        QVERIFY(!child<QAction>(form, "MMOptionExtended")->isChecked());
         QVERIFY(child<QAction>(form, "MMFileZip")->objectName() == QStringLiteral("MMFileZip"));
         QVERIFY(child<QAction>(form, "MMHelpAbout")->objectName() == QStringLiteral("MMHelpAbout"));
     }

@@ -2,6 +2,7 @@
 
 #include "packaging/packrun.h"
 #include "packaging/zipmaster.h"
+#include "session/scansettings.h"
 #include "ui/about.h"
 #include "ui/formpath.h"
 #include "ui/formupdate.h"
@@ -70,6 +71,8 @@ TMainForm::TMainForm(const MainFormServices& services, const QString& programDir
         dirs.readFromSettings();
     else
         MMOptionDirClick();
+    readScanSettings(dirs.settingsPath(), m_session.options(), m_context.dialogs);
+    m_extended->setChecked(m_session.options().extended);
     // 5. The six lists start empty. 6.
     m_session.freeLists();
     m_session.loadStockLists();
@@ -97,6 +100,8 @@ void TMainForm::buildMenu() {
     m_sfx = menuItem(m_optionMenu, "MMOptionSfx", "Sf&x...");
     m_autoSfx = menuItem(m_optionMenu, "MMOptionAutoSfx", "&Auto Convert to Sfx");
     m_autoSfx->setCheckable(true);
+    m_extended = menuItem(m_optionMenu, "MMOptionExtended", "Extended Search");
+    m_extended->setCheckable(true);
 
     m_windowMenu = menu(bar, "MMWindow", "&Window");
     m_window640 = menuItem(m_windowMenu, "MMWindow640", "640x480");
@@ -146,6 +151,12 @@ void TMainForm::connectHandlers() {
     connect(m_directories, &QAction::triggered, this, &TMainForm::MMOptionDirClick);
     connect(m_sfx, &QAction::triggered, this, &TMainForm::MMOptionSfxClick);
     connect(m_autoSfx, &QAction::triggered, this, &TMainForm::MMOptionAutoSfxClick);
+    connect(m_extended, &QAction::triggered, this, &TMainForm::MMOptionExtendedClick);
+    // With the extended search on, the status bar says why the selected file is in the package.
+    connect(m_packagePanel, &PackagePanel::rowSelected, this, [this](const QString& reasons) {
+        if (m_session.options().extended)
+            m_statusBar->showMessage(QString(reasons).replace(u'\n', QStringLiteral("; ")));
+    });
     connect(m_window640, &QAction::triggered, this, &TMainForm::MMWindow640Click);
     connect(m_window800, &QAction::triggered, this, &TMainForm::MMWindow800Click);
     connect(m_window1024, &QAction::triggered, this, &TMainForm::MMWindow1024Click);
@@ -174,6 +185,9 @@ void TMainForm::ScanMapList() {
 
 void TMainForm::RefreshPackageView() {
     UpdateZipCommand();
+    // The reasons shown are those of the row the refresh selects, if any.
+    if (m_session.options().extended)
+        m_statusBar->clearMessage();
     m_packagePanel->refresh(m_session.customList(), m_session.directories().gameInstallDir,
                             scanProgressOf(m_services, m_formUpdate));
 }
@@ -226,6 +240,19 @@ void TMainForm::MMOptionAutoSfxClick() {
         m_autoSfx->setChecked(!m_autoSfx->isChecked());
 }
 
+void TMainForm::MMOptionExtendedClick() {
+    if (sender() != m_extended)
+        m_extended->setChecked(!m_extended->isChecked());
+    m_session.options().extended = m_extended->isChecked();
+    if (!m_session.options().extended)
+        m_statusBar->clearMessage();
+    runGuarded(m_context.dialogs, [this] {
+        writeExtendedSetting(m_session.directories().settingsPath(), m_extended->isChecked());
+    });
+    // Rescans as a click on one of the option boxes does.
+    m_mapListPanel->CBCheckClick();
+}
+
 void TMainForm::MMHelpAboutClick() {
     TAboutForm about(this);
     about.exec();
@@ -246,14 +273,20 @@ void TMainForm::ZipMasterProgress(ProgressType type, const QString& fileName, qi
 }
 
 void TMainForm::MMFileZipClick() {
+    const bool extended = m_session.options().extended;
     FileDialogOptions options;
     options.title = QStringLiteral("Save to ...");
     options.filter = QStringLiteral("Zip Files (*.zip)|*.zip");
+    // A pack relative to the game folder, to drop into it: the extended search's own.
+    if (extended)
+        options.filter += QStringLiteral("|Quake 2 pack (*.pkz)|*.pkz");
     options.defaultExtension = QStringLiteral("zip");
     options.directory = m_session.directories().defaultOutputDir;
     const QString chosen = m_context.runSaveDialog(this, options);
     if (chosen.isEmpty())
         return;
+    const bool pkz = extended && QFileInfo(chosen).suffix().compare(QLatin1String("pkz"),
+                                                                    Qt::CaseInsensitive) == 0;
 
     // The progress window is modal: while packing runs the main window takes no commands.
     auto* form = new TProgressForm(this);
@@ -264,8 +297,10 @@ void TMainForm::MMFileZipClick() {
     form->show();
 
     m_session.options() = m_mapListPanel->scanOptions();
-    const PackOutcome outcome = m_session.pack(
-        *m_zipMaster, withDefaultExtension(chosen, QStringLiteral("zip")), m_autoSfx->isChecked());
+    // A .pkz is dropped into the game folder as it is, never converted.
+    const PackOutcome outcome =
+        m_session.pack(*m_zipMaster, withDefaultExtension(chosen, QStringLiteral("zip")),
+                       m_autoSfx->isChecked() && !pkz, pkz);
 
     m_progressForm = nullptr;
     form->hide();

@@ -61,6 +61,8 @@ public:
     void MMOptionDirClick();
     void MMOptionSfxClick();
     void MMOptionAutoSfxClick();
+    // Turns the extended search on or off, keeps it in the settings file and rescans.
+    void MMOptionExtendedClick();
     void MMWindow640Click();
     void MMWindow800Click();
     void MMWindow1024Click();
@@ -99,8 +101,8 @@ private:
     QMenu *m_fileMenu = nullptr, *m_optionMenu = nullptr, *m_windowMenu = nullptr,
           *m_helpMenu = nullptr;
     QAction *m_makeZip = nullptr, *m_exit = nullptr, *m_directories = nullptr, *m_sfx = nullptr,
-            *m_autoSfx = nullptr, *m_window640 = nullptr, *m_window800 = nullptr,
-            *m_window1024 = nullptr, *m_about = nullptr;
+            *m_autoSfx = nullptr, *m_extended = nullptr, *m_window640 = nullptr,
+            *m_window800 = nullptr, *m_window1024 = nullptr, *m_about = nullptr;
 };
 
 } // namespace tolvex

@@ -143,7 +143,8 @@ void MapListPanel::createMapPicker() {
 }
 
 ScanOptions MapListPanel::scanOptions() const {
-    ScanOptions options;
+    // The extended search's settings are the menu's; the six boxes are this panel's.
+    ScanOptions options = m_context.session.options();
     options.sky = m_sky->isChecked();
     options.sounds = m_sounds->isChecked();
     options.textures = m_textures->isChecked();

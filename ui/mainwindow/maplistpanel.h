@@ -38,7 +38,7 @@ public:
     // Start-up: the three disabled until the list has entries.
     void disableListButtons();
 
-    // The six options as ticked now.
+    // The six options as ticked now, with the extended search's settings as the session has them.
     ScanOptions scanOptions() const;
     // Shows the session's map list anew, after it was changed other than through this panel.
     void showMapList();

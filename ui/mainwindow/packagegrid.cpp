@@ -92,6 +92,12 @@ void PackageGridModel::sortRows(int column, Qt::SortOrder order, Qt::CaseSensiti
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+QString PackageGridModel::rowTip(int gridRow) const {
+    if (gridRow < 1 || gridRow > m_rows.size())
+        return QString();
+    return m_rows[gridRow - 1].value(m_columns);
+}
+
 int PackageGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
@@ -105,8 +111,13 @@ QVariant PackageGridModel::data(const QModelIndex& index, int role) const {
         return QVariant();
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignTop));
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+    if (role == Qt::ToolTipRole) {
+        const QString tip = rowTip(index.row() + 1);
+        if (!tip.isEmpty())
+            return tip;
+    } else if (role != Qt::DisplayRole) {
         return QVariant();
+    }
     return m_rows.value(index.row()).value(index.column());
 }
 

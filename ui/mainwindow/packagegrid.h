@@ -19,8 +19,11 @@ public:
     int gridRowCount() const { return int(m_rows.size()) + 1; }
     QString cell(int gridRow, int column) const;
     void setCell(int gridRow, int column, const QString& text);
-    // Replaces all data rows at once (each row one text per column).
+    // Replaces all data rows at once (each row one text per column, and may hold one text more:
+    // the row's tooltip, which travels with the row when it is sorted).
     void setRows(QVector<QStringList> rows);
+    // The tooltip given with a row; empty when none was.
+    QString rowTip(int gridRow) const;
 
     // Sorts the data rows by a column, stable, ascending or descending, with or without regard
     // to letter case (locale-aware text order). The grid remembers the column and direction.

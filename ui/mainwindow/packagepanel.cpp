@@ -119,8 +119,10 @@ PackagePanel::PackagePanel(MainWindowContext& context, QWidget* parent, QWidget*
     // Grid row 0 is the title row, so a model row is one grid row further down.
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) {
-                if (current.isValid())
-                    SortGridFilesSelectCell(current.column(), current.row() + 1);
+                if (!current.isValid())
+                    return;
+                SortGridFilesSelectCell(current.column(), current.row() + 1);
+                emit rowSelected(m_model->rowTip(current.row() + 1));
             });
 
     m_previewBox = new QFrame(previewParent);
@@ -163,10 +165,13 @@ void PackagePanel::refresh(const SortedList& entries, const QString& gameInstall
     PathResolver resolver;
     QVector<QStringList> rows;
     rows.reserve(count);
+    // Each row carries why its entry is there, as its tooltip.
+    const EntryReasons& reasons = m_context.session.reasons();
     int i = 0;
     for (const auto& entry : entries) {
         progress.step(entry.second, i / 10);
-        rows << packageRowCells(gameInstallDir, entry.second, resolver);
+        rows << packageRowCells(gameInstallDir, entry.second, resolver) +
+                    QStringList{reasons.of(entry.second).join(u'\n')};
         ++i;
     }
     // All rows at once: one model reset instead of a signal per cell.

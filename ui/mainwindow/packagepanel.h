@@ -36,6 +36,10 @@ public:
     // The path of the file previewed last (LastPreviewPath).
     const QString& lastPreviewPath() const { return m_lastPreviewPath; }
 
+signals:
+    // A row became the current one: why its entry is in the package, one reason a line.
+    void rowSelected(const QString& reasons);
+
 private:
     MainWindowContext& m_context;
     QLabel* m_title = nullptr;

@@ -1,0 +1,251 @@
+#include "analysis/gamecontent.h"
+
+#include "analysis/stockfrompaks.h"
+#include "core/filebytes.h"
+#include "formats/pakfile.h"
+#include "formats/zippack.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSet>
+
+#include <algorithm>
+
+namespace tolvex {
+
+struct GamePaks::Pack {
+    QString path;
+    std::unique_ptr<PakFile> pak;
+    std::unique_ptr<ZipPack> zip;
+};
+
+namespace {
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+bool isZipPack(const QString& name) {
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    return suffix == QLatin1String("pkz") || suffix == QLatin1String("pk3") ||
+           suffix == QLatin1String("zip");
+}
+
+// What tells one state of a pack file from another: its path, size and time.
+QString packSignature(const QString& path) {
+    const QFileInfo info(path);
+    return QStringLiteral("%1|%2|%3")
+        .arg(path)
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch());
+}
+
+} // namespace
+
+QStringList gameFoldersOf(const QString& game) {
+    QStringList folders;
+    if (game.compare(QLatin1String(kBaseGameFolder), Qt::CaseInsensitive) != 0)
+        folders << game;
+    folders << QLatin1String(kBaseGameFolder);
+    return folders;
+}
+
+GamePaks::~GamePaks() = default;
+
+QStringList GamePaks::packFiles(const QString& installDir, const QStringList& folders,
+                                QList<int>* folderOf) {
+    if (installDir.isEmpty())
+        return {};
+    PathResolver resolver;
+    QStringList files;
+    for (int i = 0; i < folders.size(); ++i) {
+        const QString folder = resolver.resolve(installDir, folders[i]);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            continue;
+        // The game loads pak0.pak to pak9.pak, then the zip packs in the order of their names.
+        QStringList packs = gameFolderPaks(folder);
+        QStringList zips;
+        for (const QString& name :
+             QDir(folder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase))
+            if (isZipPack(name))
+                zips << QDir(folder).filePath(name);
+        packs += zips;
+        for (const QString& pack : std::as_const(packs)) {
+            files << pack;
+            if (folderOf)
+                *folderOf << i;
+        }
+    }
+    return files;
+}
+
+std::shared_ptr<const GamePaks> GamePaks::read(const QString& installDir, const QString& game,
+                                               MessageSink& sink) {
+    std::shared_ptr<GamePaks> paks(new GamePaks);
+    paks->m_installDir = installDir;
+    paks->m_game = game;
+    paks->m_folders = gameFoldersOf(game);
+    paks->m_files.resize(paks->m_folders.size());
+
+    if (installDir.isEmpty()) {
+        sink.showMessage(MessageKind::Warning,
+                         QStringLiteral("No game install directory is set; the stock lists "
+                                        "decide what ships with the game."));
+        return paks;
+    }
+    PathResolver resolver;
+    for (const QString& folder : std::as_const(paks->m_folders)) {
+        const QString path = resolver.resolve(installDir, folder);
+        if (path.isEmpty() || !QFileInfo(path).isDir())
+            sink.showMessage(MessageKind::Warning,
+                             QStringLiteral("There is no game folder %1 in the game install "
+                                            "directory \"%2\".")
+                                 .arg(folder, native(installDir)));
+    }
+
+    QList<int> folderOf;
+    const QStringList files = packFiles(installDir, paks->m_folders, &folderOf);
+    for (int i = 0; i < files.size(); ++i) {
+        paks->m_signature << packSignature(files[i]);
+        auto pack = std::make_unique<Pack>();
+        pack->path = files[i];
+        QList<QPair<QString, PakEntry>> names;
+        if (isZipPack(files[i])) {
+            pack->zip = std::make_unique<ZipPack>();
+            QString error;
+            if (!pack->zip->open(files[i], &error)) {
+                sink.showMessage(MessageKind::Warning,
+                                 QStringLiteral("Damaged pack file %1 left out: %2")
+                                     .arg(native(files[i]), error));
+                continue;
+            }
+            for (const QString& name : pack->zip->names())
+                names.append({name, PakEntry()});
+        } else {
+            pack->pak = std::make_unique<PakFile>();
+            if (!openGamePak(files[i], *pack->pak, sink))
+                continue;
+            for (const PakEntry& entry : pack->pak->entries())
+                names.append({entry.name, entry});
+        }
+        // A pack loaded later wins over an earlier one of the same folder, as in the game.
+        const int index = int(paks->m_packs.size());
+        QHash<QString, Place>& placed = paks->m_files[folderOf[i]];
+        for (const auto& name : std::as_const(names))
+            placed.insert(pakEntryKey(name.first), Place{index, name.first, name.second});
+        paks->m_packs.push_back(std::move(pack));
+    }
+    if (paks->m_packs.empty())
+        sink.showMessage(MessageKind::Warning,
+                         QStringLiteral("No pak file of the game could be read in \"%1\"; the "
+                                        "stock lists decide what ships with the game.")
+                             .arg(native(installDir)));
+    return paks;
+}
+
+bool GamePaks::holds(int folder, const QString& path, QString* packPath) const {
+    if (folder < 0 || folder >= m_files.size())
+        return false;
+    const auto it = m_files[folder].constFind(pakEntryKey(path));
+    if (it == m_files[folder].constEnd())
+        return false;
+    if (packPath)
+        *packPath = m_packs[std::size_t(it->pack)]->path;
+    return true;
+}
+
+std::optional<QByteArray> GamePaks::read(int folder, const QString& path, qint64 maxSize) const {
+    if (folder < 0 || folder >= m_files.size())
+        return std::nullopt;
+    const auto it = m_files[folder].constFind(pakEntryKey(path));
+    if (it == m_files[folder].constEnd())
+        return std::nullopt;
+    const Pack& pack = *m_packs[std::size_t(it->pack)];
+    if (pack.zip)
+        return pack.zip->read(it->name, maxSize);
+    if (qint64(it->entry.length) > maxSize)
+        return std::nullopt;
+    return pack.pak->read(it->entry);
+}
+
+bool GamePaks::isCurrent(const QString& installDir, const QString& game) const {
+    if (installDir != m_installDir || game != m_game)
+        return false;
+    const QStringList files = packFiles(installDir, m_folders, nullptr);
+    if (files.size() != m_signature.size())
+        return false;
+    for (int i = 0; i < files.size(); ++i)
+        if (m_signature[i] != packSignature(files[i]))
+            return false;
+    return true;
+}
+
+QString GameContent::folderPath(int folder) const {
+    if (m_paks.installDir().isEmpty())
+        return QString();
+    const QString path = m_resolver.resolve(m_paks.installDir(), m_paks.folders()[folder]);
+    return !path.isEmpty() && QFileInfo(path).isDir() ? path : QString();
+}
+
+GameFile GameContent::find(const QString& path) const {
+    const QStringList& folders = m_paks.folders();
+    GameFile file;
+    for (int i = 0; i < folders.size(); ++i) {
+        file.folder = i;
+        file.entry = u'/' + folders[i] + u'/' + path;
+        if (m_paks.holds(i, path, &file.file)) {
+            file.place = GameFile::Place::Pak;
+            return file;
+        }
+        const QMutexLocker lock(&m_mutex);
+        const QString folder = folderPath(i);
+        const QString loose = folder.isEmpty() ? QString() : m_resolver.resolve(folder, path);
+        if (!loose.isEmpty() && QFileInfo(loose).isFile()) {
+            file.place = GameFile::Place::Loose;
+            file.file = loose;
+            return file;
+        }
+    }
+    file.folder = 0;
+    file.entry = u'/' + folders[0] + u'/' + path;
+    file.file.clear();
+    return file;
+}
+
+std::optional<QByteArray> GameContent::read(const GameFile& file, const QString& path,
+                                            qint64 maxSize) const {
+    switch (file.place) {
+    case GameFile::Place::Pak:
+        return m_paks.read(file.folder, path, maxSize);
+    case GameFile::Place::Loose:
+        return readFileUpTo(file.file, maxSize);
+    case GameFile::Place::Missing:
+        break;
+    }
+    return std::nullopt;
+}
+
+QStringList GameContent::looseFilesNamed(const QString& folder, const QString& base) const {
+    const QMutexLocker lock(&m_mutex);
+    const QStringList& folders = m_paks.folders();
+    QStringList entries;
+    QSet<QString> taken;
+    for (int i = 0; i < folders.size(); ++i) {
+        const QString game = folderPath(i);
+        const QString dir = game.isEmpty() ? QString() : m_resolver.resolve(game, folder);
+        if (dir.isEmpty() || !QFileInfo(dir).isDir())
+            continue;
+        for (const QString& name : QDir(dir).entryList(QDir::Files, QDir::Name)) {
+            const qsizetype dot = name.lastIndexOf(u'.');
+            if (dot <= 0 || name.left(dot).compare(base, Qt::CaseInsensitive) != 0 ||
+                taken.contains(name.toCaseFolded()))
+                continue;
+            taken.insert(name.toCaseFolded());
+            entries << u'/' + folders[i] + u'/' + folder + u'/' + name;
+        }
+    }
+    return entries;
+}
+
+} // namespace tolvex

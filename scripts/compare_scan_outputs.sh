@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Compares what two builds of tolvex-cli print for `scan` over every fixture map (the
+# repository's tests/fixtures and ../shared/fixtures/q2 when present), one map at a time and each
+# folder's maps together, with several option sets: standard output, standard error and exit
+# status must be the same. For checking that a change leaves the standard scan as it was.
+#   scripts/compare_scan_outputs.sh OLD_TOLVEX_CLI NEW_TOLVEX_CLI
+set -euo pipefail
+old=$(realpath "$1")
+new=$(realpath "$2")
+cd "$(dirname "$0")/.."
+repo=$PWD
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/install/baseq2" "$work/run"
+
+option_sets=(
+  ""
+  "--exists"
+  "--json --exists"
+  "--with-map --with-txt --no-bsp"
+  "--no-sky --no-sounds --no-textures"
+)
+
+runs=0
+differ=0
+compare() { # DIR MAP...
+  local dir=$1
+  shift
+  for options in "${option_sets[@]}"; do
+    for build in old new; do
+      local cli=$old
+      [ "$build" = new ] && cli=$new
+      # shellcheck disable=SC2086
+      (cd "$work/run" && "$cli" scan --install "$work/install" --maps "$dir" \
+        --stock "$repo/data" $options "$@" >"$work/$build.out" 2>"$work/$build.err"; \
+        echo "exit $?" >>"$work/$build.err") || true
+    done
+    runs=$((runs + 1))
+    if ! cmp -s "$work/old.out" "$work/new.out" || ! cmp -s "$work/old.err" "$work/new.err"; then
+      differ=$((differ + 1))
+      echo "DIFFERS: $dir $* $options"
+      diff "$work/old.out" "$work/new.out" | head -n 10 || true
+      diff "$work/old.err" "$work/new.err" | head -n 10 || true
+    fi
+  done
+}
+
+folders=$(find "$repo/tests/fixtures" "$repo/../shared/fixtures/q2" \( -name '*.bsp' -o -name '*.map' \) \
+  -printf '%h\n' 2>/dev/null | sort -u)
+maps=0
+for folder in $folders; do
+  names=()
+  for map in "$folder"/*.bsp "$folder"/*.map; do
+    [ -e "$map" ] || continue
+    names+=("$(basename "$map")")
+    compare "$folder" "$(basename "$map")"
+    maps=$((maps + 1))
+  done
+  compare "$folder" "${names[@]}"
+done
+echo "$maps maps, $runs runs compared, $differ differ"
+[ "$differ" -eq 0 ]

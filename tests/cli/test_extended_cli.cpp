@@ -1,0 +1,177 @@
+// tolvex-cli with the extended search, run as a user would on the small install of
+// support/gamefixtures.h: scan explains every line, pack writes exactly what the map loads that
+// the game does not ship, a .pkz relative to the game folder, and --game takes one rule.
+#include "support/desktoptest.h"
+#include "support/gamefixtures.h"
+#include "support/ziptestutil.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+struct Install {
+    QTemporaryDir dir;
+    GameFixture game{dir.filePath("q2")};
+    QString work = dir.filePath("work");
+
+    // Empty stock lists: the game's paks decide.
+    Install() {
+        QDir().mkpath(work);
+        for (const char* list : {"skys.txt", "sounds.txt", "textures.txt"})
+            writeFile(dir.filePath("lists/") + list, "");
+    }
+    ProgramRun cli(const QStringList& arguments) {
+        return runProgram(builtCli(),
+                          QStringList{arguments.first(), "--install", game.root, "--maps",
+                                      game.maps(), "--stock", dir.filePath("lists")} +
+                              arguments.mid(1),
+                          work);
+    }
+    QStringList lines(const ProgramRun& run) const {
+        return QString::fromLocal8Bit(run.out).split('\n', Qt::SkipEmptyParts);
+    }
+    // Makes the missing files of the test map exist, so that every file it names is there.
+    void completeIt() const {
+        writeFile(game.base("sound/custom/gone.wav"), "RIFF");
+        writeFile(game.base("models/custom/skin2.pcx"), "pcx");
+        writeFile(game.base("textures/custom/modwall.wal"), makeAnimatedWal(""));
+    }
+};
+
+QStringList withoutRoot(const QStringList& entries, const QString& root) {
+    QStringList names;
+    for (const QString& entry : entries)
+        names << entry.mid(root.size());
+    return names;
+}
+} // namespace
+
+class TestExtendedCli : public QObject {
+    Q_OBJECT
+private slots:
+    // --why explains every line: after the entry and its Exists, why it is there.
+    void scanExplainsEveryLine() {
+        Install install;
+        const ProgramRun run = install.cli({"scan", "--extended", "--why", "--exists", "test.bsp"});
+        QCOMPARE(run.err, QStringList());
+        QCOMPARE(run.status, 0);
+        const QStringList lines = install.lines(run);
+        QCOMPARE(lines.size(), testMapPackage().size());
+        QStringList missing;
+        for (const QString& line : lines) {
+            const QStringList columns = line.split('\t');
+            QCOMPARE(columns.size(), 4);
+            QVERIFY2(columns[3].startsWith("test.bsp: "), qPrintable(line));
+            if (columns[1] == "No")
+                missing << columns[0];
+        }
+        QCOMPARE(missing,
+                 QStringList({"/baseq2/models/custom/skin2.pcx", "/baseq2/sound/custom/gone.wav",
+                              "/baseq2/textures/custom/modwall.wal"}));
+        QVERIFY(lines.contains("/baseq2/textures/custom/fan3.wal\tYes\t" +
+                               install.game.base("textures/custom/fan3.wal") +
+                               "\ttest.bsp: animation after textures/custom/fan2.wal"));
+
+        // Several reasons are joined by "; "; --json gives them as a list.
+        const ProgramRun both = install.cli({"scan", "--extended", "--why", "test.bsp", "test.map",
+                                             "--include", "/baseq2/maps/<MAP>.nav"});
+        QVERIFY(install.lines(both).contains(
+            "/baseq2/maps/test.nav\ttest.bsp: companion; test.map: companion; include rule "
+            "/baseq2/maps/<MAP>.nav"));
+        const ProgramRun json =
+            install.cli({"scan", "--extended", "--why", "--json", "test.bsp", "test.map"});
+        const QJsonArray entries =
+            QJsonDocument::fromJson(json.out).object()["customList"].toArray();
+        QCOMPARE(entries.size(), testMapPackage().size());
+        for (const QJsonValue& entry : entries)
+            if (entry["entry"] == "/baseq2/env/dusk_up.png")
+                QCOMPARE(entry["reasons"].toArray(),
+                         QJsonArray({"test.bsp: entity 0 worldspawn sky",
+                                     "test.map: entity 0 worldspawn sky"}));
+        // Without --why the output is the one it always was.
+        const ProgramRun plain = install.cli({"scan", "--json", "test.bsp"});
+        QVERIFY(!plain.out.contains("reasons"));
+    }
+
+    // On an install where every file the map names exists, the zip holds exactly the files the
+    // map loads that the game's packs do not; a .pkz the same, relative to the game folder.
+    void packHoldsExactlyWhatTheMapLoads_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QString>("root");
+        QTest::newRow("zip") << QStringList() << "test.zip"
+                             << "/";
+        QTest::newRow("pkz") << QStringList{"--pkz"} << "test.pkz"
+                             << "/baseq2/";
+    }
+    void packHoldsExactlyWhatTheMapLoads() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, archive);
+        QFETCH(QString, root);
+        Install install;
+        install.completeIt();
+        const ProgramRun run =
+            install.cli(QStringList{"pack", "--extended", "-o", "test", "test.bsp"} + options);
+        QCOMPARE(run.status, 0);
+        const QString path = install.work + "/" + archive;
+        QStringList names = entryNames(readZip(path));
+        names.sort(Qt::CaseInsensitive);
+        QCOMPARE(names, withoutRoot(testMapPackage(), root));
+        QCOMPARE(peerArchiveCheck(path), QString());
+    }
+
+    // One rule for a game folder's name, in scan, pack and stock-lists; --game with the
+    // extended search only; a .pkz is not converted.
+    void badUsage_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error");
+        const QString notAFolder =
+            "tolvex-cli: --game takes the name of one folder of the install, not '../x'";
+        QTest::newRow("scan") << QStringList{"scan", "--extended", "--game", "../x"} << notAFolder;
+        QTest::newRow("pack") << QStringList{"pack", "-o", "p", "--extended", "--game", "../x"}
+                              << notAFolder;
+        QTest::newRow("stock-lists") << QStringList{"stock-lists", "--game", "../x"} << notAFolder;
+        QTest::newRow("a drive") << QStringList{"scan", "--extended", "--game", "c:mod"}
+                                 << "tolvex-cli: --game takes the name of one folder of the "
+                                    "install, not 'c:mod'";
+        QTest::newRow("without --extended")
+            << QStringList{"scan", "--game", "mymod"} << "tolvex-cli: --game works with --extended";
+        QTest::newRow("pkz and sfx")
+            << QStringList{"pack", "-o", "p", "--pkz", "--sfx"}
+            << "tolvex-cli: --pkz and --sfx do not go together: a .pkz is dropped into the game "
+               "folder as it is";
+    }
+    void badUsage() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        Install install;
+        QStringList all = arguments;
+        if (arguments.first() == "stock-lists")
+            all << "--install" << install.game.root;
+        const ProgramRun run = runProgram(builtCli(), all, install.work);
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.err.value(0), error);
+        QVERIFY(QDir(install.work).entryList(QDir::Files).isEmpty());
+    }
+
+    // The game folder comes from --game, else from [Scan] Game= of ./tolvex.ini.
+    void theGameOfTheSettingsFile() {
+        Install install;
+        writeFile(install.work + "/tolvex.ini", "[Scan]\r\nGame=mymod\r\n");
+        const ProgramRun run = install.cli({"scan", "--extended", "test.bsp"});
+        QCOMPARE(run.status, 0);
+        QVERIFY(install.lines(run).contains("/mymod/maps/test.bsp"));
+        QVERIFY(!install.lines(run).contains("/baseq2/textures/custom/wall.wal"));
+        const ProgramRun given =
+            install.cli({"scan", "--extended", "--game", "baseq2", "test.bsp"});
+        QVERIFY(install.lines(given).contains("/baseq2/textures/custom/wall.wal"));
+        // The standard scan knows no game folder.
+        QVERIFY(install.lines(install.cli({"scan", "test.bsp"})).contains("/baseq2/maps/test.bsp"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExtendedCli)
+#include "test_extended_cli.moc"

@@ -1,0 +1,175 @@
+// The extended search in the main window (offscreen): the "Extended Search" tick item keeps its
+// state in the settings file and rescans like an option box, the reasons show as a row's
+// tooltip and, with the search on, in the status bar, and Make Zip offers a Quake 2 pack.
+#include "analysis/packagerows.h"
+#include "core/inifile.h"
+#include "support/fakedialogs.h"
+#include "support/gamefixtures.h"
+#include "support/windowtest.h"
+#include "support/ziptestutil.h"
+#include "ui/mainwindow/mainform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace tolvex;
+
+namespace {
+struct Window {
+    QTemporaryDir dir;
+    GameFixture game{dir.filePath("q2")};
+    QString programDir = dir.filePath("program");
+    QString ini = programDir + "/tolvex.ini";
+    FakeUserDialogs dialogs;
+    std::unique_ptr<TMainForm> form;
+
+    explicit Window(const QByteArray& scanSection = QByteArray()) {
+        qputenv("HOME", QFile::encodeName(dir.filePath("home")));
+        // Empty stock lists beside the program: the game's paks decide.
+        for (const char* list : {"skys.txt", "sounds.txt", "textures.txt"})
+            writeFile(programDir + "/" + list, "");
+        writeFile(ini, QStringLiteral("[Path]\r\nGameInstallDir=%1\r\nDefaultOutputDir=%2\r\n"
+                                      "DefaultMapDir=%3\r\n")
+                               .arg(game.root, dir.path(), game.maps())
+                               .toLocal8Bit() +
+                           scanSection);
+        MainFormServices services;
+        services.dialogs = &dialogs; // and no sound: the preview stays quiet
+        form = std::make_unique<TMainForm>(services, programDir);
+    }
+    QAction* tick() { return child<QAction>(form, "MMOptionExtended"); }
+    // The map list command's follow-up: scan and refresh.
+    void addMap(const QString& name) {
+        form->session().addMapName(name);
+        mapListPanel(form)->showMapList();
+        emit mapListPanel(form)->mapListChanged(false);
+    }
+    QStringList custom() const {
+        QStringList entries = form->session().customList().toStringList();
+        entries.sort(Qt::CaseInsensitive);
+        return entries;
+    }
+    // The grid row showing `name` in column File Name and `type` in Type (model row).
+    int rowOf(const QString& name, const QString& type) {
+        PackageGridModel* grid = gridModel(form);
+        for (int r = 1; r < grid->gridRowCount(); ++r)
+            if (grid->cell(r, ColumnFileName) == name && grid->cell(r, ColumnType) == type)
+                return r - 1;
+        return -1;
+    }
+    QString tooltipOf(int row) {
+        return gridModel(form)->index(row, 0).data(Qt::ToolTipRole).toString();
+    }
+    void select(int row) {
+        child<QTableView>(form, "SortGridFiles")->setCurrentIndex(gridModel(form)->index(row, 1));
+    }
+    QString status() { return child<QStatusBar>(form, "StatusBar")->currentMessage(); }
+};
+} // namespace
+
+class TestExtendedWindow : public QObject {
+    Q_OBJECT
+private slots:
+    // The tick rescans like an option box, only with maps in the list, and the settings file
+    // keeps it for the next start.
+    void theTickItemRescansAndIsKept() {
+        Window w;
+        QVERIFY(!w.tick()->isChecked());
+        w.tick()->trigger(); // no maps: nothing to scan
+        QVERIFY(w.custom().isEmpty());
+        QVERIFY(IniFile(w.ini).readString("Scan", "Extended", "") == "1");
+        w.tick()->trigger();
+        QVERIFY(IniFile(w.ini).readString("Scan", "Extended", "") == "0");
+
+        w.addMap("test.bsp");
+        const QStringList standard = w.custom();
+        QVERIFY(standard.contains("/baseq2/textures/custom/modwall.wal"));
+        QVERIFY(standard.contains("/baseq2/sound/world/wind.wav"));
+        w.tick()->trigger();
+        QCOMPARE(w.custom(), testMapPackage());
+        w.form->MMOptionExtendedClick(); // as a caller without the menu
+        QVERIFY(!w.tick()->isChecked());
+        QCOMPARE(w.custom(), standard);
+        QVERIFY(w.dialogs.messages.entries.isEmpty());
+    }
+
+    void startsAsTheSettingsFileSays() {
+        Window w("[Scan]\r\nExtended=1\r\nGame=mymod\r\n");
+        QVERIFY(w.tick()->isChecked());
+        QVERIFY(w.form->session().options().extended);
+        QCOMPARE(w.form->session().options().game, QStringLiteral("mymod"));
+        w.addMap("test.bsp");
+        QVERIFY(w.custom().contains("/mymod/maps/test.bsp"));
+    }
+
+    // A row's tooltip says why its file is in the package; with the search on the status bar
+    // says it too when the row is selected.
+    void reasonsShowForTheRow() {
+        Window w("[Scan]\r\nExtended=1\r\n");
+        w.addMap("test.bsp");
+        w.form->session().addRule("/baseq2/maps/<MAP>.nav");
+        w.form->RefreshPackageView();
+        const int nav = w.rowOf("test", "nav");
+        QVERIFY(nav >= 0);
+        QCOMPARE(w.tooltipOf(nav),
+                 QStringLiteral("test.bsp: companion\ninclude rule /baseq2/maps/<MAP>.nav"));
+        w.select(nav);
+        QCOMPARE(w.status(),
+                 QStringLiteral("test.bsp: companion; include rule /baseq2/maps/<MAP>.nav"));
+        const int frame = w.rowOf("fan3", "wal");
+        w.select(frame);
+        QCOMPARE(w.status(), QStringLiteral("test.bsp: animation after textures/custom/fan2.wal"));
+
+        // A refresh that leaves no row leaves no reasons.
+        w.form->session().customList().clear();
+        w.form->RefreshPackageView();
+        QCOMPARE(w.status(), QString());
+        w.form->ScanMapList();
+        w.form->RefreshPackageView();
+
+        // Off, the tooltip keeps the reasons; the status bar stays as it is.
+        w.tick()->trigger();
+        QCOMPARE(w.status(), QString());
+        const int wall = w.rowOf("wall", "wal");
+        QCOMPARE(w.tooltipOf(wall), QStringLiteral("test.bsp: texinfo"));
+        w.select(wall);
+        QCOMPARE(w.status(), QString());
+    }
+
+    // Make Zip offers a Quake 2 pack while the search is on; a .pkz holds the entries relative
+    // to the game folder and is not converted, whatever "Auto Convert to Sfx" says.
+    void makeZipOffersAQuake2Pack() {
+        Window w;
+        w.addMap("test.bsp");
+        w.form->MMFileZipClick(); // cancelled
+        QCOMPARE(w.dialogs.saveRequests.last().filter, QStringLiteral("Zip Files (*.zip)|*.zip"));
+        w.tick()->trigger();
+        w.form->MMFileZipClick();
+        QCOMPARE(w.dialogs.saveRequests.last().filter,
+                 QStringLiteral("Zip Files (*.zip)|*.zip|Quake 2 pack (*.pkz)|*.pkz"));
+
+        child<QAction>(w.form, "MMOptionAutoSfx")->setChecked(true);
+        const QString pack = w.dir.filePath("test.pkz");
+        w.dialogs.saveAnswers << pack;
+        w.form->MMFileZipClick();
+        QCOMPARE(w.dialogs.messages.lines(),
+                 QStringList{"Information: Files have been succssfully zipped."});
+        QStringList names = entryNames(readZip(pack));
+        names.sort(Qt::CaseInsensitive);
+        QStringList expected;
+        for (const QString& entry : testMapPackage())
+            if (QFileInfo::exists(w.game.root + entry))
+                expected << entry.mid(QStringLiteral("/baseq2/").size());
+        QCOMPARE(names, expected);
+        QVERIFY(!QFileInfo::exists(w.dir.filePath("test.exe")));
+    }
+};
+
+QTEST_MAIN(TestExtendedWindow)
+#include "test_extendedwindow.moc"
