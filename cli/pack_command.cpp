@@ -21,7 +21,8 @@ const QString kPackHelp = QStringLiteral(
     "Writes the package contents of the maps into a zip archive.\n"
     "  -o FILE              the archive to write (\".zip\" added when FILE has no extension)\n"
     "  --sfx                convert it to a self-extracting program with the [SFX] options\n"
-    "                       of ./tolvex.ini\n");
+    "                       of ./tolvex.ini\n"
+    "  --strict             write nothing when a file of the package contents is missing\n");
 
 // Ctrl-C stops the add like the window's Cancel, so that no partial file is left behind.
 ZipMaster* runningZip = nullptr;
@@ -63,6 +64,7 @@ void printJson(const PackOutcome& outcome) {
         {"cancelled", outcome.cancelled},
         {"written", outcome.ok ? QDir::toNativeSeparators(outcome.writtenPath) : QString()},
         {"leftOut", QJsonArray::fromStringList(outcome.leftOut)},
+        {"missing", QJsonArray::fromStringList(outcome.missing)},
         {"message", QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))},
     };
     std::fputs(QJsonDocument(root).toJson(QJsonDocument::Indented).constData(), stdout);
@@ -74,6 +76,7 @@ int runPackCommand(const QStringList& arguments) {
     commandLine.parser().addOption(
         QCommandLineOption(QStringLiteral("o"), QString(), QStringLiteral("FILE")));
     commandLine.parser().addOption(QCommandLineOption(QStringLiteral("sfx")));
+    commandLine.parser().addOption(QCommandLineOption(QStringLiteral("strict")));
     switch (commandLine.parse(arguments)) {
     case CommandLine::Outcome::HelpShown:
         return kExitDone;
@@ -116,11 +119,16 @@ int runPackCommand(const QStringList& arguments) {
         auto previousInt = std::signal(SIGINT, stopPacking);
         auto previousTerm = std::signal(SIGTERM, stopPacking);
         const PackOutcome outcome =
-            session.pack(zip, archivePath, commandLine.parser().isSet(QStringLiteral("sfx")));
+            session.pack(zip, archivePath, commandLine.parser().isSet(QStringLiteral("sfx")),
+                         commandLine.parser().isSet(QStringLiteral("strict")));
         std::signal(SIGINT, previousInt);
         std::signal(SIGTERM, previousTerm);
         runningZip = nullptr;
 
+        // Every file the archive lacks gets a line of its own, before the closing message.
+        for (const QString& entry : outcome.missing)
+            sink.showMessage(MessageKind::Warning,
+                             QStringLiteral("Not found in the game install directory: ") + entry);
         sink.showMessage(
             outcome.kind,
             QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

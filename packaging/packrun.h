@@ -20,6 +20,9 @@ struct PackJob {
     bool withFileId = false;   // the ".txt" option: add File_Id.diz from the temporary directory
     bool convertToSfx = false; // "Auto Convert to Sfx"
     QString programDir;        // settings file, icons, the self-extractor stub
+    // Write nothing when a file of the package contents would be missing from the archive (not
+    // found, or left out as pointing outside the install).
+    bool strict = false;
 };
 
 struct PackOutcome {
@@ -27,6 +30,7 @@ struct PackOutcome {
     bool cancelled = false;
     QString writtenPath; // the zip, or the program after a conversion
     QStringList leftOut; // package entries left out because they point outside the install
+    QStringList missing; // package entries whose files were not found, passed over by the add
     MessageKind kind = MessageKind::Error;
     QString message; // the closing message: the success text, or what failed and what was kept
 };
@@ -36,13 +40,18 @@ inline const char* kZippedText = "Files have been succssfully zipped.";
 inline const char* kZippedAndConvertedText =
     "Files have been successfully zipped and\r\nconverted to self-extractable.";
 
+// How many of the missing files the closing message names.
+constexpr int kMissingNamed = 20;
+
 // The file name of the self-extractor stub among the data files.
 inline const char* kSfxStubName = "ZipSFX.bin";
 
 // Runs the adds (the package entries, then File_Id.diz), then the conversion. The archive is
 // built under a temporary name beside the chosen one and renamed over it only when complete, so
-// a failed or cancelled run leaves an existing archive as it was and no partial file. Uses the
-// component's OnProgress as set by the caller.
+// a failed or cancelled run leaves an existing archive as it was and no partial file. The
+// closing message of a good run starts with the success text, then says how many files of the
+// package contents were not found and names the first kMissingNamed. Uses the component's
+// OnProgress as set by the caller.
 PackOutcome runPackaging(ZipMaster& zip, const PackJob& job);
 
 // Whether a package entry may be packed: not when it holds a "..", a root, a drive or a colon,

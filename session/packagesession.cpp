@@ -129,8 +129,8 @@ QList<int> PackageSession::rescan(ScanProgress& progress) {
     return removed;
 }
 
-PackOutcome PackageSession::pack(ZipMaster& zip, const QString& archivePath,
-                                 bool convertToSfx) const {
+PackOutcome PackageSession::pack(ZipMaster& zip, const QString& archivePath, bool convertToSfx,
+                                 bool strict) const {
     PackJob job;
     job.archivePath = archivePath;
     job.installDir = m_directories.gameInstallDir;
@@ -138,6 +138,7 @@ PackOutcome PackageSession::pack(ZipMaster& zip, const QString& archivePath,
     job.withFileId = m_options.fileId;
     job.convertToSfx = convertToSfx;
     job.programDir = m_directories.programDir;
+    job.strict = strict;
     return runPackaging(zip, job);
 }
 

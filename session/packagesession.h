@@ -88,8 +88,10 @@ public:
     QList<int> rescan(ScanProgress& progress);
 
     // --- packing: the custom list into `archivePath`, converted when asked, with the ".txt"
-    // option of the scan options. Uses the component's OnProgress as the caller set it.
-    PackOutcome pack(ZipMaster& zip, const QString& archivePath, bool convertToSfx) const;
+    // option of the scan options; `strict` writes nothing when a file would be missing from the
+    // archive. Uses the component's OnProgress as the caller set it.
+    PackOutcome pack(ZipMaster& zip, const QString& archivePath, bool convertToSfx,
+                     bool strict = false) const;
 
 private:
     std::optional<QStringList> readEntries(const QString& path) const;

@@ -309,6 +309,35 @@ private slots:
         }
     }
 
+    // One information box: the success text first, then what was not found.
+    void makeZipNamesWhatWasNotFound() {
+        const QString install = m_dir->filePath("q2"), out = m_dir->filePath("out");
+        QDir().mkpath(out);
+        writeFile(install + "/baseq2/maps/Door.bsp", QByteArray(400, 'd'));
+        writeFile(m_ini, QString("[Path]\r\nGameInstallDir=%1\r\nDefaultOutputDir=%"
+                                 "2\r\nDefaultMapDir=%1/baseq2/maps\r\n")
+                             .arg(install, out)
+                             .toLocal8Bit());
+        SilentSound sound;
+        MainFormServices services{&m_dialogs, &sound};
+        TMainForm form(services, m_program);
+        form.show();
+        m_dialogs.messages.entries.clear();
+        for (const char* entry :
+             {"/baseq2/maps/door.bsp", "/baseq2/sound/gone.wav", "/baseq2/textures/gone.wal"})
+            form.session().customList().add(entry);
+        m_dialogs.saveAnswers << out + "/pack.zip";
+        form.MMFileZipClick();
+        QCOMPARE(m_dialogs.messages.entries.size(), 1);
+        QCOMPARE(m_dialogs.messages.entries[0].kind, MessageKind::Information);
+        QCOMPARE(m_dialogs.messages.entries[0].text.split("\r\n"),
+                 QStringList({"Files have been succssfully zipped.", "",
+                              "2 files of the package contents were not found in the game "
+                              "install directory and left out:",
+                              "/baseq2/sound/gone.wav", "/baseq2/textures/gone.wal"}));
+        QCOMPARE(entryNames(readZip(out + "/pack.zip")), QStringList{"baseq2/maps/door.bsp"});
+    }
+
     void optionsMenuOpensTheDialogModally() {
         writeFile(m_ini, "[Path]\r\nGameInstallDir=/q2\r\nDefaultOutputDir=/out\r\nDefaultMapDir=/"
                          "q2/baseq2/maps\r\n");
