@@ -2,6 +2,8 @@
 
 #include "core/sortedlist.h"
 
+#include <QScrollBar>
+
 #include <algorithm>
 
 namespace tolvex {
@@ -122,6 +124,15 @@ Qt::ItemFlags PackageGridModel::flags(const QModelIndex& index) const {
 
 void PackageGridModel::sort(int column, Qt::SortOrder order) {
     sortRows(column, order, Qt::CaseInsensitive);
+}
+
+PackageGridView::PackageGridView(QWidget* parent) : QTableView(parent) {}
+
+void PackageGridView::updateGeometries() {
+    QTableView::updateGeometries();
+    // The view sets the sideways range here whenever sizes change; without a range every
+    // sideways scroll stays at the left edge.
+    horizontalScrollBar()->setRange(0, 0);
 }
 
 } // namespace tolvex

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <QTableView>
 #include <QVector>
 
 namespace tolvex {
@@ -42,6 +43,17 @@ private:
     QVector<QStringList> m_rows;
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+};
+
+// The grid itself: a vertical scroll bar only. Its last column runs far past the right edge, so
+// nothing (keys, wheel, making a far cell current) may take it sideways into empty space.
+class PackageGridView : public QTableView {
+    Q_OBJECT
+public:
+    explicit PackageGridView(QWidget* parent = nullptr);
+
+protected:
+    void updateGeometries() override;
 };
 
 } // namespace tolvex

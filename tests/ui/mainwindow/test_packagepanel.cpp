@@ -29,6 +29,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -156,6 +157,7 @@ private slots:
     void progressMovesEveryTenEntries();
     void refreshSortsAscendingCaseSensitiveAndPreviewsRowOne();
     void refreshOfOneEntryDoesNotSort();
+    void gridNeverScrollsSideways();
     void previewRules();
     void pictureIsCentredAndOnlyShrunk();
     void clearPreviewOnlyWhenTheMapListIsEmpty();
@@ -445,6 +447,51 @@ void TestViewWindow::refreshOfOneEntryDoesNotSort() {
     QCOMPARE(w.grid().sortOrder(), Qt::DescendingOrder);
     QCOMPARE(w.currentGridRow(), 1);
     QCOMPARE(w.sound.calls.last(), "play " + QDir::toNativeSeparators(w.inInstall("a/only.wav")));
+}
+
+// The grid has a vertical scroll bar only: no key, wheel or scroll bar takes it sideways, and a
+// refresh always shows the first row from the left.
+void TestViewWindow::gridNeverScrollsSideways() {
+    Window w;
+    QStringList entries;
+    for (int i = 0; i < 60; ++i)
+        entries << QStringLiteral("/baseq2/textures/wall%1.wal").arg(i, 2, 10, QChar(u'0'));
+    w.refresh(entries);
+    w.form->resize(640, 480);
+    w.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    QTableView* grid = child<QTableView>(w.form, "SortGridFiles");
+    const auto atLeftTop = [grid] {
+        return grid->horizontalScrollBar()->value() == 0 &&
+               grid->horizontalHeader()->offset() == 0 && grid->columnAt(0) == 0 &&
+               grid->rowAt(0) == 0;
+    };
+    QVERIFY(atLeftTop());
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(grid->currentIndex().row(), entries.size() - 1);
+    QCOMPARE(grid->horizontalScrollBar()->value(), 0);
+    QCOMPARE(grid->horizontalHeader()->offset(), 0);
+    QCOMPARE(grid->columnAt(0), 0);
+    QVERIFY(grid->verticalScrollBar()->value() > 0);
+    QTest::keyClick(grid, Qt::Key_Right);
+    grid->horizontalScrollBar()->setValue(500);
+    QWheelEvent sideways(QPointF(20, 20), grid->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(),
+                         QPoint(-240, 0), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid->viewport(), &sideways);
+    QCOMPARE(grid->horizontalHeader()->offset(), 0);
+
+    // The refresh that follows (an include Add, a list Load, Make Zip) shows the first row, also
+    // when its current cell is in the far "Exists" column.
+    w.refresh(entries.mid(0, 50));
+    QVERIFY(atLeftTop());
+    grid->sortByColumn(ColumnExists, Qt::DescendingOrder);
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    w.refresh(entries.mid(0, 50));
+    QVERIFY(atLeftTop());
+    QCOMPARE(w.currentGridRow(), 1);
+    QCOMPARE(grid->currentIndex().column(), int(ColumnExists));
 }
 
 void TestViewWindow::previewRules() {
