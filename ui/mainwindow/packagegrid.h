@@ -3,6 +3,7 @@
 // Grid row 0 is the title row; grid rows 1 and on are the model's rows 0 and on.
 
 #include <QAbstractTableModel>
+#include <QHeaderView>
 #include <QStringList>
 #include <QTableView>
 #include <QVector>
@@ -54,6 +55,17 @@ public:
 
 protected:
     void updateGeometries() override;
+};
+
+// The titles of the grid. A title wider than the view is drawn as far as it shows, so the sort
+// arrow, which the style puts at a title's right end, stays in sight on the last column too.
+class PackageGridHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit PackageGridHeader(QWidget* parent = nullptr);
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 };
 
 } // namespace tolvex

@@ -158,6 +158,7 @@ private slots:
     void refreshSortsAscendingCaseSensitiveAndPreviewsRowOne();
     void refreshOfOneEntryDoesNotSort();
     void gridNeverScrollsSideways();
+    void sortArrowShowsOnTheSortedColumn();
     void previewRules();
     void pictureIsCentredAndOnlyShrunk();
     void clearPreviewOnlyWhenTheMapListIsEmpty();
@@ -492,6 +493,56 @@ void TestViewWindow::gridNeverScrollsSideways() {
     QVERIFY(atLeftTop());
     QCOMPARE(w.currentGridRow(), 1);
     QCOMPARE(grid->currentIndex().column(), int(ColumnExists));
+}
+
+// The arrow of the sorted column shows in the visible part of its title, also for "Exists",
+// whose column runs far past the right edge.
+void TestViewWindow::sortArrowShowsOnTheSortedColumn() {
+    Window w;
+    writeFile(w.inInstall(QStringLiteral("x/here.wal")), "x");
+    w.refresh({"/x/here.wal", "/x/gone.wal", "/x/also.wal"});
+    w.form->resize(640, 480);
+    w.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    QHeaderView* titles = child<QTableView>(w.form, "SortGridFiles")->horizontalHeader();
+    // Where the arrow is drawn: what differs between the titles with and without it.
+    const auto arrowArea = [titles] {
+        const QImage with = titles->grab().toImage();
+        titles->setSortIndicatorShown(false);
+        const QImage without = titles->grab().toImage();
+        titles->setSortIndicatorShown(true);
+        QRect area;
+        const qreal ratio = with.devicePixelRatio();
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y))
+                    area |= QRect(int(x / ratio), int(y / ratio), 1, 1);
+        return area;
+    };
+    const auto visiblePartOf = [titles](int column) {
+        const int left = titles->sectionViewportPosition(column);
+        return QRect(left, 0, qMin(titles->sectionSize(column), titles->width() - left),
+                     titles->height());
+    };
+    QVERIFY(visiblePartOf(ColumnFileName).contains(arrowArea()));
+
+    QTest::mouseClick(
+        titles->viewport(), Qt::LeftButton, {},
+        QPoint(titles->sectionViewportPosition(ColumnExists) + 5, titles->height() / 2));
+    QCOMPARE(w.grid().sortColumn(), int(ColumnExists));
+    QCOMPARE(titles->sortIndicatorSection(), int(ColumnExists));
+    QRect arrow = arrowArea();
+    QVERIFY(!arrow.isEmpty());
+    QVERIFY2(visiblePartOf(ColumnExists).contains(arrow),
+             qPrintable(QStringLiteral("arrow at %1,%2 %3x%4")
+                            .arg(arrow.x())
+                            .arg(arrow.y())
+                            .arg(arrow.width())
+                            .arg(arrow.height())));
+    // A refresh keeps the sort column, and its arrow with it.
+    w.refresh({"/x/here.wal", "/x/gone.wal"});
+    arrow = arrowArea();
+    QVERIFY(!arrow.isEmpty() && visiblePartOf(ColumnExists).contains(arrow));
 }
 
 void TestViewWindow::previewRules() {
