@@ -1,6 +1,7 @@
 #include "ui/sfxform.h"
 
 #include "core/datafiles.h"
+#include "packaging/sfxconvert.h"
 #include "packaging/sfxsettings.h"
 #include "ui/userdialogs.h"
 
@@ -181,6 +182,16 @@ bool TSfxForm::loadPreview(const QString& path) {
     return true;
 }
 
+bool TSfxForm::takeCustomIcon(const QString& path) {
+    // The conversion's own rule, said now instead of after a whole package has been packed.
+    const QString refusal = checkSfxIcon(path);
+    if (!refusal.isEmpty()) {
+        m_dialogs.showMessage(MessageKind::Error, refusal);
+        return false;
+    }
+    return loadPreview(path);
+}
+
 void TSfxForm::FormCreate() {
     const SfxSettings stored = SfxSettings::read(m_programDir, SfxSettings::IconDefault::Tolvex);
     EditCaption->setText(stored.caption);
@@ -211,7 +222,7 @@ void TSfxForm::FormCreate() {
     } else {
         RBCustom->setChecked(true);
         ImgIcon->show();
-        if (loadPreview(stored.icon))
+        if (takeCustomIcon(stored.icon))
             m_customIconPath = stored.icon;
     }
 }
@@ -241,7 +252,7 @@ void TSfxForm::BtnCustomClick() {
     options.title = QStringLiteral("Select An Icon");
     options.filter = QStringLiteral("Icon files (*.ico)|*.ICO");
     const QString path = m_dialogs.openFile(this, options);
-    if (path.isEmpty() || !loadPreview(path))
+    if (path.isEmpty() || !takeCustomIcon(path))
         return;
     m_customIconPath = QFileInfo(path).absoluteFilePath();
     ImgIcon->show();

@@ -3,7 +3,9 @@
 #include "core/datafiles.h"
 #include "core/inifile.h"
 #include "packaging/packrun.h"
+#include "packaging/sfxconvert.h"
 #include "support/fakedialogs.h"
+#include "support/iconfixtures.h"
 #include "support/testsupport.h"
 #include "support/windowtest.h"
 #include "support/ziptestutil.h"
@@ -191,6 +193,46 @@ private slots:
         QVERIFY(!again.BtnCustom->isEnabled());
         again.BtnOK->click();
         QCOMPARE(sfxValue(m_ini, "Icon"), QString("tolvex"));
+    }
+
+    // An icon the conversion would refuse is refused when it is chosen, with the conversion's
+    // message; the previous choice stays.
+    void otherRefusesIconsTheConversionRefuses_data() {
+        QTest::addColumn<QByteArray>("icon");
+        QTest::newRow("48x48") << makeIcon(48, 4, 1);
+        QTest::newRow("256 colours") << makeIcon(32, 8, 1);
+        QTest::newRow("two images") << makeIcon(32, 4, 2);
+    }
+    void otherRefusesIconsTheConversionRefuses() {
+        QFETCH(QByteArray, icon);
+        const QString wrong = m_dir->filePath("wrong.ico");
+        writeFile(wrong, icon);
+        QVERIFY(!QImage(wrong).isNull()); // a picture Qt shows well enough
+        const QString good = findDataFile(m_program, "sfx.ico");
+        TSfxForm form(m_program, m_dialogs, m_customIconPath, nullptr);
+        form.RBCustom->click();
+        m_dialogs.openAnswers << good << wrong;
+        form.BtnCustom->click();
+        const QImage shown = previewImage(form);
+        form.BtnCustom->click();
+        QCOMPARE(m_dialogs.messages.entries.size(), 1);
+        QCOMPARE(m_dialogs.messages.entries[0].kind, MessageKind::Error);
+        QCOMPARE(m_dialogs.messages.entries[0].text, checkSfxIcon(wrong));
+        QCOMPARE(m_customIconPath, good);
+        QCOMPARE(previewImage(form), shown);
+        form.BtnOK->click();
+        QCOMPARE(sfxValue(m_ini, "Icon"), good);
+
+        // Stored by hand in the settings file: refused on opening; OK asks for a new choice.
+        writeFile(m_ini, ("[SFX]\r\nIcon=" + wrong + "\r\n").toLocal8Bit());
+        m_dialogs.messages.entries.clear();
+        TSfxForm stored(m_program, m_dialogs, m_customIconPath, nullptr);
+        QCOMPARE(m_dialogs.messages.lines(), QStringList{"Error: " + checkSfxIcon(wrong)});
+        QVERIFY(stored.RBCustom->isChecked() && stored.BtnCustom->isEnabled());
+        QCOMPARE(m_customIconPath, QString());
+        stored.BtnOK->click();
+        QCOMPARE(m_dialogs.messages.lines().last(),
+                 QString("Information: Please select a custom icon."));
     }
 
     void cancelWritesNothing() {
