@@ -3,6 +3,7 @@
 #include "core/gameinstall.h"
 #include "ui/directorylistbox.h"
 #include "ui/userdialogs.h"
+#include "ui/windowtext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +33,7 @@ TFormPathDlg::TFormPathDlg(const QString& caption, UserDialogs& dialogs, QWidget
     : QDialog(parent), m_dialogs(dialogs),
       m_installMode(caption == QLatin1String(kInstallCaption)) {
     setObjectName(QStringLiteral("FormPathDlg"));
+    setFont(windowFont());
     setWindowTitle(caption);
     // Sizeable, without title-bar buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -13,6 +13,7 @@
 #include "ui/progressform.h"
 #include "ui/sfxform.h"
 #include "ui/userdialogs.h"
+#include "ui/windowtext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,9 +52,7 @@ TMainForm::TMainForm(const MainFormServices& services, const QString& programDir
       m_session(*services.dialogs), m_context{m_session, *services.dialogs, services.sound,
                                               QString()} {
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(8);
-    setFont(font);
+    setFont(windowFont());
     resize(640, 480);
     buildMenu();
     buildLayout();
