@@ -10,6 +10,7 @@
 #include "ui/mainwindow/packagepanel.h"
 #include "ui/mainwindow/panelwidgets.h"
 #include "ui/mainwindow/windowpreset.h"
+#include "ui/outerbounds.h"
 #include "ui/progressform.h"
 #include "ui/sfxform.h"
 #include "ui/userdialogs.h"
@@ -54,6 +55,8 @@ TMainForm::TMainForm(const MainFormServices& services, const QString& programDir
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
     setFont(windowFont());
     resize(640, 480);
+    // Centred on the screen at its outer size from the first show on.
+    placeWhenFramed(this, [this] { ApplyWindowPreset(640, 480); });
     buildMenu();
     buildLayout();
     connectHandlers();
@@ -190,13 +193,8 @@ void TMainForm::ApplyWindowPreset(int width, int height) {
     QSize screen(width, height);
     if (QScreen* primary = QGuiApplication::primaryScreen())
         screen = primary->size();
-    const QRect outer = windowPresetBounds(screen, width, height);
-    // The bounds are the outer size, frame and title bar included. The frame is what the window
-    // system adds around the inner part (nothing yet before the first show); move() places the
-    // frame's corner, also when the window system adds the frame later.
-    const QSize frameExtra = frameGeometry().size() - geometry().size();
-    resize(outer.size() - frameExtra);
-    move(outer.topLeft());
+    // The bounds are the outer size, frame and title bar included.
+    setOuterBounds(this, windowPresetBounds(screen, width, height));
 }
 
 void TMainForm::MMWindow640Click() {
@@ -271,15 +269,6 @@ void TMainForm::MMFileZipClick() {
     delete form;
     m_statusBar->clearMessage();
     m_context.dialogs.showMessage(outcome.kind, outcome.message);
-}
-
-void TMainForm::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    // Centred on the screen, at its outer size, when first shown.
-    if (!m_shownOnce) {
-        m_shownOnce = true;
-        ApplyWindowPreset(640, 480);
-    }
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
