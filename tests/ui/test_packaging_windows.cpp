@@ -6,13 +6,13 @@
 #include "packaging/sfxconvert.h"
 #include "support/fakedialogs.h"
 #include "support/iconfixtures.h"
+#include "support/silentsound.h"
 #include "support/testsupport.h"
 #include "support/windowtest.h"
 #include "support/ziptestutil.h"
 #include "ui/mainwindow/mainform.h"
 #include "ui/progressform.h"
 #include "ui/sfxform.h"
-#include "ui/soundplayer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,12 +33,6 @@
 using namespace tolvex;
 
 namespace {
-
-class SilentSound : public SoundPlayer {
-public:
-    void play(const QString&) override {}
-    void stop() override {}
-};
 
 QImage iconImage(const QString& path) {
     return QImage(path).convertToFormat(QImage::Format_ARGB32);
@@ -65,6 +59,21 @@ private:
     QString m_program, m_ini;
     FakeUserDialogs m_dialogs;
     QString m_customIconPath; // kept across openings of the options dialog, as the window keeps it
+
+    SilentSound m_sound;
+
+    // The main window, shown, from a settings file that names the install and the output folder
+    // (so no directory setup shows), with nothing said yet.
+    std::unique_ptr<TMainForm> showMainWindow(const QString& install, const QString& out) {
+        writeFile(m_ini, QString("[Path]\r\nGameInstallDir=%1\r\nDefaultOutputDir=%2\r\n"
+                                 "DefaultMapDir=%1/baseq2/maps\r\n")
+                             .arg(install, out)
+                             .toLocal8Bit());
+        auto form = std::make_unique<TMainForm>(MainFormServices{&m_dialogs, &m_sound}, m_program);
+        form->show();
+        m_dialogs.messages.entries.clear();
+        return form;
+    }
 
 private slots:
     void init() {
@@ -265,15 +274,8 @@ private slots:
         writeFile(install + "/baseq2/maps/Door.bsp", QByteArray(40000, 'd'));
         writeFile(install + "/baseq2/textures/Wall.wal", QByteArray(3000, 'w'));
         writeFile(m_dir->filePath("tmp/File_Id.diz"), "about");
-        writeFile(m_ini, QString("[Path]\r\nGameInstallDir=%1\r\nDefaultOutputDir=%"
-                                 "2\r\nDefaultMapDir=%1/baseq2/maps\r\n")
-                             .arg(install, out)
-                             .toLocal8Bit());
-        SilentSound sound;
-        MainFormServices services{&m_dialogs, &sound};
-        TMainForm form(services, m_program);
-        form.show();
-        m_dialogs.messages.entries.clear();
+        const std::unique_ptr<TMainForm> window = showMainWindow(install, out);
+        TMainForm& form = *window;
         form.session().customList().add("/baseq2/maps/door.bsp");
         form.session().customList().add("/baseq2/textures/wall.wal");
         child<QCheckBox>(form, "CBFileId")->setChecked(true);
@@ -356,15 +358,8 @@ private slots:
         const QString install = m_dir->filePath("q2"), out = m_dir->filePath("out");
         QDir().mkpath(out);
         writeFile(install + "/baseq2/maps/Door.bsp", QByteArray(400, 'd'));
-        writeFile(m_ini, QString("[Path]\r\nGameInstallDir=%1\r\nDefaultOutputDir=%"
-                                 "2\r\nDefaultMapDir=%1/baseq2/maps\r\n")
-                             .arg(install, out)
-                             .toLocal8Bit());
-        SilentSound sound;
-        MainFormServices services{&m_dialogs, &sound};
-        TMainForm form(services, m_program);
-        form.show();
-        m_dialogs.messages.entries.clear();
+        const std::unique_ptr<TMainForm> window = showMainWindow(install, out);
+        TMainForm& form = *window;
         for (const char* entry :
              {"/baseq2/maps/door.bsp", "/baseq2/sound/gone.wav", "/baseq2/textures/gone.wal"})
             form.session().customList().add(entry);

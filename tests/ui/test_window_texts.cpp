@@ -4,6 +4,7 @@
 // (QT_SCALE_FACTOR=2), where the text is measured anew.
 #include "session/directories.h"
 #include "support/fakedialogs.h"
+#include "support/silentsound.h"
 #include "support/testsupport.h"
 #include "support/windowtest.h"
 #include "ui/about.h"
@@ -16,7 +17,6 @@
 #include "ui/openmapdialog.h"
 #include "ui/progressform.h"
 #include "ui/sfxform.h"
-#include "ui/soundplayer.h"
 #include "ui/windowtext.h"
 
 #include <QAbstractScrollArea>
@@ -36,18 +36,12 @@
 #include <QTextEdit>
 #include <QToolButton>
 
-#include <functional>
+#include <iterator>
 #include <memory>
 
 using namespace tolvex;
 
 namespace {
-
-class SilentSound : public SoundPlayer {
-public:
-    void play(const QString&) override {}
-    void stop() override {}
-};
 
 // What a window needs to be made, and the window made, shown as the program shows it.
 struct Windows {
@@ -138,6 +132,29 @@ void fit(QStringList& problems, const QWidget* control, const QString& text, con
                         .arg(room.height());
 }
 
+// Where a button's style draws its text: beside the indicator of a check box or radio button,
+// inside the frame of a push button or tool button.
+QRect textRoomOf(const QAbstractButton* button) {
+    const QStyle* style = button->style();
+    if (auto* tool = qobject_cast<const QToolButton*>(button)) {
+        QStyleOptionToolButton option;
+        option.initFrom(tool);
+        option.text = tool->text();
+        option.subControls = QStyle::SC_ToolButton;
+        const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, tool);
+        return style->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButton, tool)
+            .adjusted(frame, frame, -frame, -frame);
+    }
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QStyle::SubElement contents =
+        qobject_cast<const QCheckBox*>(button)      ? QStyle::SE_CheckBoxContents
+        : qobject_cast<const QRadioButton*>(button) ? QStyle::SE_RadioButtonContents
+                                                    : QStyle::SE_PushButtonContents;
+    return style->subElementRect(contents, &option, button);
+}
+
 // The room each kind of control gives its text, as the style draws it.
 QStringList textsThatDoNotFit(const QWidget* window) {
     QStringList problems;
@@ -150,33 +167,8 @@ QStringList textsThatDoNotFit(const QWidget* window) {
                 continue;
             const int m = label->margin();
             fit(problems, label, label->text(), label->contentsRect().adjusted(m, m, -m, -m));
-        } else if (auto* box = qobject_cast<const QCheckBox*>(control)) {
-            QStyleOptionButton option;
-            option.initFrom(box);
-            option.text = box->text();
-            fit(problems, box, box->text(),
-                style->subElementRect(QStyle::SE_CheckBoxContents, &option, box));
-        } else if (auto* radio = qobject_cast<const QRadioButton*>(control)) {
-            QStyleOptionButton option;
-            option.initFrom(radio);
-            option.text = radio->text();
-            fit(problems, radio, radio->text(),
-                style->subElementRect(QStyle::SE_RadioButtonContents, &option, radio));
-        } else if (auto* button = qobject_cast<const QPushButton*>(control)) {
-            QStyleOptionButton option;
-            option.initFrom(button);
-            option.text = button->text();
-            fit(problems, button, button->text(),
-                style->subElementRect(QStyle::SE_PushButtonContents, &option, button));
-        } else if (auto* tool = qobject_cast<const QToolButton*>(control)) {
-            QStyleOptionToolButton option;
-            option.initFrom(tool);
-            option.text = tool->text();
-            option.subControls = QStyle::SC_ToolButton;
-            const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, tool);
-            fit(problems, tool, tool->text(),
-                style->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButton, tool)
-                    .adjusted(frame, frame, -frame, -frame));
+        } else if (auto* button = qobject_cast<const QAbstractButton*>(control)) {
+            fit(problems, button, button->text(), textRoomOf(button));
         } else if (auto* group = qobject_cast<const QGroupBox*>(control)) {
             QStyleOptionGroupBox option;
             option.initFrom(group);
@@ -236,6 +228,24 @@ QStringList notesNotShownWhole(const QWidget* window) {
     return problems;
 }
 
+// One font for all windows, the one the program sets for its message boxes too.
+QStringList notTheWindowFont(const QWidget* window) {
+    if (window->font() == windowFont())
+        return {};
+    return {QStringLiteral("the window's font is %1").arg(window->font().toString())};
+}
+
+const struct {
+    const char* name;
+    QStringList (*problems)(const QWidget* window);
+} kChecks[] = {
+    {"one font", notTheWindowFont},
+    {"texts fit", textsThatDoNotFit},
+    // No control of a group box sits on the group's title.
+    {"controls in place", controlsOutsideTheirPlace},
+    {"notes whole", notesNotShownWhole},
+};
+
 } // namespace
 
 class TestWindowTexts : public QObject {
@@ -247,45 +257,23 @@ private slots:
               QFontInfo(windowFont()).pixelSize());
     }
 
-    void everyWindow_data() {
+    // Each check on each window, every problem of a window named in one failure.
+    void everyWindowAndCheck_data() {
         QTest::addColumn<QString>("window");
-        for (const char* name :
-             {"main window", "directory setup", "install picker", "directory picker", "about box",
-              "map picker", "include dialog", "include dialog outside", "scan progress",
-              "packing progress", "sfx options"})
-            QTest::newRow(name) << QString::fromLatin1(name);
+        QTest::addColumn<int>("check");
+        for (int check = 0; check < int(std::size(kChecks)); ++check)
+            for (const char* window :
+                 {"main window", "directory setup", "install picker", "directory picker",
+                  "about box", "map picker", "include dialog", "include dialog outside",
+                  "scan progress", "packing progress", "sfx options"})
+                QTest::addRow("%s: %s", window, kChecks[check].name)
+                    << QString::fromLatin1(window) << check;
     }
-
-    // One font for all windows, the one the program sets for its message boxes too.
-    void everyWindowHasTheOneFont_data() { everyWindow_data(); }
-    void everyWindowHasTheOneFont() {
+    void everyWindowAndCheck() {
         QFETCH(QString, window);
+        QFETCH(int, check);
         Windows windows;
-        QCOMPARE(windows.show(window)->font(), windowFont());
-    }
-
-    void textsFitTheirControls_data() { everyWindow_data(); }
-    void textsFitTheirControls() {
-        QFETCH(QString, window);
-        Windows windows;
-        const QStringList problems = textsThatDoNotFit(windows.show(window));
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
-    }
-
-    // No control of a group box sits on the group's title.
-    void controlsStayInTheirPlace_data() { everyWindow_data(); }
-    void controlsStayInTheirPlace() {
-        QFETCH(QString, window);
-        Windows windows;
-        const QStringList problems = controlsOutsideTheirPlace(windows.show(window));
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
-    }
-
-    void notesShowWhole_data() { everyWindow_data(); }
-    void notesShowWhole() {
-        QFETCH(QString, window);
-        Windows windows;
-        const QStringList problems = notesNotShownWhole(windows.show(window));
+        const QStringList problems = kChecks[check].problems(windows.show(window));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     }
 
