@@ -22,7 +22,8 @@ const QString kPackHelp = QStringLiteral(
     "  -o FILE              the archive to write (\".zip\" added when FILE has no extension)\n"
     "  --sfx                convert it to a self-extracting program with the [SFX] options\n"
     "                       of ./tolvex.ini\n"
-    "  --strict             write nothing when a file of the package contents is missing\n");
+    "  --strict             write nothing when a file of the package contents would be\n"
+    "                       missing from the archive\n");
 
 // Ctrl-C stops the add like the window's Cancel, so that no partial file is left behind.
 ZipMaster* runningZip = nullptr;
