@@ -5,6 +5,7 @@
 #include "ui/mainwindow/mainform.h"
 #include "ui/qtsoundplayer.h"
 #include "ui/userdialogs.h"
+#include "ui/windowtext.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +18,9 @@ using namespace tolvex;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The windows set this font on themselves; as the application's font it reaches the message
+    // boxes and file pickers too.
+    QApplication::setFont(windowFont());
     // The application's title "Tolvex v1.0" is the main window's caption (the task bar shows
     // it) and the title of unexpected-error boxes. It is not set as Qt's display name: on X11
     // Qt would append that to every window's caption. The application name stays the

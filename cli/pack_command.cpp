@@ -23,7 +23,9 @@ const QString kPackHelp = QStringLiteral(
     "  --sfx                convert it to a self-extracting program with the [SFX] options\n"
     "                       of ./tolvex.ini\n"
     "  --pkz                a Quake 2 pack (\".pkz\" added when FILE has no extension): the\n"
-    "                       entries relative to the game folder, to be dropped into it\n");
+    "                       entries relative to the game folder, to be dropped into it\n"
+    "  --strict             write nothing when a file of the package contents would be\n"
+    "                       missing from the archive\n");
 
 // Ctrl-C stops the add like the window's Cancel, so that no partial file is left behind.
 ZipMaster* runningZip = nullptr;
@@ -65,6 +67,7 @@ void printJson(const PackOutcome& outcome) {
         {"cancelled", outcome.cancelled},
         {"written", outcome.ok ? QDir::toNativeSeparators(outcome.writtenPath) : QString()},
         {"leftOut", QJsonArray::fromStringList(outcome.leftOut + outcome.outsideGameFolder)},
+        {"missing", QJsonArray::fromStringList(outcome.missing)},
         {"message", QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))},
     };
     std::fputs(QJsonDocument(root).toJson(QJsonDocument::Indented).constData(), stdout);
@@ -77,6 +80,7 @@ int runPackCommand(const QStringList& arguments) {
         QCommandLineOption(QStringLiteral("o"), QString(), QStringLiteral("FILE")));
     commandLine.parser().addOption(QCommandLineOption(QStringLiteral("sfx")));
     commandLine.parser().addOption(QCommandLineOption(QStringLiteral("pkz")));
+    commandLine.parser().addOption(QCommandLineOption(QStringLiteral("strict")));
     switch (commandLine.parse(arguments)) {
     case CommandLine::Outcome::HelpShown:
         return kExitDone;
@@ -127,11 +131,20 @@ int runPackCommand(const QStringList& arguments) {
         runningZip = &zip;
         auto previousInt = std::signal(SIGINT, stopPacking);
         auto previousTerm = std::signal(SIGTERM, stopPacking);
-        const PackOutcome outcome = session.pack(zip, archivePath, sfx, pkz);
+        PackRequest request;
+        request.archivePath = archivePath;
+        request.convertToSfx = sfx;
+        request.gameRelative = pkz;
+        request.strict = commandLine.parser().isSet(QStringLiteral("strict"));
+        const PackOutcome outcome = session.pack(zip, request);
         std::signal(SIGINT, previousInt);
         std::signal(SIGTERM, previousTerm);
         runningZip = nullptr;
 
+        // Every file the archive lacks gets a line of its own, before the closing message.
+        for (const QString& entry : outcome.missing)
+            sink.showMessage(MessageKind::Warning,
+                             QStringLiteral("Not found in the game install directory: ") + entry);
         sink.showMessage(
             outcome.kind,
             QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

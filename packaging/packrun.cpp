@@ -32,6 +32,29 @@ QString keptText(const QString& archivePath, bool existed) {
                    : QStringLiteral("No archive was written.");
 }
 
+// A colon and the first kMissingNamed of the entries not found, one a line, and how many more
+// there are; a full stop when there are none.
+QString namedEntries(const QStringList& entries) {
+    if (entries.isEmpty())
+        return QStringLiteral(".");
+    QString text = QStringLiteral(":");
+    for (const QString& entry : entries.mid(0, kMissingNamed))
+        text += QStringLiteral("\r\n") + entry;
+    if (entries.size() > kMissingNamed)
+        text += QStringLiteral("\r\n... and %1 more.").arg(entries.size() - kMissingNamed);
+    return text;
+}
+
+// "N files of the package contents were not found in the game install directory".
+QString notFoundCount(const QStringList& missing) {
+    return missing.size() == 1
+               ? QStringLiteral("1 file of the package contents was not found in the game "
+                                "install directory")
+               : QStringLiteral("%1 files of the package contents were not found in the game "
+                                "install directory")
+                     .arg(missing.size());
+}
+
 // Names the package entries that were not packed, for the end of the closing message.
 QString leftOutText(const PackOutcome& outcome) {
     QString text;
@@ -168,10 +191,14 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     QStringList entries;
     PathResolver resolver;
     for (const QString& entry : job.entries) {
-        if (mayBePacked(job.installDir, entry, resolver))
-            entries << entry;
-        else
+        if (!mayBePacked(job.installDir, entry, resolver)) {
             outcome.leftOut << entry;
+            continue;
+        }
+        entries << entry;
+        // The add passes over what is not a file, as it finds files: in any letter case.
+        if (!QFileInfo(resolver.resolve(job.installDir, entry)).isFile())
+            outcome.missing << entry;
     }
     if (!job.gameFolders.isEmpty())
         entries = gameFolderEntries(entries, job.gameFolders, outcome.outsideGameFolder);
@@ -183,6 +210,14 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
         outcome.message += leftOutText(outcome);
         return outcome;
     };
+
+    if (job.strict && (!outcome.missing.isEmpty() || !outcome.leftOut.isEmpty()))
+        return fail(outcome.missing.isEmpty()
+                        ? QStringLiteral("Nothing was packed: not every file of the package "
+                                         "contents can go into the archive.")
+                        : QStringLiteral("Nothing was packed: ") + notFoundCount(outcome.missing) +
+                              namedEntries(outcome.missing),
+                    kept);
 
     // Both adds go into a file of its own; the chosen name is replaced only at the end.
     const QString partPath = temporarySibling(archivePath);
@@ -214,8 +249,9 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     if (zip.SuccessCnt == 0) {
         discardPart();
         return fail(
-            QStringLiteral("None of the package files were found in the game install directory %1.")
-                .arg(native(job.installDir)),
+            QStringLiteral("None of the package files were found in the game install directory %1")
+                    .arg(native(job.installDir)) +
+                namedEntries(outcome.missing),
             kept);
     }
 
@@ -262,6 +298,9 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     outcome.ok = true;
     outcome.kind = MessageKind::Information;
     outcome.message = QLatin1String(job.convertToSfx ? kZippedAndConvertedText : kZippedText);
+    if (!outcome.missing.isEmpty())
+        outcome.message += QStringLiteral("\r\n\r\n") + notFoundCount(outcome.missing) +
+                           QStringLiteral(" and left out") + namedEntries(outcome.missing);
     outcome.message += leftOutText(outcome);
     return outcome;
 }

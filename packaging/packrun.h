@@ -24,6 +24,9 @@ struct PackJob {
     // one's winning where two hold the same path; entries below none are left out. Empty: entries
     // relative to the install.
     QStringList gameFolders;
+    // Write nothing when a file of the package contents would be missing from the archive (not
+    // found, or left out as pointing outside the install).
+    bool strict = false;
 };
 
 struct PackOutcome {
@@ -32,6 +35,7 @@ struct PackOutcome {
     QString writtenPath; // the zip, or the program after a conversion
     QStringList leftOut; // package entries left out because they point outside the install
     QStringList outsideGameFolder; // left out of a pack for the game folder: not below it
+    QStringList missing; // package entries whose files were not found, passed over by the add
     MessageKind kind = MessageKind::Error;
     QString message; // the closing message: the success text, or what failed and what was kept
 };
@@ -41,13 +45,18 @@ inline const char* kZippedText = "Files have been succssfully zipped.";
 inline const char* kZippedAndConvertedText =
     "Files have been successfully zipped and\r\nconverted to self-extractable.";
 
+// How many of the missing files the closing message names.
+constexpr int kMissingNamed = 20;
+
 // The file name of the self-extractor stub among the data files.
 inline const char* kSfxStubName = "ZipSFX.bin";
 
 // Runs the adds (the package entries, then File_Id.diz), then the conversion. The archive is
 // built under a temporary name beside the chosen one and renamed over it only when complete, so
-// a failed or cancelled run leaves an existing archive as it was and no partial file. Uses the
-// component's OnProgress as set by the caller.
+// a failed or cancelled run leaves an existing archive as it was and no partial file. The
+// closing message of a good run starts with the success text, then says how many files of the
+// package contents were not found and names the first kMissingNamed. Uses the component's
+// OnProgress as set by the caller.
 PackOutcome runPackaging(ZipMaster& zip, const PackJob& job);
 
 // Whether a package entry may be packed: not when it holds a "..", a root, a drive or a colon,

@@ -148,18 +148,18 @@ QList<int> PackageSession::rescan(ScanProgress& progress) {
     return removed;
 }
 
-PackOutcome PackageSession::pack(ZipMaster& zip, const QString& archivePath, bool convertToSfx,
-                                 bool gameRelative) const {
+PackOutcome PackageSession::pack(ZipMaster& zip, const PackRequest& request) const {
     PackJob job;
-    job.archivePath = archivePath;
+    job.archivePath = request.archivePath;
     job.installDir = m_directories.gameInstallDir;
     job.entries = m_customList.toStringList();
     job.withFileId = m_options.fileId;
-    job.convertToSfx = convertToSfx;
+    job.convertToSfx = request.convertToSfx;
     job.programDir = m_directories.programDir;
-    if (gameRelative)
+    if (request.gameRelative)
         job.gameFolders =
             gameFoldersOf(m_options.extended ? m_options.game : QLatin1String(kBaseGameFolder));
+    job.strict = request.strict;
     return runPackaging(zip, job);
 }
 

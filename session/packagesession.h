@@ -23,6 +23,16 @@ namespace tolvex {
 class MessageSink;
 class ZipMaster;
 
+// What a packing run is asked for.
+struct PackRequest {
+    QString archivePath;
+    bool convertToSfx = false; // "Auto Convert to Sfx"
+    // A ".pkz": entries relative to the game folder of the scan options, to be dropped into it.
+    bool gameRelative = false;
+    // Write nothing when a file of the package contents would be missing from the archive.
+    bool strict = false;
+};
+
 class PackageSession {
 public:
     explicit PackageSession(MessageSink& sink) : m_sink(sink) {}
@@ -95,12 +105,9 @@ public:
     // paks at its first scan and again only when the install, the game or its pak files change.
     QList<int> rescan(ScanProgress& progress);
 
-    // --- packing: the custom list into `archivePath`, converted when asked, with the ".txt"
-    // option of the scan options. Uses the component's OnProgress as the caller set it. With
-    // `gameRelative` (a ".pkz") the entries are stored relative to the game folder of the scan
-    // options, to be dropped into it.
-    PackOutcome pack(ZipMaster& zip, const QString& archivePath, bool convertToSfx,
-                     bool gameRelative = false) const;
+    // --- packing: the custom list as the request says, with the ".txt"
+    // option of the scan options. Uses the component's OnProgress as the caller set it.
+    PackOutcome pack(ZipMaster& zip, const PackRequest& request) const;
 
 private:
     std::optional<QStringList> readEntries(const QString& path) const;

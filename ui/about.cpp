@@ -1,5 +1,7 @@
 #include "ui/about.h"
 
+#include "ui/windowtext.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
@@ -46,6 +48,7 @@ void openLink(const char* address) {
 
 TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutForm"));
+    setFont(windowFont());
     setWindowTitle(QStringLiteral("About Tolvex"));
     // A fixed single-line frame without title-bar buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -66,9 +69,9 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
     Label5 = label(this, "Label5", QStringLiteral("Team"), 24, 192, arial(13, false, false, true),
                    kYellow);
     Label5->setCursor(Qt::PointingHandCursor);
-    Author = label(this, "Author",
-                   QStringLiteral("Tolvex, for everyone who hands out Quake 2 maps, since 2002"),
-                   72, 192, arial(13), kOlive);
+    Author =
+        label(this, "Author", QStringLiteral("for everyone who hands out Quake 2 maps, since 2002"),
+              72, 192, arial(13), kOlive);
     Label4 = label(this, "Label4", QLatin1String(TolvexLinks::kDownloadPage), 8, 208,
                    arial(13, false, false, true), kYellow);
     Label4->setCursor(Qt::PointingHandCursor);

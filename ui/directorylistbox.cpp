@@ -77,6 +77,9 @@ void DirectoryListBox::refresh() {
 
 DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {
     setObjectName(QStringLiteral("DriveComboBox"));
+    // Mount points can be long; the box takes the width its window gives, the list opens wider.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(8);
     QStringList roots;
     // Containers bind-mount single files too; only folders can be browsed.
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())

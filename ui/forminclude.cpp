@@ -4,6 +4,7 @@
 #include "lists/listfile.h"
 #include "ui/directorylistbox.h"
 #include "ui/filelistbox.h"
+#include "ui/windowtext.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -11,8 +12,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <memory>
 
 namespace tolvex {
 
@@ -23,9 +28,35 @@ template <class W> W* named(W* widget, const char* name) {
     return widget;
 }
 
+// A read-only text that can say how tall it is whole, so that the dialog gives it that room
+// whatever the font's size on this system.
+class NoticeText : public QTextEdit {
+public:
+    using QTextEdit::QTextEdit;
+
+    // The height the whole text needs at `width`, frame included.
+    int wholeHeight(int width) const {
+        const std::unique_ptr<QTextDocument> laidOut(document()->clone());
+        laidOut->setTextWidth(width - 2 * frameWidth());
+        return qCeil(laidOut->size().height()) + 2 * frameWidth();
+    }
+    // The layout asks for the whole text's height at the width it gives.
+    void setHeightFromText() {
+        m_heightFromText = true;
+        updateGeometry();
+    }
+    bool hasHeightForWidth() const override { return m_heightFromText; }
+    int heightForWidth(int width) const override {
+        return m_heightFromText ? wholeHeight(width) : QTextEdit::heightForWidth(width);
+    }
+
+private:
+    bool m_heightFromText = false;
+};
+
 // A read-only text without a frame, on the dialog's background.
-QTextEdit* notice(QWidget* parent, const char* name, const QStringList& lines) {
-    auto* memo = named(new QTextEdit(parent), name);
+NoticeText* notice(QWidget* parent, const char* name, const QStringList& lines) {
+    auto* memo = named(new NoticeText(parent), name);
     memo->setReadOnly(true);
     memo->setFrameShape(QFrame::NoFrame);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -43,6 +74,7 @@ QTextEdit* notice(QWidget* parent, const char* name, const QStringList& lines) {
 TFormInclude::TFormInclude(const QString& gameInstallDir, MessageSink& messages, QWidget* parent)
     : QDialog(parent), m_installDir(gameInstallDir), m_messages(messages) {
     setObjectName(QStringLiteral("FormInclude"));
+    setFont(windowFont());
     setWindowTitle(QStringLiteral("Also Include..."));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(424, 386);
@@ -56,11 +88,12 @@ TFormInclude::TFormInclude(const QString& gameInstallDir, MessageSink& messages,
         "Q2 Texture (*.wal)|*.wal"));
     FilterComboBox1->setFileList(FileListBox1);
 
-    MemoSorry =
+    NoticeText* sorry =
         notice(this, "MemoSorry",
                {QString(), QStringLiteral("Sorry folks!"), QStringLiteral("Please stay in "),
                 QStringLiteral("Quake 2 install "), QStringLiteral("directory, click "),
                 QStringLiteral("here bring you "), QStringLiteral("back.")});
+    MemoSorry = sorry;
     QFont sorryFont(QStringLiteral("Arial"));
     sorryFont.setPixelSize(19);
     MemoSorry->setFont(sorryFont);
@@ -69,6 +102,10 @@ TFormInclude::TFormInclude(const QString& gameInstallDir, MessageSink& messages,
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
     all.mergeBlockFormat(centred);
+    // The place of the file list grows to hold all seven short lines; with some faces standing
+    // in for Arial that takes the room of the text's margin too.
+    MemoSorry->document()->setDocumentMargin(0);
+    MemoSorry->setMinimumHeight(sorry->wholeHeight(QWIDGETSIZE_MAX));
     MemoSorry->viewport()->setCursor(Qt::PointingHandCursor);
     MemoSorry->viewport()->installEventFilter(this);
 
@@ -76,7 +113,7 @@ TFormInclude::TFormInclude(const QString& gameInstallDir, MessageSink& messages,
         named(new QGroupBox(QStringLiteral("OR...Specify Include Rule Here"), this), "GroupBox1");
     EditRule = named(new QLineEdit(GroupBox1), "EditRule");
     BtnAdd = named(new QPushButton(QStringLiteral("Add"), GroupBox1), "BtnAdd");
-    MemoUsage = notice(
+    NoticeText* usage = notice(
         GroupBox1, "MemoUsage",
         {QStringLiteral(
              "<MAP> will be replaced with the map file name with no extension, and apply to "),
@@ -85,6 +122,7 @@ TFormInclude::TFormInclude(const QString& gameInstallDir, MessageSink& messages,
          QStringLiteral("Notice: the rule is case insensitive."), QStringLiteral("Ex:"),
          QStringLiteral("/baseq2/maps/Readme_<Map>.txt"),
          QStringLiteral("/baseq2/pics\\<MAP>.pcx")});
+    MemoUsage = usage;
 
     BtnOK = named(new QPushButton(QStringLiteral("OK"), this), "BtnOK");
     BtnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "BtnCancel");
@@ -105,13 +143,17 @@ TFormInclude::TFormInclude(const QString& gameInstallDir, MessageSink& messages,
     auto* ruleRow = new QHBoxLayout;
     ruleRow->addWidget(EditRule, 1);
     ruleRow->addWidget(BtnAdd);
+    // Margins narrower than the style's leave the sorry notice and the usage text the room to
+    // show whole in the dialog's fixed size.
     auto* group = new QVBoxLayout(GroupBox1);
+    group->setContentsMargins(8, 6, 8, 6);
     group->addLayout(ruleRow);
     group->addWidget(MemoUsage);
-    // The usage text wraps to about eight lines; the lists take the rest of the height.
-    MemoUsage->setFixedHeight(8 * MemoUsage->fontMetrics().lineSpacing() + 8);
+    // The usage text takes the height it needs wrapped at its width; the lists take the rest.
+    usage->setHeightFromText();
     GroupBox1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
     layout->addLayout(top, 1);
     layout->addWidget(GroupBox1);
 

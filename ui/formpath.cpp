@@ -6,6 +6,7 @@
 #include "ui/directorylistbox.h"
 #include "ui/formpathdlg.h"
 #include "ui/userdialogs.h"
+#include "ui/windowtext.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -29,9 +30,7 @@ TFormPath::TFormPath(WorkingDirectories& directories, UserDialogs& dialogs, QWid
     // A dialog frame without title-bar buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(425, 128);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(8);
-    setFont(font);
+    setFont(windowFont());
 
     struct Row {
         const char* label;
@@ -48,12 +47,8 @@ TFormPath::TFormPath(WorkingDirectories& directories, UserDialogs& dialogs, QWid
     int top = 8;
     for (const Row& row : rows) {
         auto* label = new QLabel(QLatin1String(row.label), this);
-        label->setGeometry(4, top + 3, 138, 16);
-        // The labels are as wide as the room left of the 249-pixel fields; narrower letters
-        // keep the texts whole where the font is wider than the one they were measured in.
-        QFont narrow = font;
-        narrow.setStretch(QFont::SemiCondensed);
-        label->setFont(narrow);
+        // The labels take the room left of the 249-pixel fields.
+        label->setGeometry(4, top + 3, 140, 16);
         auto* field = new QLineEdit(this);
         field->setObjectName(QLatin1String(row.edit));
         field->setReadOnly(true);

@@ -2,7 +2,9 @@
 
 #include "core/gameinstall.h"
 #include "ui/directorylistbox.h"
+#include "ui/outerbounds.h"
 #include "ui/userdialogs.h"
+#include "ui/windowtext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +34,7 @@ TFormPathDlg::TFormPathDlg(const QString& caption, UserDialogs& dialogs, QWidget
     : QDialog(parent), m_dialogs(dialogs),
       m_installMode(caption == QLatin1String(kInstallCaption)) {
     setObjectName(QStringLiteral("FormPathDlg"));
+    setFont(windowFont());
     setWindowTitle(caption);
     // Sizeable, without title-bar buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -83,8 +86,12 @@ TFormPathDlg::TFormPathDlg(const QString& caption, UserDialogs& dialogs, QWidget
 
     // Outer size 319 by 298, centred on the screen.
     resize(319, 298);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    placeWhenFramed(this, [this] {
+        QRect outer(0, 0, 319, 298);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            outer.moveCenter(screen->geometry().center());
+        setOuterBounds(this, outer);
+    });
     DirectoryListBoxChange();
 }
 

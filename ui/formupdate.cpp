@@ -1,5 +1,7 @@
 #include "ui/formupdate.h"
 
+#include "ui/windowtext.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -10,6 +12,7 @@ namespace tolvex {
 TFormUpdate::TFormUpdate(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("FormUpdate"));
+    setFont(windowFont());
     setFixedSize(303, 71);
     // It only reports progress: the main window keeps the keyboard focus.
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -1,6 +1,7 @@
 #include "ui/openmapdialog.h"
 
 #include "ui/filelistbox.h"
+#include "ui/windowtext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +12,7 @@ namespace tolvex {
 
 TOpenMapDialog::TOpenMapDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("OpenMapDialog"));
+    setFont(windowFont());
     setWindowTitle(QStringLiteral("Open/Add Maps..."));
     // A dialog frame with a title and no system-menu buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -1,5 +1,7 @@
 #include "ui/progressform.h"
 
+#include "ui/windowtext.h"
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -33,6 +35,7 @@ QProgressBar* bar(QWidget* parent, const char* name, int top) {
 TProgressForm::TProgressForm(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("ProgressForm"));
+    setFont(windowFont());
     setWindowTitle(QStringLiteral("Packing into ZIP"));
     setFixedSize(364, 135);
     move(screen()->availableGeometry().center() - rect().center());

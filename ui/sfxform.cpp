@@ -1,8 +1,10 @@
 #include "ui/sfxform.h"
 
 #include "core/datafiles.h"
+#include "packaging/sfxconvert.h"
 #include "packaging/sfxsettings.h"
 #include "ui/userdialogs.h"
+#include "ui/windowtext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,6 +73,7 @@ TSfxForm::TSfxForm(const QString& programDir, UserDialogs& dialogs, QString& cus
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_programDir(programDir), m_dialogs(dialogs), m_customIconPath(customIconPath) {
     setObjectName(QStringLiteral("SfxForm"));
+    setFont(windowFont());
     setWindowTitle(QStringLiteral("SFX Options"));
     setFixedSize(567, 371);
     move(screen()->availableGeometry().center() - rect().center());
@@ -109,10 +112,8 @@ TSfxForm::TSfxForm(const QString& programDir, UserDialogs& dialogs, QString& cus
     QPalette memoPalette = Memo1->palette();
     memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Window));
     Memo1->setPalette(memoPalette);
-    QFont memoFont(QStringLiteral("Times New Roman"));
-    memoFont.setPixelSize(15);
-    Memo1->setFont(memoFont);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap); // each help line stays whole
+    // The help text wraps at the box's edge, in the window's font, and shows whole.
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
     GroupBox2 = place(new QGroupBox(QStringLiteral("Overwrite Mode"), this), "GroupBox2", 384, 144,
                       169, 73);
@@ -135,14 +136,16 @@ TSfxForm::TSfxForm(const QString& programDir, UserDialogs& dialogs, QString& cus
     Panel1->setPalette(white);
     ImgIcon = place(new QLabel(Panel1), "ImgIcon", 3, 3, 32, 32);
     ImgIcon->setPixmap(builtInIcon());
-    Label3 = place(new QLabel(QStringLiteral("( MUST be 32x32 16 colors)"), GroupBox3), "Label3",
-                   24, 72, 133, 13);
+    // The note spans the group's inside, as its text is wider in this font than in the
+    // layout's.
+    Label3 = place(new QLabel(QStringLiteral("( MUST be 32x32 16 colors)"), GroupBox3), "Label3", 8,
+                   72, 153, 13);
     QPalette red = Label3->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     Label3->setPalette(red);
-    QFont small = Label3->font();
-    small.setPixelSize(10); // the note has to fit its 133 pixels
-    Label3->setFont(small);
+
+    for (QGroupBox* group : {GroupBox4, GroupBox5, GroupBox2, GroupBox3})
+        placeBelowTitle(group);
 
     BtnCancel =
         place(new QPushButton(QStringLiteral("Cancel"), this), "BtnCancel", 384, 336, 81, 25);
@@ -181,6 +184,16 @@ bool TSfxForm::loadPreview(const QString& path) {
     return true;
 }
 
+bool TSfxForm::takeCustomIcon(const QString& path) {
+    // The conversion's own rule, said now instead of after a whole package has been packed.
+    const QString refusal = checkSfxIcon(path);
+    if (!refusal.isEmpty()) {
+        m_dialogs.showMessage(MessageKind::Error, refusal);
+        return false;
+    }
+    return loadPreview(path);
+}
+
 void TSfxForm::FormCreate() {
     const SfxSettings stored = SfxSettings::read(m_programDir, SfxSettings::IconDefault::Tolvex);
     EditCaption->setText(stored.caption);
@@ -211,7 +224,7 @@ void TSfxForm::FormCreate() {
     } else {
         RBCustom->setChecked(true);
         ImgIcon->show();
-        if (loadPreview(stored.icon))
+        if (takeCustomIcon(stored.icon))
             m_customIconPath = stored.icon;
     }
 }
@@ -241,7 +254,7 @@ void TSfxForm::BtnCustomClick() {
     options.title = QStringLiteral("Select An Icon");
     options.filter = QStringLiteral("Icon files (*.ico)|*.ICO");
     const QString path = m_dialogs.openFile(this, options);
-    if (path.isEmpty() || !loadPreview(path))
+    if (path.isEmpty() || !takeCustomIcon(path))
         return;
     m_customIconPath = QFileInfo(path).absoluteFilePath();
     ImgIcon->show();

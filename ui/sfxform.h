@@ -61,6 +61,9 @@ private:
     // Loads an icon file into the preview; a file that is not a loadable icon is reported and
     // the preview keeps its picture.
     bool loadPreview(const QString& path);
+    // An icon chosen under "Other" (picked, or stored): refused with the conversion's message
+    // unless it is one 32x32 image of 16 colours, else loaded into the preview.
+    bool takeCustomIcon(const QString& path);
 
     QString m_programDir;
     UserDialogs& m_dialogs;

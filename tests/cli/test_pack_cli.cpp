@@ -90,6 +90,50 @@ private slots:
         }
     }
 
+    // Each file the archive lacks is a warning line of its own, before the closing message; with
+    // --strict nothing is written and an existing archive stays as it was.
+    void missingFilesAreWarnedAboutAndStrictWritesNothing() {
+        QDir().mkpath(m_dir.filePath("gaps"));
+        QStringList arguments = packArguments(m_dir.filePath("gaps/demo.zip"));
+        arguments << "--include"
+                  << "/baseq2/maps/<MAP>_readme.txt";
+        const Run run = cli(arguments);
+        QCOMPARE(run.exitCode, 0);
+        QStringList lines = run.err.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.mid(0, 3),
+                 QStringList({"Warning: Not found in the game install directory: "
+                              "/baseq2/maps/demo_tower_readme.txt",
+                              "Warning: Not found in the game install directory: "
+                              "/baseq2/maps/demo_yard_readme.txt",
+                              "Information: Files have been succssfully zipped."}));
+        QCOMPARE(lines.mid(3), QStringList({"2 files of the package contents were not found in the "
+                                            "game install directory and left out:",
+                                            "/baseq2/maps/demo_tower_readme.txt",
+                                            "/baseq2/maps/demo_yard_readme.txt"}));
+        QVERIFY(entryNames(readZip(m_dir.filePath("gaps/demo.zip")))
+                    .contains("baseq2/maps/demo_tower.bsp"));
+
+        const QByteArray before = readFile(m_dir.filePath("gaps/demo.zip"));
+        const Run strict = cli(QStringList(arguments) << "--strict"
+                                                      << "--json");
+        QCOMPARE(strict.exitCode, 1);
+        lines = strict.err.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 6);
+        QVERIFY(lines[0].startsWith("Warning: Not found in the game install directory: "));
+        QCOMPARE(lines[2], QString("Error: Nothing was packed: 2 files of the package contents "
+                                   "were not found in the game install directory:"));
+        QVERIFY(strict.out.contains("\"missing\": ["));
+        QVERIFY(strict.out.contains("\"/baseq2/maps/demo_yard_readme.txt\""));
+        QCOMPARE(readFile(m_dir.filePath("gaps/demo.zip")), before);
+        QCOMPARE(filesIn(m_dir.filePath("gaps")), QStringList{"demo.zip"});
+
+        // A complete package passes --strict.
+        QDir().mkpath(m_dir.filePath("whole"));
+        const Run whole = cli(packArguments(m_dir.filePath("whole/demo.zip")) << "--strict");
+        QCOMPARE(whole.exitCode, 0);
+        QCOMPARE(whole.err, QString("Information: Files have been succssfully zipped.\n"));
+    }
+
     void failuresExitWithOne() {
         writeFile(m_dir.filePath("blocked"), "a file where the folder should be");
         const Run blocked = cli(packArguments(m_dir.filePath("blocked/demo.zip")));

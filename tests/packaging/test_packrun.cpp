@@ -63,7 +63,11 @@ private slots:
         const PackOutcome outcome = runPackaging(zip, j);
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
         QCOMPARE(outcome.kind, MessageKind::Information);
-        QCOMPARE(outcome.message, QString("Files have been succssfully zipped."));
+        QCOMPARE(outcome.message,
+                 QString("Files have been succssfully zipped.\r\n\r\n1 file of the package "
+                         "contents was not found in the game install directory and left "
+                         "out:\r\n/baseq2/sound/missing.wav"));
+        QCOMPARE(outcome.missing, QStringList{"/baseq2/sound/missing.wav"});
         QCOMPARE(outcome.writtenPath, j.archivePath);
         const QList<ZipEntry> entries = readZip(j.archivePath);
         QCOMPARE(entryNames(entries),
@@ -118,6 +122,82 @@ private slots:
         QCOMPARE(entryNames(readZip(j.archivePath)), QStringList{"baseq2/maps/Test.bsp"});
     }
 
+    // The closing message keeps the success text as its first line, then counts what was not
+    // found and names the first twenty, in package order.
+    void missingFilesAreCountedAndNamed_data() {
+        QTest::addColumn<int>("missing");
+        QTest::addColumn<QString>("tail"); // what follows the success text
+        QTest::newRow("none") << 0 << QString();
+        QTest::newRow("one") << 1
+                             << QString("\r\n\r\n1 file of the package contents was not found "
+                                        "in the game install directory and left out:\r\n"
+                                        "/baseq2/textures/gone00.wal");
+        QString twenty;
+        for (int i = 0; i < 20; ++i)
+            twenty += QString("\r\n/baseq2/textures/gone%1.wal").arg(i, 2, 10, QChar('0'));
+        QTest::newRow("twenty") << 20
+                                << "\r\n\r\n20 files of the package contents were not found in "
+                                   "the game install directory and left out:" +
+                                       twenty;
+        QTest::newRow("twenty-five")
+            << 25
+            << "\r\n\r\n25 files of the package contents were not found in the game install "
+               "directory and left out:" +
+                   twenty + "\r\n... and 5 more.";
+    }
+    void missingFilesAreCountedAndNamed() {
+        QFETCH(int, missing);
+        QFETCH(QString, tail);
+        QStringList entries{"/baseq2/maps/Test.bsp"};
+        QStringList gone;
+        for (int i = 0; i < missing; ++i)
+            gone << QString("/baseq2/textures/gone%1.wal").arg(i, 2, 10, QChar('0'));
+        ZipMaster zip;
+        const PackOutcome outcome = runPackaging(zip, job(entries + gone));
+        QVERIFY(outcome.ok);
+        QCOMPARE(outcome.kind, MessageKind::Information);
+        QCOMPARE(outcome.missing, gone);
+        QCOMPARE(outcome.message, "Files have been succssfully zipped." + tail);
+        QCOMPARE(entryNames(readZip(m_out + "/pack.zip")), QStringList{"baseq2/maps/Test.bsp"});
+    }
+
+    // Strict: any file the archive would lack stops the run before anything is written.
+    void strictWritesNothingWhenAFileIsMissing_data() {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("not found")
+            << QStringList{"/baseq2/maps/Test.bsp", "/baseq2/sound/gone.wav"}
+            << "Nothing was packed: 1 file of the package contents was not found in the game "
+               "install directory:\r\n/baseq2/sound/gone.wav\r\n";
+        QTest::newRow("outside the install")
+            << QStringList{"/baseq2/maps/Test.bsp", "/baseq2/../../x.wal"}
+            << "Nothing was packed: not every file of the package contents can go into the "
+               "archive.\r\n";
+    }
+    void strictWritesNothingWhenAFileIsMissing() {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, said);
+        writeFile(m_out + "/pack.zip", "the old archive");
+        PackJob j = job(entries);
+        j.strict = true;
+        ZipMaster zip;
+        const PackOutcome outcome = runPackaging(zip, j);
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.kind, MessageKind::Error);
+        QVERIFY2(outcome.message.startsWith(said + m_out + "/pack.zip was left as it was."),
+                 qPrintable(outcome.message));
+        QCOMPARE(readFile(m_out + "/pack.zip"), QByteArray("the old archive"));
+        QCOMPARE(filesIn(m_out), QStringList{"pack.zip"});
+
+        // With every file there, strict packs as usual.
+        j.entries = {"/baseq2/maps/Test.bsp", "/baseq2/env/sky1rt.tga"};
+        const PackOutcome complete = runPackaging(zip, j);
+        QVERIFY(complete.ok);
+        QCOMPARE(complete.message, QString("Files have been succssfully zipped."));
+        QCOMPARE(entryNames(readZip(m_out + "/pack.zip")),
+                 QStringList({"baseq2/maps/Test.bsp", "baseq2/env/sky1rt.tga"}));
+    }
+
     void cancelledRunKeepsTheOldArchive() {
         writeFile(m_out + "/pack.zip", "the old archive");
         ZipMaster zip;
@@ -154,7 +234,10 @@ private slots:
         ZipMaster zip;
         const PackOutcome outcome = runPackaging(zip, job({"/baseq2/maps/gone.bsp"}));
         QVERIFY(!outcome.ok);
-        QVERIFY(outcome.message.contains("None of the package files"));
+        QVERIFY(outcome.message.startsWith(
+            "None of the package files were found in the game install directory " + m_install +
+            ":\r\n/baseq2/maps/gone.bsp\r\n"));
+        QCOMPARE(outcome.missing, QStringList{"/baseq2/maps/gone.bsp"});
         QCOMPARE(filesIn(m_out), QStringList());
 
         // Without an install directory nothing is read from wherever we happen to be.

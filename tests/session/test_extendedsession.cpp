@@ -137,7 +137,10 @@ private slots:
         s.rescan();
         ZipMaster zip;
         const QString archive = s.dir.filePath("test.pkz");
-        const PackOutcome outcome = s.session.pack(zip, archive, false, true);
+        PackRequest request;
+        request.archivePath = archive;
+        request.gameRelative = true;
+        const PackOutcome outcome = s.session.pack(zip, request);
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
         const QStringList names = entryNames(readZip(archive));
         QVERIFY(names.contains("maps/test.bsp"));

@@ -3,14 +3,16 @@
 #include "core/datafiles.h"
 #include "core/inifile.h"
 #include "packaging/packrun.h"
+#include "packaging/sfxconvert.h"
 #include "support/fakedialogs.h"
+#include "support/iconfixtures.h"
+#include "support/silentsound.h"
 #include "support/testsupport.h"
 #include "support/windowtest.h"
 #include "support/ziptestutil.h"
 #include "ui/mainwindow/mainform.h"
 #include "ui/progressform.h"
 #include "ui/sfxform.h"
-#include "ui/soundplayer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,12 +33,6 @@
 using namespace tolvex;
 
 namespace {
-
-class SilentSound : public SoundPlayer {
-public:
-    void play(const QString&) override {}
-    void stop() override {}
-};
 
 QImage iconImage(const QString& path) {
     return QImage(path).convertToFormat(QImage::Format_ARGB32);
@@ -63,6 +59,21 @@ private:
     QString m_program, m_ini;
     FakeUserDialogs m_dialogs;
     QString m_customIconPath; // kept across openings of the options dialog, as the window keeps it
+
+    SilentSound m_sound;
+
+    // The main window, shown, from a settings file that names the install and the output folder
+    // (so no directory setup shows), with nothing said yet.
+    std::unique_ptr<TMainForm> showMainWindow(const QString& install, const QString& out) {
+        writeFile(m_ini, QString("[Path]\r\nGameInstallDir=%1\r\nDefaultOutputDir=%2\r\n"
+                                 "DefaultMapDir=%1/baseq2/maps\r\n")
+                             .arg(install, out)
+                             .toLocal8Bit());
+        auto form = std::make_unique<TMainForm>(MainFormServices{&m_dialogs, &m_sound}, m_program);
+        form->show();
+        m_dialogs.messages.entries.clear();
+        return form;
+    }
 
 private slots:
     void init() {
@@ -193,6 +204,46 @@ private slots:
         QCOMPARE(sfxValue(m_ini, "Icon"), QString("tolvex"));
     }
 
+    // An icon the conversion would refuse is refused when it is chosen, with the conversion's
+    // message; the previous choice stays.
+    void otherRefusesIconsTheConversionRefuses_data() {
+        QTest::addColumn<QByteArray>("icon");
+        QTest::newRow("48x48") << makeIcon(48, 4, 1);
+        QTest::newRow("256 colours") << makeIcon(32, 8, 1);
+        QTest::newRow("two images") << makeIcon(32, 4, 2);
+    }
+    void otherRefusesIconsTheConversionRefuses() {
+        QFETCH(QByteArray, icon);
+        const QString wrong = m_dir->filePath("wrong.ico");
+        writeFile(wrong, icon);
+        QVERIFY(!QImage(wrong).isNull()); // a picture Qt shows well enough
+        const QString good = findDataFile(m_program, "sfx.ico");
+        TSfxForm form(m_program, m_dialogs, m_customIconPath, nullptr);
+        form.RBCustom->click();
+        m_dialogs.openAnswers << good << wrong;
+        form.BtnCustom->click();
+        const QImage shown = previewImage(form);
+        form.BtnCustom->click();
+        QCOMPARE(m_dialogs.messages.entries.size(), 1);
+        QCOMPARE(m_dialogs.messages.entries[0].kind, MessageKind::Error);
+        QCOMPARE(m_dialogs.messages.entries[0].text, checkSfxIcon(wrong));
+        QCOMPARE(m_customIconPath, good);
+        QCOMPARE(previewImage(form), shown);
+        form.BtnOK->click();
+        QCOMPARE(sfxValue(m_ini, "Icon"), good);
+
+        // Stored by hand in the settings file: refused on opening; OK asks for a new choice.
+        writeFile(m_ini, ("[SFX]\r\nIcon=" + wrong + "\r\n").toLocal8Bit());
+        m_dialogs.messages.entries.clear();
+        TSfxForm stored(m_program, m_dialogs, m_customIconPath, nullptr);
+        QCOMPARE(m_dialogs.messages.lines(), QStringList{"Error: " + checkSfxIcon(wrong)});
+        QVERIFY(stored.RBCustom->isChecked() && stored.BtnCustom->isEnabled());
+        QCOMPARE(m_customIconPath, QString());
+        stored.BtnOK->click();
+        QCOMPARE(m_dialogs.messages.lines().last(),
+                 QString("Information: Please select a custom icon."));
+    }
+
     void cancelWritesNothing() {
         const QByteArray settings = "[Path]\r\nGameInstallDir=/q2\r\n[SFX]\r\nCaption=Kept\r\n";
         writeFile(m_ini, settings);
@@ -223,15 +274,8 @@ private slots:
         writeFile(install + "/baseq2/maps/Door.bsp", QByteArray(40000, 'd'));
         writeFile(install + "/baseq2/textures/Wall.wal", QByteArray(3000, 'w'));
         writeFile(m_dir->filePath("tmp/File_Id.diz"), "about");
-        writeFile(m_ini, QString("[Path]\r\nGameInstallDir=%1\r\nDefaultOutputDir=%"
-                                 "2\r\nDefaultMapDir=%1/baseq2/maps\r\n")
-                             .arg(install, out)
-                             .toLocal8Bit());
-        SilentSound sound;
-        MainFormServices services{&m_dialogs, &sound};
-        TMainForm form(services, m_program);
-        form.show();
-        m_dialogs.messages.entries.clear();
+        const std::unique_ptr<TMainForm> window = showMainWindow(install, out);
+        TMainForm& form = *window;
         form.session().customList().add("/baseq2/maps/door.bsp");
         form.session().customList().add("/baseq2/textures/wall.wal");
         child<QCheckBox>(form, "CBFileId")->setChecked(true);
@@ -307,6 +351,28 @@ private slots:
             QVERIFY(said.text.contains("was kept"));
             QVERIFY(QFileInfo::exists(out + "/auto.zip"));
         }
+    }
+
+    // One information box: the success text first, then what was not found.
+    void makeZipNamesWhatWasNotFound() {
+        const QString install = m_dir->filePath("q2"), out = m_dir->filePath("out");
+        QDir().mkpath(out);
+        writeFile(install + "/baseq2/maps/Door.bsp", QByteArray(400, 'd'));
+        const std::unique_ptr<TMainForm> window = showMainWindow(install, out);
+        TMainForm& form = *window;
+        for (const char* entry :
+             {"/baseq2/maps/door.bsp", "/baseq2/sound/gone.wav", "/baseq2/textures/gone.wal"})
+            form.session().customList().add(entry);
+        m_dialogs.saveAnswers << out + "/pack.zip";
+        form.MMFileZipClick();
+        QCOMPARE(m_dialogs.messages.entries.size(), 1);
+        QCOMPARE(m_dialogs.messages.entries[0].kind, MessageKind::Information);
+        QCOMPARE(m_dialogs.messages.entries[0].text.split("\r\n"),
+                 QStringList({"Files have been succssfully zipped.", "",
+                              "2 files of the package contents were not found in the game "
+                              "install directory and left out:",
+                              "/baseq2/sound/gone.wav", "/baseq2/textures/gone.wal"}));
+        QCOMPARE(entryNames(readZip(out + "/pack.zip")), QStringList{"baseq2/maps/door.bsp"});
     }
 
     void optionsMenuOpensTheDialogModally() {

@@ -545,6 +545,23 @@ private slots:
         QCOMPARE(m_dialogs.messages.entries.size(), 1);
     }
 
+    // The picker's size is its outer size, frame included, centred on the screen; a mount point
+    // with a long name does not widen it.
+    void pickerHasItsOuterSize_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("install") << QString::fromLatin1(TFormPathDlg::kInstallCaption);
+        QTest::newRow("map directory") << QStringLiteral("Select Default Map Directory");
+    }
+    void pickerHasItsOuterSize() {
+        QFETCH(QString, caption);
+        TFormPathDlg picker(caption, m_dialogs);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QRect outer(0, 0, 319, 298);
+        outer.moveCenter(QGuiApplication::primaryScreen()->geometry().center());
+        QTRY_COMPARE(picker.frameGeometry(), outer);
+    }
+
     void folderListMovesTheProcessDirectory() {
         QTemporaryDir root;
         QVERIFY(QDir(root.path()).mkpath(QStringLiteral("a/b")));

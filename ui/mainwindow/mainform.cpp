@@ -11,9 +11,11 @@
 #include "ui/mainwindow/packagepanel.h"
 #include "ui/mainwindow/panelwidgets.h"
 #include "ui/mainwindow/windowpreset.h"
+#include "ui/outerbounds.h"
 #include "ui/progressform.h"
 #include "ui/sfxform.h"
 #include "ui/userdialogs.h"
+#include "ui/windowtext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,10 +54,10 @@ TMainForm::TMainForm(const MainFormServices& services, const QString& programDir
       m_session(*services.dialogs), m_context{m_session, *services.dialogs, services.sound,
                                               QString()} {
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(8);
-    setFont(font);
+    setFont(windowFont());
     resize(640, 480);
+    // Centred on the screen at its outer size from the first show on.
+    placeWhenFramed(this, [this] { ApplyWindowPreset(640, 480); });
     buildMenu();
     buildLayout();
     connectHandlers();
@@ -205,13 +207,8 @@ void TMainForm::ApplyWindowPreset(int width, int height) {
     QSize screen(width, height);
     if (QScreen* primary = QGuiApplication::primaryScreen())
         screen = primary->size();
-    const QRect outer = windowPresetBounds(screen, width, height);
-    // The bounds are the outer size, frame and title bar included. The frame is what the window
-    // system adds around the inner part (nothing yet before the first show); move() places the
-    // frame's corner, also when the window system adds the frame later.
-    const QSize frameExtra = frameGeometry().size() - geometry().size();
-    resize(outer.size() - frameExtra);
-    move(outer.topLeft());
+    // The bounds are the outer size, frame and title bar included.
+    setOuterBounds(this, windowPresetBounds(screen, width, height));
 }
 
 void TMainForm::MMWindow640Click() {
@@ -298,24 +295,17 @@ void TMainForm::MMFileZipClick() {
 
     m_session.options() = m_mapListPanel->scanOptions();
     // A .pkz is dropped into the game folder as it is, never converted.
-    const PackOutcome outcome =
-        m_session.pack(*m_zipMaster, withDefaultExtension(chosen, QStringLiteral("zip")),
-                       m_autoSfx->isChecked() && !pkz, pkz);
+    PackRequest request;
+    request.archivePath = withDefaultExtension(chosen, QStringLiteral("zip"));
+    request.convertToSfx = m_autoSfx->isChecked() && !pkz;
+    request.gameRelative = pkz;
+    const PackOutcome outcome = m_session.pack(*m_zipMaster, request);
 
     m_progressForm = nullptr;
     form->hide();
     delete form;
     m_statusBar->clearMessage();
     m_context.dialogs.showMessage(outcome.kind, outcome.message);
-}
-
-void TMainForm::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    // Centred on the screen, at its outer size, when first shown.
-    if (!m_shownOnce) {
-        m_shownOnce = true;
-        ApplyWindowPreset(640, 480);
-    }
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -69,7 +69,6 @@ public:
     void MMHelpAboutClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -92,7 +91,6 @@ private:
     std::unique_ptr<ZipMaster> m_zipMaster;
     TProgressForm* m_progressForm = nullptr; // while packing runs
     TFormUpdate* m_formUpdate = nullptr;
-    bool m_shownOnce = false;
 
     MapListPanel* m_mapListPanel = nullptr;
     PackagePanel* m_packagePanel = nullptr;

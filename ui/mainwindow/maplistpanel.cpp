@@ -6,6 +6,7 @@
 #include "ui/mainwindow/panelwidgets.h"
 #include "ui/openmapdialog.h"
 #include "ui/userdialogs.h"
+#include "ui/windowtext.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -107,6 +108,8 @@ MapListPanel::MapListPanel(MainWindowContext& context, QWidget* parent)
     m_bsp = optionBox(m_include, "CBBsp", ".bsp", 18, true);
     m_map = optionBox(m_include, "CBMap", ".map", 37, false);
     m_fileId = optionBox(m_include, "CBFileId", ".txt", 56, false);
+    placeBelowTitle(m_checkFor);
+    placeBelowTitle(m_include);
 
     connect(m_add, &QToolButton::clicked, this, &MapListPanel::SpdBtnAddClick);
     connect(m_delete, &QToolButton::clicked, this, &MapListPanel::SpdBtnDeleteClick);

@@ -2,6 +2,8 @@
 
 #include "core/sortedlist.h"
 
+#include <QScrollBar>
+
 #include <algorithm>
 
 namespace tolvex {
@@ -133,6 +135,27 @@ Qt::ItemFlags PackageGridModel::flags(const QModelIndex& index) const {
 
 void PackageGridModel::sort(int column, Qt::SortOrder order) {
     sortRows(column, order, Qt::CaseInsensitive);
+}
+
+PackageGridView::PackageGridView(QWidget* parent) : QTableView(parent) {
+    setHorizontalHeader(new PackageGridHeader(this));
+}
+
+void PackageGridView::updateGeometries() {
+    QTableView::updateGeometries();
+    // The view sets the sideways range here whenever sizes change; without a range every
+    // sideways scroll stays at the left edge.
+    horizontalScrollBar()->setRange(0, 0);
+}
+
+PackageGridHeader::PackageGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+    setSectionsClickable(true); // as the view's own titles are: a click sorts
+}
+
+void PackageGridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    const QRect shown = rect.intersected(viewport()->rect());
+    if (!shown.isEmpty())
+        QHeaderView::paintSection(painter, shown, logicalIndex);
 }
 
 } // namespace tolvex

@@ -3,7 +3,9 @@
 // Grid row 0 is the title row; grid rows 1 and on are the model's rows 0 and on.
 
 #include <QAbstractTableModel>
+#include <QHeaderView>
 #include <QStringList>
+#include <QTableView>
 #include <QVector>
 
 namespace tolvex {
@@ -45,6 +47,28 @@ private:
     QVector<QStringList> m_rows;
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+};
+
+// The grid itself: a vertical scroll bar only. Its last column runs far past the right edge, so
+// nothing (keys, wheel, making a far cell current) may take it sideways into empty space.
+class PackageGridView : public QTableView {
+    Q_OBJECT
+public:
+    explicit PackageGridView(QWidget* parent = nullptr);
+
+protected:
+    void updateGeometries() override;
+};
+
+// The titles of the grid. A title wider than the view is drawn as far as it shows, so the sort
+// arrow, which the style puts at a title's right end, stays in sight on the last column too.
+class PackageGridHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit PackageGridHeader(QWidget* parent = nullptr);
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 };
 
 } // namespace tolvex

@@ -87,7 +87,7 @@ PackagePanel::PackagePanel(MainWindowContext& context, QWidget* parent, QWidget*
     m_title->setPalette(silver);
     column->addWidget(m_title);
 
-    m_grid = new QTableView(this);
+    m_grid = new PackageGridView(this);
     m_grid->setObjectName(QStringLiteral("SortGridFiles"));
     column->addWidget(m_grid, 1);
     m_model = new PackageGridModel(this);

@@ -158,8 +158,11 @@ private slots:
         const QString pack = w.dir.filePath("test.pkz");
         w.dialogs.saveAnswers << pack;
         w.form->MMFileZipClick();
-        QCOMPARE(w.dialogs.messages.lines(),
-                 QStringList{"Information: Files have been succssfully zipped."});
+        // One box: the success text first, then the files of the package that are missing.
+        QCOMPARE(w.dialogs.messages.entries.size(), 1);
+        QCOMPARE(w.dialogs.messages.entries[0].kind, MessageKind::Information);
+        QVERIFY(w.dialogs.messages.entries[0].text.startsWith(
+            QStringLiteral("Files have been succssfully zipped.\r\n\r\n")));
         QStringList names = entryNames(readZip(pack));
         names.sort(Qt::CaseInsensitive);
         QStringList expected;

@@ -1,6 +1,7 @@
 // The map list, the include list, their dialogs and list files, driven through the real main
 // window on the offscreen platform. Only message boxes, file pickers and sound are fakes.
 #include "support/fakedialogs.h"
+#include "support/silentsound.h"
 #include "support/testsupport.h"
 #include "support/windowtest.h"
 #include "ui/directorylistbox.h"
@@ -9,7 +10,6 @@
 #include "ui/mainwindow/mainform.h"
 #include "ui/mainwindow/packagegrid.h"
 #include "ui/openmapdialog.h"
-#include "ui/soundplayer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,12 +34,6 @@
 using namespace tolvex;
 
 namespace {
-
-class SilentSound : public SoundPlayer {
-public:
-    void play(const QString&) override {}
-    void stop() override {}
-};
 
 QStringList texts(const QListWidget* list) {
     QStringList out;

@@ -29,6 +29,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -156,6 +157,8 @@ private slots:
     void progressMovesEveryTenEntries();
     void refreshSortsAscendingCaseSensitiveAndPreviewsRowOne();
     void refreshOfOneEntryDoesNotSort();
+    void gridNeverScrollsSideways();
+    void sortArrowShowsOnTheSortedColumn();
     void previewRules();
     void pictureIsCentredAndOnlyShrunk();
     void clearPreviewOnlyWhenTheMapListIsEmpty();
@@ -445,6 +448,101 @@ void TestViewWindow::refreshOfOneEntryDoesNotSort() {
     QCOMPARE(w.grid().sortOrder(), Qt::DescendingOrder);
     QCOMPARE(w.currentGridRow(), 1);
     QCOMPARE(w.sound.calls.last(), "play " + QDir::toNativeSeparators(w.inInstall("a/only.wav")));
+}
+
+// The grid has a vertical scroll bar only: no key, wheel or scroll bar takes it sideways, and a
+// refresh always shows the first row from the left.
+void TestViewWindow::gridNeverScrollsSideways() {
+    Window w;
+    QStringList entries;
+    for (int i = 0; i < 60; ++i)
+        entries << QStringLiteral("/baseq2/textures/wall%1.wal").arg(i, 2, 10, QChar(u'0'));
+    w.refresh(entries);
+    w.form->resize(640, 480);
+    w.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    QTableView* grid = child<QTableView>(w.form, "SortGridFiles");
+    const auto atLeftTop = [grid] {
+        return grid->horizontalScrollBar()->value() == 0 &&
+               grid->horizontalHeader()->offset() == 0 && grid->columnAt(0) == 0 &&
+               grid->rowAt(0) == 0;
+    };
+    QVERIFY(atLeftTop());
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(grid->currentIndex().row(), entries.size() - 1);
+    QCOMPARE(grid->horizontalScrollBar()->value(), 0);
+    QCOMPARE(grid->horizontalHeader()->offset(), 0);
+    QCOMPARE(grid->columnAt(0), 0);
+    QVERIFY(grid->verticalScrollBar()->value() > 0);
+    QTest::keyClick(grid, Qt::Key_Right);
+    grid->horizontalScrollBar()->setValue(500);
+    QWheelEvent sideways(QPointF(20, 20), grid->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(),
+                         QPoint(-240, 0), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid->viewport(), &sideways);
+    QCOMPARE(grid->horizontalHeader()->offset(), 0);
+
+    // The refresh that follows (an include Add, a list Load, Make Zip) shows the first row, also
+    // when its current cell is in the far "Exists" column.
+    w.refresh(entries.mid(0, 50));
+    QVERIFY(atLeftTop());
+    grid->sortByColumn(ColumnExists, Qt::DescendingOrder);
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    w.refresh(entries.mid(0, 50));
+    QVERIFY(atLeftTop());
+    QCOMPARE(w.currentGridRow(), 1);
+    QCOMPARE(grid->currentIndex().column(), int(ColumnExists));
+}
+
+// The arrow of the sorted column shows in the visible part of its title, also for "Exists",
+// whose column runs far past the right edge.
+void TestViewWindow::sortArrowShowsOnTheSortedColumn() {
+    Window w;
+    writeFile(w.inInstall(QStringLiteral("x/here.wal")), "x");
+    w.refresh({"/x/here.wal", "/x/gone.wal", "/x/also.wal"});
+    w.form->resize(640, 480);
+    w.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    QHeaderView* titles = child<QTableView>(w.form, "SortGridFiles")->horizontalHeader();
+    // Where the arrow is drawn: what differs between the titles with and without it.
+    const auto arrowArea = [titles] {
+        const QImage with = titles->grab().toImage();
+        titles->setSortIndicatorShown(false);
+        const QImage without = titles->grab().toImage();
+        titles->setSortIndicatorShown(true);
+        QRect area;
+        const qreal ratio = with.devicePixelRatio();
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y))
+                    area |= QRect(int(x / ratio), int(y / ratio), 1, 1);
+        return area;
+    };
+    const auto visiblePartOf = [titles](int column) {
+        const int left = titles->sectionViewportPosition(column);
+        return QRect(left, 0, qMin(titles->sectionSize(column), titles->width() - left),
+                     titles->height());
+    };
+    QVERIFY(visiblePartOf(ColumnFileName).contains(arrowArea()));
+
+    QTest::mouseClick(
+        titles->viewport(), Qt::LeftButton, {},
+        QPoint(titles->sectionViewportPosition(ColumnExists) + 5, titles->height() / 2));
+    QCOMPARE(w.grid().sortColumn(), int(ColumnExists));
+    QCOMPARE(titles->sortIndicatorSection(), int(ColumnExists));
+    QRect arrow = arrowArea();
+    QVERIFY(!arrow.isEmpty());
+    QVERIFY2(visiblePartOf(ColumnExists).contains(arrow),
+             qPrintable(QStringLiteral("arrow at %1,%2 %3x%4")
+                            .arg(arrow.x())
+                            .arg(arrow.y())
+                            .arg(arrow.width())
+                            .arg(arrow.height())));
+    // A refresh keeps the sort column, and its arrow with it.
+    w.refresh({"/x/here.wal", "/x/gone.wal"});
+    arrow = arrowArea();
+    QVERIFY(!arrow.isEmpty() && visiblePartOf(ColumnExists).contains(arrow));
 }
 
 void TestViewWindow::previewRules() {
