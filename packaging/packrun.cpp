@@ -211,7 +211,8 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
         return outcome;
     };
 
-    if (job.strict && (!outcome.missing.isEmpty() || !outcome.leftOut.isEmpty()))
+    if (job.strict && (!outcome.missing.isEmpty() || !outcome.leftOut.isEmpty() ||
+                       !outcome.outsideGameFolder.isEmpty()))
         return fail(outcome.missing.isEmpty()
                         ? QStringLiteral("Nothing was packed: not every file of the package "
                                          "contents can go into the archive.")
