@@ -1,5 +1,6 @@
 #include "lists/listfile.h"
 
+#include "core/filebytes.h"
 #include "core/messages.h"
 #include "core/sortedlist.h"
 #include "core/textfile.h"
@@ -13,11 +14,11 @@
 
 namespace tolvex {
 
-std::optional<QStringList> readListFile(const QString& path) {
-    QFile file(path); // refuses to open a directory
-    if (!file.open(QIODevice::ReadOnly))
+std::optional<QStringList> readListFile(const QString& path, qint64 maxSize) {
+    const std::optional<QByteArray> bytes = readFileUpTo(path, maxSize);
+    if (!bytes)
         return std::nullopt;
-    return splitTextLines(file.readAll());
+    return splitTextLines(*bytes);
 }
 
 bool writeListFile(const QString& path, const QStringList& lines) {

@@ -19,9 +19,13 @@ inline const ListFileKind kMapListFile{QStringLiteral("Map list files (*.dml)|*.
 inline const ListFileKind kIncludeListFile{QStringLiteral("Include list files (*.dil)|*.dil"),
                                            QStringLiteral("dil")};
 
+// The largest list file read: far more than any list of maps or rules; a larger one (or a
+// device, which claims a size of 0 and never ends) is not read.
+constexpr qint64 kMaxListFileSize = 64 << 20;
+
 // The lines of a list file, as split by splitTextLines (not yet trimmed); nothing when the file
-// cannot be opened (missing, a directory, unreadable).
-std::optional<QStringList> readListFile(const QString& path);
+// cannot be read (missing, not a regular file, larger than `maxSize`, unreadable).
+std::optional<QStringList> readListFile(const QString& path, qint64 maxSize = kMaxListFileSize);
 
 // Writes the lines, each followed by CR LF; an empty list gives an empty file. False when the
 // file cannot be created. An existing file is replaced only by a complete new one.

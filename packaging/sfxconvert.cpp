@@ -1,5 +1,6 @@
 #include "packaging/sfxconvert.h"
 
+#include "core/filebytes.h"
 #include "sfx/core/sfxconfig.h"
 #include "sfx/core/ziparchive.h"
 
@@ -24,8 +25,6 @@ constexpr int kPaletteSize = 16 * 4;
 constexpr int kColourSize = kIconSide * kIconSide / 2;
 constexpr int kMaskSize = kIconSide * kIconSide / 8;
 constexpr int kImageSize = kHeaderSize + kPaletteSize + kColourSize + kMaskSize;
-// Far more than any icon of this form needs; larger files are refused unread.
-constexpr qint64 kMaxIconFile = 1 << 20;
 constexpr qint64 kMaxStubFile = 16 << 20;
 
 QString shown(const QString& path) {
@@ -58,15 +57,15 @@ bool readSfxIconImage(const QString& iconPath, QByteArray* image, QString* error
                      .arg(shown(iconPath), why);
         return false;
     };
-    QFile file(iconPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("The icon %1 cannot be read: %2.")
-                     .arg(shown(iconPath), file.errorString());
+    const FileRead read = readRegularFile(iconPath, kMaxSfxIconFileSize);
+    if (read.status == FileReadStatus::TooLarge)
+        return refuse(QStringLiteral("the file is far too large for such an icon."));
+    if (!read.ok()) {
+        *error =
+            QStringLiteral("The icon %1 cannot be read: %2.").arg(shown(iconPath), read.reason);
         return false;
     }
-    if (file.size() > kMaxIconFile)
-        return refuse(QStringLiteral("the file is far too large for such an icon."));
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = read.bytes;
     const qint64 size = bytes.size();
     const char* const start = bytes.constData();
     if (size < 6 || qFromLittleEndian<quint16>(start) != 0 ||
@@ -144,14 +143,14 @@ bool writeSfxProgram(const QString& stubPath, const QString& zipPath, const QStr
         return failWith(iconError);
 
     // The stub, checked to be a bare program, its icon replaced in place.
-    QFile stubFile(stubPath);
-    if (!stubFile.open(QIODevice::ReadOnly))
-        return failWith(QStringLiteral("The self-extractor stub %1 cannot be read: %2.")
-                            .arg(shown(stubPath), stubFile.errorString()));
-    if (stubFile.size() > kMaxStubFile)
+    const FileRead stubRead = readRegularFile(stubPath, kMaxStubFile);
+    if (stubRead.status == FileReadStatus::TooLarge)
         return failWith(
             QStringLiteral("The self-extractor stub %1 is not a stub.").arg(shown(stubPath)));
-    const QByteArray stubBytes = stubFile.readAll();
+    if (!stubRead.ok())
+        return failWith(QStringLiteral("The self-extractor stub %1 cannot be read: %2.")
+                            .arg(shown(stubPath), stubRead.reason));
+    const QByteArray& stubBytes = stubRead.bytes;
     std::vector<uint8_t> stub(stubBytes.begin(), stubBytes.end());
     std::string problem;
     uint64_t imageEnd = 0;
@@ -185,10 +184,11 @@ bool writeSfxProgram(const QString& stubPath, const QString& zipPath, const QStr
 
     // The zip: everything before its central directory is copied as it is, the directory and
     // end records with every offset moved past the stub and the options.
-    QFile zip(zipPath);
-    if (!zip.open(QIODevice::ReadOnly))
-        return failWith(QStringLiteral("The archive %1 cannot be read: %2.")
-                            .arg(shown(zipPath), zip.errorString()));
+    QFile zip;
+    QString zipReason;
+    if (!openRegularFile(zip, zipPath, &zipReason))
+        return failWith(
+            QStringLiteral("The archive %1 cannot be read: %2.").arg(shown(zipPath), zipReason));
     FileSource zipSource(zip);
     sfx::ZipLayout layout;
     if (!sfx::locateZip(zipSource, &layout, &problem))

@@ -17,6 +17,9 @@ struct SfxOptions {
     QString iconPath; // empty: the stub keeps its own icon
 };
 
+// The largest icon file read: far more than one 32x32 image of 16 colours needs.
+constexpr qint64 kMaxSfxIconFileSize = 1 << 20;
+
 // Empty when the file is an icon holding exactly one 32x32 image of 16 colours; otherwise a
 // message saying what is wrong with it.
 QString checkSfxIcon(const QString& iconPath);

@@ -1,5 +1,6 @@
 #include "packaging/zipmaster.h"
 
+#include "core/filebytes.h"
 #include "core/pathresolver.h"
 
 #include <QDateTime>
@@ -104,8 +105,8 @@ struct FileSource {
     zip_int64_t open() {
         if (owner->cancelRequested())
             return fail(ZIP_ER_CANCELLED);
-        input.setFileName(file.path);
-        if (!input.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        // A file swapped for a FIFO or a device since it was found is not read.
+        if (!openRegularFile(input, file.path, nullptr, QIODevice::Unbuffered))
             return fail(ZIP_ER_OPEN);
         unreported = 0;
         endReported = false;

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Run {
@@ -16,6 +18,10 @@ struct Run {
 
 const QString kCli = QStringLiteral(TOLVEX_BINARY_DIR "/bin/tolvex-cli");
 
+bool hasStub() {
+    return QFileInfo(QStringLiteral(TOLVEX_BINARY_DIR "/share/tolvex/ZipSFX.bin")).isFile();
+}
+
 } // namespace
 
 class TestPackCli : public QObject {
@@ -24,18 +30,30 @@ private:
     QTemporaryDir m_dir;
     QString m_install;
 
-    Run cli(const QStringList& arguments) {
-        QProcess process;
+    void prepare(QProcess& process, const QString& workingDir = QString()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", m_dir.filePath("home"));
         env.insert("XDG_DATA_HOME", m_dir.filePath("home/share"));
         env.insert("TMPDIR", m_dir.filePath("tmp"));
         process.setProcessEnvironment(env);
-        process.setWorkingDirectory(m_dir.path());
-        process.start(kCli, arguments);
-        process.waitForFinished(120000);
-        return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+        process.setWorkingDirectory(workingDir.isEmpty() ? m_dir.path() : workingDir);
+    }
+    Run finished(QProcess& process, int timeout = 120000) {
+        if (!process.waitForFinished(timeout)) {
+            process.kill(); // hung: the test fails on the exit code below
+            process.waitForFinished();
+            return {-1, QString(), QStringLiteral("hung")};
+        }
+        const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        return {code, QString::fromLocal8Bit(process.readAllStandardOutput()),
                 QString::fromLocal8Bit(process.readAllStandardError())};
+    }
+    Run cli(const QStringList& arguments, const QString& workingDir = QString(),
+            int timeout = 120000) {
+        QProcess process;
+        prepare(process, workingDir);
+        process.start(kCli, arguments);
+        return finished(process, timeout);
     }
     QStringList packArguments(const QString& output) const {
         return {"pack", "--install", m_install,        "--maps",       m_install + "/baseq2/maps",
@@ -105,6 +123,44 @@ private slots:
 
         const Run usage = cli({"pack", "--install", m_install});
         QCOMPARE(usage.exitCode, 2);
+    }
+
+    // A FIFO named as a list file or as the icon is never opened: the run ends at once with the
+    // usual message instead of waiting for a writer for ever.
+    void aFifoInPlaceOfAFileDoesNotHang_data() {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("map list") << "--map-list"
+                                  << "Error: Cannot open file %1\n";
+        QTest::newRow("include list") << "--include-list"
+                                      << "Error: Cannot open file %1\n";
+        QTest::newRow("icon") << "Icon="
+                              << "Error: The conversion to a self-extracting program failed: The "
+                                 "icon %1 cannot be read: it is not a regular file.\nThe zip "
+                                 "archive %2 was kept.\n";
+    }
+    void aFifoInPlaceOfAFileDoesNotHang() {
+        QFETCH(QString, option);
+        QFETCH(QString, message);
+        if (option == "Icon=" && !hasStub())
+            QSKIP("this build has no self-extractor stub, whose absence is reported first");
+        QTemporaryDir work;
+        const QString fifo = work.filePath("fifo");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        const QString archive = work.filePath("out.zip");
+        QStringList arguments = packArguments(archive);
+        if (option == "Icon=") {
+            writeFile(work.filePath("tolvex.ini"),
+                      ("[SFX]\r\nIcon=" + fifo + "\r\n").toLocal8Bit());
+            arguments << "--sfx";
+        } else {
+            arguments << option << fifo;
+        }
+        const Run run = cli(arguments, work.path(), 20000);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.endsWith(message.replace("%1", fifo).replace("%2", archive)),
+                 qPrintable(run.err));
+        QCOMPARE(QFileInfo::exists(archive), option == "Icon=");
     }
 };
 

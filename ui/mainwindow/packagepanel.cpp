@@ -2,6 +2,7 @@
 
 #include "analysis/packagerows.h"
 #include "analysis/scanprogress.h"
+#include "core/filebytes.h"
 #include "core/pathresolver.h"
 #include "core/sortedlist.h"
 #include "session/packagesession.h"
@@ -13,6 +14,7 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPixmap>
@@ -22,6 +24,9 @@
 namespace tolvex {
 
 namespace {
+
+// Far more than any game sound; the player reads the whole file.
+constexpr qint64 kMaxPreviewSoundSize = 64 << 20;
 
 // Keeps the preview's picture and shows it in the label centred, shrunk to fit with its
 // proportions kept, never enlarged; refits whenever the label changes size (the panel gets its
@@ -198,7 +203,13 @@ void PackagePanel::SortGridFilesSelectCell(int, int row) {
         if (sound) {
             // The sound is found whatever its letter case, as the game finds it.
             const QString found = PathResolver().resolve(path);
-            sound->play(found.isEmpty() ? path : found);
+            const QString file = found.isEmpty() ? path : found;
+            // The player reads the file itself: not a device or a FIFO, nor far more than a
+            // sound. A missing file is its to pass over.
+            if (!QFileInfo::exists(file) || isRegularFileUpTo(file, kMaxPreviewSoundSize))
+                sound->play(file);
+            else
+                sound->stop();
         }
         showPicture(m_image, QImage());
     } else {

@@ -3,6 +3,7 @@
 #include "analysis/packagerows.h"
 #include "core/pathresolver.h"
 #include "support/fakedialogs.h"
+#include "support/hostilefiles.h"
 #include "support/picturefixtures.h"
 #include "support/testsupport.h"
 #include "support/windowtest.h"
@@ -162,6 +163,8 @@ private slots:
     void loaderReadsTheGameFormats();
     void loaderGivesNoPictureForOtherFiles_data();
     void loaderGivesNoPictureForOtherFiles();
+    void previewReadsOnlyRegularFiles_data();
+    void previewReadsOnlyRegularFiles();
     void soundPlayerStaysSilentWithoutADevice();
 };
 
@@ -591,6 +594,35 @@ void TestViewWindow::loaderGivesNoPictureForOtherFiles() {
     QVERIFY(loadPreviewImage(dir.filePath(name), dir.path()).isNull());
     QVERIFY(loadPreviewImage(dir.filePath("missing-" + name), dir.path()).isNull());
     QVERIFY(loadPreviewImage(dir.path(), dir.path()).isNull()); // a directory
+}
+
+// The preview reads a picture and hands a sound to the player only when it is a regular file:
+// a device or a FIFO in the install (through a link, say) shows nothing and plays nothing, at
+// once.
+void TestViewWindow::previewReadsOnlyRegularFiles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    for (const char* name : {"sky.png", "sky.tga", "wind.wav"})
+        for (const char* kind : {"device", "fifo"})
+            QTest::addRow("%s, %s", name, kind) << name << kind;
+}
+
+void TestViewWindow::previewReadsOnlyRegularFiles() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    Window w;
+    const QString file = w.inInstall("baseq2/" + name);
+    QDir().mkpath(w.inInstall("baseq2"));
+    makeHostileFile(file, kind, 0);
+    {
+        FifoWatch watch(file);
+        w.refresh({"/baseq2/" + name}); // previews the first row
+        QVERIFY2(!watch.sawReader(), "the preview opened the FIFO and waited for a writer");
+    }
+    QCOMPARE(w.currentGridRow(), 1);
+    QVERIFY(!w.sound.calls.join(' ').contains("play"));
+    QVERIFY(child<QLabel>(w.form, "Image")->pixmap().isNull());
+    QVERIFY(loadPreviewImage(file, w.install.path()).isNull());
 }
 
 void TestViewWindow::soundPlayerStaysSilentWithoutADevice() {
