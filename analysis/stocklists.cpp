@@ -34,7 +34,7 @@ constexpr qint64 kMaxStockListFileSize = 16 << 20;
 
 void loadOne(const QString& path, const char* name, StockList& list, MessageSink& sink) {
     const std::optional<QStringList> lines =
-        path.isEmpty() ? std::nullopt : readListFile(path, kMaxStockListFileSize);
+        path.isEmpty() ? std::nullopt : readListFile(path, nullptr, kMaxStockListFileSize);
     if (!lines) {
         list.clear();
         sink.showMessage(MessageKind::Warning,

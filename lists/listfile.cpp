@@ -14,11 +14,14 @@
 
 namespace tolvex {
 
-std::optional<QStringList> readListFile(const QString& path, qint64 maxSize) {
+std::optional<QStringList> readListFile(const QString& path, QList<OverlongLine>* overlong,
+                                        qint64 maxSize) {
     const std::optional<QByteArray> bytes = readFileUpTo(path, maxSize);
     if (!bytes)
         return std::nullopt;
-    return splitTextLines(*bytes);
+    if (!overlong)
+        return splitTextLines(*bytes);
+    return splitTextLines(*bytes, kMaxListLineLength, overlong);
 }
 
 bool writeListFile(const QString& path, const QStringList& lines) {

@@ -55,12 +55,22 @@ void PackageSession::clearMaps() {
 }
 
 std::optional<QStringList> PackageSession::readEntries(const QString& path) const {
-    const std::optional<QStringList> lines = readListFile(path);
+    QList<OverlongLine> overlong;
+    const std::optional<QStringList> lines = readListFile(path, &overlong);
     if (!lines) {
         m_sink.showMessage(MessageKind::Error,
                            QStringLiteral("Cannot open file %1").arg(nativePath(path)));
         return std::nullopt;
     }
+    // Named by its number and its start: the line itself may be megabytes long.
+    for (const OverlongLine& line : overlong)
+        m_sink.showMessage(MessageKind::Warning,
+                           QStringLiteral("Line %1 of %2 is longer than a path can be (%3 bytes) "
+                                          "and was left out: %4")
+                               .arg(line.number)
+                               .arg(nativePath(path))
+                               .arg(line.length)
+                               .arg(line.start));
     return loadedListEntries(*lines);
 }
 

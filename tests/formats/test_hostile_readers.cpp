@@ -1,8 +1,8 @@
 // Files from someone else, made to hurt: compiled maps whose lumps lie, a map source with a
-// 10 MB line, list files of 100,000 lines, settings files with a 1 MB value, NUL bytes and no line
-// ends, icons that claim 65,535 images, and devices, FIFOs and files past a reader's limit in place
-// of any of them. Each gives its message or its sound result, keeps what it should, and needs
-// memory in proportion to the file, not to what the file claims.
+// 10 MB line, list files of 100,000 lines and lines of megabytes, settings files with a 1 MB
+// value, NUL bytes and no line ends, icons that claim 65,535 images, and devices, FIFOs and files
+// past a reader's limit in place of any of them. Each gives its message or its sound result,
+// keeps what it should, and needs memory in proportion to the file, not to what the file claims.
 
 #include "support/hostile.h"
 #include "support/hostilefiles.h"
@@ -166,6 +166,51 @@ private slots:
         const QFileInfo after(path);
         QCOMPARE(after.isSymLink(), before.isSymLink());
         QCOMPARE(after.size(), before.size());
+    }
+
+    // A map or a rule longer than a path can be is no map and no rule: left out with a warning
+    // that names its line and shows only its start, and never decoded whole.
+    void listLinesLongerThanAPath_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<bool>("kept");
+        for (const char* list : {"map list", "include list"}) {
+            QTest::addRow("%s, a path's length", list) << list << qint64(4096) << true;
+            QTest::addRow("%s, one byte more", list) << list << qint64(4097) << false;
+            QTest::addRow("%s, 16 MB", list) << list << 16 * kMB << false;
+        }
+    }
+    void listLinesLongerThanAPath() {
+        QFETCH(QString, list);
+        QFETCH(qint64, length);
+        QFETCH(bool, kept);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(list == "map list" ? "long.dml" : "long.dil");
+        const QByteArray name = list == "map list" ? "x.bsp" : "/baseq2/x.txt";
+        // "aaaa..." up to the length, ending in the entry's own tail.
+        writeRepeated(path, "first.bsp\r\n\r\n /baseq2/first.txt\r\n", "a", length - name.size(),
+                      name + "\r\nlast.bsp\r\n");
+        RecordingSink sink;
+        PackageSession session(sink);
+        const qint64 growth = peakGrowth([&] {
+            QVERIFY(list == "map list" ? session.loadMapList(path) : session.loadIncludeList(path));
+        });
+        const QString longEntry = QString(length - name.size(), u'a') + QString::fromLatin1(name);
+        const QStringList& entries = list == "map list" ? session.mapList() : session.includeList();
+        QCOMPARE(entries.contains(longEntry), kept);
+        QCOMPARE(entries.size(), kept ? 4 : 3); // the lines around it stay
+        if (kept) {
+            QCOMPARE(sink.lines(), QStringList());
+        } else {
+            QCOMPARE(
+                sink.lines(),
+                QStringList{QStringLiteral("Warning: Line 4 of %1 is longer than a path can be "
+                                           "(%2 bytes) and was left out: %3...")
+                                .arg(path)
+                                .arg(length)
+                                .arg(QString(60, u'a'))});
+        }
+        QVERIFY2(growth < 3 * length + 8 * kMB, qPrintable(QString::number(growth)));
     }
 
     void bspLumpsThatLie_data() {
