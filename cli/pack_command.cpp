@@ -1,6 +1,7 @@
 // tolvex-cli pack: writes the package contents of the maps into a zip, and with --sfx converts it
 // into a self-extracting program, as "Make Zip" does in the window.
 #include "cli/cli_common.h"
+#include "core/stopsignal.h"
 #include "packaging/packprogress.h"
 #include "packaging/packrun.h"
 #include "session/packagesession.h"
@@ -11,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <csignal>
 #include <unistd.h>
 
 namespace tolvex {
@@ -22,13 +22,6 @@ const QString kPackHelp = QStringLiteral(
     "  -o FILE              the archive to write (\".zip\" added when FILE has no extension)\n"
     "  --sfx                convert it to a self-extracting program with the [SFX] options\n"
     "                       of ./tolvex.ini\n");
-
-// Ctrl-C stops the add like the window's Cancel, so that no partial file is left behind.
-ZipMaster* runningZip = nullptr;
-extern "C" void stopPacking(int) {
-    if (runningZip)
-        runningZip->Cancel();
-}
 
 // One status line on a terminal, rewritten as the add goes on.
 class TerminalProgress {
@@ -98,6 +91,10 @@ int runPackCommand(const QStringList& arguments) {
             return;
         NoProgress progress;
         session.rescan(progress);
+        if (stopSignalled()) {
+            sink.showMessage(MessageKind::Information, QStringLiteral("Packing was cancelled."));
+            return;
+        }
         if (session.customList().isEmpty()) {
             sink.showMessage(MessageKind::Error,
                              QStringLiteral("The package is empty: there is nothing to pack."));
@@ -112,14 +109,11 @@ int runPackCommand(const QStringList& arguments) {
             zip.OnProgress = [&terminal](ProgressType type, const QString& name, qint64 size) {
                 terminal.report(type, name, size);
             };
-        runningZip = &zip;
-        auto previousInt = std::signal(SIGINT, stopPacking);
-        auto previousTerm = std::signal(SIGTERM, stopPacking);
+        // SIGTERM and SIGINT (Ctrl-C) stop the run like the window's Cancel, so that no partial
+        // file is left behind.
+        zip.StopRequested = stopSignalled;
         const PackOutcome outcome =
             session.pack(zip, archivePath, commandLine.parser().isSet(QStringLiteral("sfx")));
-        std::signal(SIGINT, previousInt);
-        std::signal(SIGTERM, previousTerm);
-        runningZip = nullptr;
 
         sink.showMessage(
             outcome.kind,

@@ -1,6 +1,7 @@
 // tolvex-cli scan: prints the package contents, one entry a line, in the custom list's order.
 #include "cli/cli_common.h"
 #include "core/pathresolver.h"
+#include "core/stopsignal.h"
 #include "session/packagesession.h"
 
 #include <QDir>
@@ -95,6 +96,8 @@ int runScanCommand(const QStringList& arguments) {
             return;
         NoProgress progress;
         session.rescan(progress);
+        if (stopSignalled())
+            return; // stopped: nothing printed, exit 1
         if (options.json)
             printJson(session, withExists, sink.recorded);
         else

@@ -8,9 +8,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
-#endif
 
 namespace tolvex {
 
@@ -38,6 +38,24 @@ QString leftOutText(const QStringList& leftOut) {
     return QStringLiteral(
                "\r\n\r\nLeft out because they point outside the game install directory:\r\n") +
            leftOut.join(QStringLiteral("\r\n"));
+}
+
+// Makes `partPath` an empty archive (just its end record) no more open than `archivePath`: the
+// add's writer then creates its own temporary with the same mode, so the new archive is never
+// readable by more people than the old one, not even while it is written.
+bool createEmptyArchive(const QString& partPath, const QString& archivePath, QString* error) {
+    const int fd = createTemporaryFile(partPath, archivePath, error);
+    if (fd < 0)
+        return false;
+    const char endRecord[22] = {'P', 'K', 5, 6};
+    const bool written = ::write(fd, endRecord, sizeof endRecord) == qint64(sizeof endRecord);
+    const int code = errno;
+    if (::close(fd) != 0 || !written) {
+        *error = QString::fromLocal8Bit(std::strerror(written ? errno : code));
+        QFile::remove(partPath);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -135,6 +153,7 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
             outcome.leftOut << entry;
     }
 
+    QString error;
     auto fail = [&](const QString& what, const QString& whatStays) {
         outcome.ok = false;
         outcome.kind = outcome.cancelled ? MessageKind::Information : MessageKind::Error;
@@ -145,6 +164,10 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
 
     // Both adds go into a file of its own; the chosen name is replaced only at the end.
     const QString partPath = temporarySibling(archivePath);
+    if (!createEmptyArchive(partPath, archivePath, &error))
+        return fail(
+            QStringLiteral("Cannot write the archive %1: %2").arg(native(archivePath), error),
+            kept);
     // The user knows the archive by the name chosen, not by the temporary one.
     auto namingTheArchive = [&](QString text) {
         return text.replace(native(partPath), native(archivePath));
@@ -193,7 +216,6 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
         }
     }
 
-    QString error;
     if (!replaceFile(partPath, archivePath, &error)) {
         discardPart();
         return fail(QStringLiteral("The archive could not be put in place: ") + error, kept);
@@ -207,10 +229,16 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
         applySfxSettings(zip, SfxSettings::read(job.programDir, SfxSettings::IconDefault::Sfx),
                          job.programDir);
         zip.SFXPath = dataFileOrExpected(job.programDir, QLatin1String(kSfxStubName));
-        if (!zip.ConvertSFX())
-            return fail(QStringLiteral("The conversion to a self-extracting program failed: ") +
-                            zip.ErrorMessage,
-                        QStringLiteral("The zip archive %1 was kept.").arg(native(archivePath)));
+        if (!zip.ConvertSFX()) {
+            outcome.cancelled = zip.Cancelled;
+            return fail(
+                zip.Cancelled
+                    ? QStringLiteral("The conversion to a self-extracting program was "
+                                     "cancelled.")
+                    : QStringLiteral("The conversion to a self-extracting program failed: ") +
+                          zip.ErrorMessage,
+                QStringLiteral("The zip archive %1 was kept.").arg(native(archivePath)));
+        }
         outcome.writtenPath = zip.ZipFileName;
     }
 

@@ -1,16 +1,18 @@
 #include "packaging/sfxconvert.h"
 
 #include "core/filebytes.h"
+#include "packaging/zipmaster.h"
 #include "sfx/core/sfxconfig.h"
 #include "sfx/core/ziparchive.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace tolvex {
 
@@ -131,11 +133,85 @@ QString checkSfxIcon(const QString& iconPath) {
 
 bool writeSfxProgram(const QString& stubPath, const QString& zipPath, const QString& exePath,
                      const SfxOptions& options, QString* error) {
+    const QString partPath = temporarySibling(exePath);
+    if (!writeSfxProgramAs(stubPath, zipPath, partPath, exePath, options, error))
+        return false;
+    if (!replaceFile(partPath, exePath, error)) {
+        QFile::remove(partPath);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+// The program file being written: the system's reason for a failed write, and no partial file
+// left when it is not finished.
+class ProgramFile {
+public:
+    ProgramFile(const QString& partPath, const QString& exePath)
+        : m_part(partPath), m_exe(exePath) {}
+    ~ProgramFile() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_done)
+            QFile::remove(m_part);
+    }
+    bool create(const QString& modelPath, QString* error) {
+        QString why;
+        m_fd = createTemporaryFile(m_part, modelPath, &why);
+        if (m_fd < 0)
+            *error = QStringLiteral("The program %1 cannot be written: %2.").arg(shown(m_exe), why);
+        return m_fd >= 0;
+    }
+    bool write(const char* data, qint64 size, QString* error) {
+        while (size > 0) {
+            const ssize_t written = ::write(m_fd, data, size_t(qMin<qint64>(size, 1 << 20)));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return failed(written < 0 ? errno : ENOSPC, error);
+            data += written;
+            size -= written;
+        }
+        return true;
+    }
+    // Flushed to the disk and closed: a full disk may show only here.
+    bool finish(QString* error) {
+        if (::fsync(m_fd) != 0 && errno != EINVAL)
+            return failed(errno, error);
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0)
+            return failed(errno, error);
+        m_done = true;
+        return true;
+    }
+
+private:
+    bool failed(int code, QString* error) {
+        *error = QStringLiteral("The program %1 cannot be written: %2.")
+                     .arg(shown(m_exe), QString::fromLocal8Bit(std::strerror(code)));
+        return false;
+    }
+    QString m_part, m_exe;
+    int m_fd = -1;
+    bool m_done = false;
+};
+} // namespace
+
+bool writeSfxProgramAs(const QString& stubPath, const QString& zipPath, const QString& partPath,
+                       const QString& exePath, const SfxOptions& options, QString* error,
+                       const std::function<bool()>& stop) {
+    QString unused;
+    if (!error)
+        error = &unused;
     auto failWith = [&](const QString& text) {
         if (error)
             *error = text;
         return false;
     };
+    const QString cancelled = QStringLiteral("The conversion was cancelled.");
+    auto stopped = [&] { return stop && stop(); };
 
     QByteArray icon;
     QString iconError;
@@ -199,43 +275,32 @@ bool writeSfxProgram(const QString& stubPath, const QString& zipPath, const QStr
         return failWith(QStringLiteral("The archive %1 cannot be read.").arg(shown(zipPath)));
     if (!sfx::shiftZipTail(tail, layout, stub.size() + block.size(), &problem))
         return failWith(fromStd(problem));
+    if (stopped())
+        return failWith(cancelled);
 
-    QSaveFile out(exePath);
-    out.setDirectWriteFallback(false);
-    auto writeFailed = [&]() {
-        const QString text = QStringLiteral("The program %1 cannot be written: %2.")
-                                 .arg(shown(exePath), out.errorString());
-        out.cancelWriting();
-        return failWith(text);
-    };
-    if (!out.open(QIODevice::WriteOnly))
-        return writeFailed();
-    if (out.write(reinterpret_cast<const char*>(stub.data()), qint64(stub.size())) !=
-            qint64(stub.size()) ||
-        out.write(reinterpret_cast<const char*>(block.data()), qint64(block.size())) !=
-            qint64(block.size()))
-        return writeFailed();
+    ProgramFile out(partPath, exePath);
+    if (!out.create(QFileInfo::exists(exePath) ? exePath : zipPath, error))
+        return false;
+    if (!out.write(reinterpret_cast<const char*>(stub.data()), qint64(stub.size()), error) ||
+        !out.write(reinterpret_cast<const char*>(block.data()), qint64(block.size()), error))
+        return false;
     if (!zip.seek(0))
         return failWith(QStringLiteral("The archive %1 cannot be read.").arg(shown(zipPath)));
     qint64 remaining = qint64(layout.tailStart());
     QByteArray chunk;
     while (remaining > 0) {
+        if (stopped())
+            return failWith(cancelled);
         chunk = zip.read(qMin<qint64>(remaining, 1 << 20));
-        if (chunk.isEmpty()) {
-            out.cancelWriting();
+        if (chunk.isEmpty())
             return failWith(QStringLiteral("The archive %1 cannot be read.").arg(shown(zipPath)));
-        }
-        if (out.write(chunk) != chunk.size())
-            return writeFailed();
+        if (!out.write(chunk.constData(), chunk.size(), error))
+            return false;
         remaining -= chunk.size();
     }
-    if (out.write(reinterpret_cast<const char*>(tail.data()), qint64(tail.size())) !=
-        qint64(tail.size()))
-        return writeFailed();
-    if (!out.commit())
-        return failWith(QStringLiteral("The program %1 cannot be written: %2.")
-                            .arg(shown(exePath), out.errorString()));
-    return true;
+    if (!out.write(reinterpret_cast<const char*>(tail.data()), qint64(tail.size()), error))
+        return false;
+    return out.finish(error);
 }
 
 } // namespace tolvex

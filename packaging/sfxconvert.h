@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace tolvex {
 
@@ -34,5 +35,13 @@ bool readSfxIconImage(const QString& iconPath, QByteArray* image, QString* error
 // partial file. The zip itself is not touched.
 bool writeSfxProgram(const QString& stubPath, const QString& zipPath, const QString& exePath,
                      const SfxOptions& options, QString* error);
+
+// The same into `partPath`, a new file (created here, no more open than an existing `exePath`,
+// else than the zip) that the caller puts in place; the messages name `exePath`, the program as
+// the user knows it, and give the system's reason for a failed write. `stop` is asked between
+// blocks: true ends the writing. On failure `partPath` is gone.
+bool writeSfxProgramAs(const QString& stubPath, const QString& zipPath, const QString& partPath,
+                       const QString& exePath, const SfxOptions& options, QString* error,
+                       const std::function<bool()>& stop = {});
 
 } // namespace tolvex

@@ -3,11 +3,16 @@
 #include "support/testsupport.h"
 #include "support/ziptestutil.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +22,18 @@ struct Run {
 };
 
 const QString kCli = QStringLiteral(TOLVEX_BINARY_DIR "/bin/tolvex-cli");
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The temporaries a run writes beside `archive`.
+QStringList partsBeside(const QString& archive) {
+    const QFileInfo info(archive);
+    return QDir(info.path())
+        .entryList({info.fileName() + ".part-*"}, QDir::Files | QDir::Hidden | QDir::System);
+}
 
 bool hasStub() {
     return QFileInfo(QStringLiteral(TOLVEX_BINARY_DIR "/share/tolvex/ZipSFX.bin")).isFile();
@@ -55,6 +72,37 @@ private:
         process.start(kCli, arguments);
         return finished(process, timeout);
     }
+    // tolvex-cli under a file-size limit of `blocks` blocks of 512 bytes (as sh's ulimit counts).
+    Run cliWithFileSizeLimit(int blocks, const QStringList& arguments,
+                             const QString& workingDir = QString()) {
+        QProcess process;
+        prepare(process, workingDir);
+        process.start("sh", QStringList{"-c", "ulimit -f \"$1\" || exit 99; shift; exec \"$@\"",
+                                        "sh", QString::number(blocks), kCli} +
+                                arguments);
+        return finished(process);
+    }
+    // Starts a pack of the big package into `archive` and stops it (SIGSTOP) as soon as `ready`
+    // holds, so that what is on disk then can be looked at and signals come at a known point.
+    bool startAndHoldWhen(QProcess& process, const QString& archive,
+                          const std::function<bool()>& ready) {
+        prepare(process);
+        process.start(kCli, bigPackArguments(archive));
+        if (!process.waitForStarted())
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!ready()) {
+            // Also the pause between looks; a run that ended first was too quick to hold.
+            if (process.waitForFinished(1) || clock.elapsed() > 60000)
+                return false;
+        }
+        return ::kill(pid_t(process.processId()), SIGSTOP) == 0;
+    }
+    QStringList bigPackArguments(const QString& archive) const {
+        return packArguments(archive) << "--include"
+                                      << "/baseq2/big.dat";
+    }
     QStringList packArguments(const QString& output) const {
         return {"pack", "--install", m_install,        "--maps",       m_install + "/baseq2/maps",
                 "-o",   output,      "demo_tower.bsp", "demo_yard.bsp"};
@@ -66,6 +114,12 @@ private slots:
         QDir().mkpath(m_dir.filePath("tmp"));
         const Run demo = cli({"demo", m_install});
         QVERIFY2(demo.exitCode == 0, qPrintable(demo.err));
+        // A file that takes the add a while (random bytes deflate slowly), for the runs that
+        // are stopped or killed half-way.
+        QByteArray noise(24 << 20, Qt::Uninitialized);
+        QRandomGenerator generator(13);
+        generator.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+        writeFile(m_install + "/baseq2/big.dat", noise);
     }
 
     void packWritesTheZip() {
@@ -161,6 +215,93 @@ private slots:
         QVERIFY2(run.err.endsWith(message.replace("%1", fifo).replace("%2", archive)),
                  qPrintable(run.err));
         QCOMPARE(QFileInfo::exists(archive), option == "Icon=");
+    }
+
+    // SIGTERM and SIGINT end a run as Cancel does: the old archive as it was, no partial file.
+    void stopSignalsEndARunAsCancelDoes_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void stopSignalsEndARunAsCancelDoes() {
+        QFETCH(int, signal);
+        const QString archive = m_dir.filePath("stopped/pack.zip");
+        writeFile(archive, "the old archive");
+        QProcess process;
+        QVERIFY(
+            startAndHoldWhen(process, archive, [&] { return !partsBeside(archive).isEmpty(); }));
+        const pid_t pid = pid_t(process.processId());
+        QCOMPARE(::kill(pid, signal), 0);
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        const Run run = finished(process);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err,
+                 "Information: Packing was cancelled.\n" + archive + " was left as it was.\n");
+        QCOMPARE(readFile(archive), QByteArray("the old archive"));
+        QCOMPARE(filesIn(m_dir.filePath("stopped")), QStringList{"pack.zip"});
+    }
+
+    // A run killed half-way leaves its temporaries; the next run to the same archive removes
+    // them. Even while it is written, the new archive is no more open than the old one.
+    void temporariesOfAKilledRunGoWithTheNextRun() {
+        const QString archive = m_dir.filePath("killed/pack.zip");
+        writeFile(archive, "the old archive");
+        QVERIFY(::chmod(QFile::encodeName(archive).constData(), 0600) == 0);
+        QProcess process;
+        // The add's own temporary inside ours ("pack.zip.part-....XXXXXX") is being written.
+        QVERIFY(startAndHoldWhen(process, archive, [&] {
+            const QStringList parts = partsBeside(archive);
+            return !parts.filter(QRegularExpression("-[0-9a-f]{8}\\.[A-Za-z0-9]{6}$")).isEmpty();
+        }));
+        for (const QString& part : partsBeside(archive))
+            QVERIFY2((modeOf(m_dir.filePath("killed/" + part)) & ~mode_t(0600)) == 0,
+                     qPrintable(part));
+        QCOMPARE(::kill(pid_t(process.processId()), SIGKILL), 0);
+        process.waitForFinished();
+        QVERIFY(!partsBeside(archive).isEmpty());
+
+        const Run again = cli(packArguments(archive));
+        QCOMPARE(again.exitCode, 0);
+        QCOMPARE(filesIn(m_dir.filePath("killed")), QStringList{"pack.zip"});
+        QCOMPARE(modeOf(archive), mode_t(0600));
+        QVERIFY(entryNames(readZip(archive)).contains("baseq2/maps/demo_tower.bsp"));
+    }
+
+    // Past a file-size limit (SIGXFSZ, a full disk alike) a write fails with the system's
+    // reason and the run reports it as any failure, naming the file the user asked for; nothing
+    // partial is left, an old archive stays as it was.
+    void aFileSizeLimitIsAFailureNotAKill_data() {
+        QTest::addColumn<bool>("sfx");
+        QTest::newRow("the zip") << false;
+        QTest::newRow("the program") << true;
+    }
+    void aFileSizeLimitIsAFailureNotAKill() {
+        QFETCH(bool, sfx);
+        if (sfx && !hasStub())
+            QSKIP("this build has no self-extractor stub");
+        QTemporaryDir work;
+        const QString archive = work.filePath("pack.zip");
+        // 32 KB: the zip of the two demo maps (15 KB) fits, a program (the stub alone is larger)
+        // or the big package does not.
+        QStringList arguments = sfx ? packArguments(archive) << "--sfx" : bigPackArguments(archive);
+        if (!sfx)
+            writeFile(archive, "the old archive");
+        const Run run = cliWithFileSizeLimit(64, arguments, work.path());
+        QCOMPARE(run.exitCode, 1);
+        if (sfx) {
+            const QString program = work.filePath("pack.exe");
+            QCOMPARE(run.err,
+                     "Error: The conversion to a self-extracting program failed: The program " +
+                         program + " cannot be written: File too large.\nThe zip archive " +
+                         archive + " was kept.\n");
+            QCOMPARE(filesIn(work.path()), QStringList{"pack.zip"});
+        } else {
+            QCOMPARE(run.err, "Error: Cannot write the archive " + archive +
+                                  ": Write error: File too large\n" + archive +
+                                  " was left as it was.\n");
+            QCOMPARE(readFile(archive), QByteArray("the old archive"));
+            QCOMPARE(filesIn(work.path()), QStringList{"pack.zip"});
+        }
     }
 };
 

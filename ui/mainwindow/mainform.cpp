@@ -1,5 +1,6 @@
 #include "ui/mainwindow/mainform.h"
 
+#include "core/stopsignal.h"
 #include "packaging/packrun.h"
 #include "packaging/zipmaster.h"
 #include "ui/about.h"
@@ -78,6 +79,7 @@ TMainForm::TMainForm(const MainFormServices& services, const QString& programDir
     m_mapListPanel->createMapPicker();
     m_formUpdate = new TFormUpdate(this);
     m_zipMaster = std::make_unique<ZipMaster>();
+    m_zipMaster->StopRequested = stopSignalled;
     m_zipMaster->OnProgress = [this](ProgressType type, const QString& fileName, qint64 size) {
         ZipMasterProgress(type, fileName, size);
     };
