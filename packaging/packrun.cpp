@@ -240,6 +240,15 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
                 QStringLiteral("The zip archive %1 was kept.").arg(native(archivePath)));
         }
         outcome.writtenPath = zip.ZipFileName;
+    } else {
+        // A plain zip keeps such names (other systems unpack them), but the user should know.
+        QString listError;
+        const QStringList refused = namesTheSelfExtractorRefuses(archivePath, &listError);
+        if (!refused.isEmpty())
+            outcome.warnings << QStringLiteral("Windows does not allow these names; the zip "
+                                               "keeps them, but they cannot be unpacked there:"
+                                               "\r\n") +
+                                    listedNames(refused);
     }
 
     outcome.ok = true;

@@ -25,8 +25,9 @@ struct PackJob {
 struct PackOutcome {
     bool ok = false;
     bool cancelled = false;
-    QString writtenPath; // the zip, or the program after a conversion
-    QStringList leftOut; // package entries left out because they point outside the install
+    QString writtenPath;  // the zip, or the program after a conversion
+    QStringList leftOut;  // package entries left out because they point outside the install
+    QStringList warnings; // to be shown before the closing message, in order
     MessageKind kind = MessageKind::Error;
     QString message; // the closing message: the success text, or what failed and what was kept
 };

@@ -1,7 +1,9 @@
 #include "packaging/sfxconvert.h"
 
 #include "core/filebytes.h"
+#include "core/textfile.h"
 #include "packaging/zipmaster.h"
+#include "sfx/core/entrypath.h"
 #include "sfx/core/sfxconfig.h"
 #include "sfx/core/ziparchive.h"
 
@@ -301,6 +303,49 @@ bool writeSfxProgramAs(const QString& stubPath, const QString& zipPath, const QS
     if (!out.write(reinterpret_cast<const char*>(tail.data()), qint64(tail.size()), error))
         return false;
     return out.finish(error);
+}
+
+QStringList namesTheSelfExtractorRefuses(const QString& zipPath, QString* error) {
+    QStringList refused;
+    QFile zip;
+    QString reason;
+    std::string problem;
+    sfx::ZipLayout layout;
+    std::vector<sfx::ZipEntry> entries;
+    if (!openRegularFile(zip, zipPath, &reason)) {
+        *error = QStringLiteral("The archive %1 cannot be read: %2.").arg(shown(zipPath), reason);
+        return refused;
+    }
+    FileSource source(zip);
+    if (!sfx::locateZip(source, &layout, &problem) ||
+        !sfx::readCentralDirectory(source, layout, &entries, &problem)) {
+        *error = QStringLiteral("%1 is not a usable zip archive: %2")
+                     .arg(shown(zipPath), fromStd(problem));
+        return refused;
+    }
+    for (const sfx::ZipEntry& entry : entries) {
+        std::string why;
+        if (!sfx::checkEntryName(entry.name, nullptr, &why))
+            refused << QStringLiteral("\"%1\" (%2)")
+                           .arg(printableText(QByteArrayView(entry.name.data(),
+                                                             qsizetype(entry.name.size()))),
+                                fromStd(why));
+    }
+    return refused;
+}
+
+QString listedNames(const QStringList& names) {
+    constexpr int kListed = 20;
+    QString text = names.mid(0, kListed).join(QStringLiteral("\r\n"));
+    if (names.size() > kListed)
+        text += QStringLiteral("\r\nand %1 more").arg(names.size() - kListed);
+    return text;
+}
+
+QString refusedNamesText(const QStringList& refused) {
+    return QStringLiteral("Windows does not allow these names, so the self-extractor would refuse "
+                          "them on every player's machine:\r\n") +
+           listedNames(refused);
 }
 
 } // namespace tolvex

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace tolvex {
@@ -43,5 +44,14 @@ bool writeSfxProgram(const QString& stubPath, const QString& zipPath, const QStr
 bool writeSfxProgramAs(const QString& stubPath, const QString& zipPath, const QString& partPath,
                        const QString& exePath, const SfxOptions& options, QString* error,
                        const std::function<bool()>& stop = {});
+
+// The entry names of the archive that the self-extractor refuses to write (the stub's own
+// rule), each as a message shows it with the reason: "\"baseq2/CON.txt\" (the name is a
+// Windows device name)". `error` says when the archive cannot be read.
+QStringList namesTheSelfExtractorRefuses(const QString& zipPath, QString* error);
+// The message refusing a conversion for those names.
+QString refusedNamesText(const QStringList& refused);
+// Those names listed as a message lists them: the first twenty, then how many more.
+QString listedNames(const QStringList& names);
 
 } // namespace tolvex

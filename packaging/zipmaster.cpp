@@ -267,6 +267,14 @@ bool ZipMaster::ConvertSFX() {
                            .arg(QDir::toNativeSeparators(ZipFileName));
         return false;
     }
+    // The stub refuses such entries on every player's machine: refused here, before anything is
+    // written, with the zip kept.
+    QString listError;
+    const QStringList refused = namesTheSelfExtractorRefuses(ZipFileName, &listError);
+    if (!listError.isEmpty() || !refused.isEmpty()) {
+        ErrorMessage = listError.isEmpty() ? refusedNamesText(refused) : listError;
+        return false;
+    }
     if (SFXPath.isEmpty() || !QFileInfo(SFXPath).isFile()) {
         ErrorMessage = QStringLiteral("The self-extractor stub %1 was not found.")
                            .arg(QDir::toNativeSeparators(SFXPath));

@@ -148,7 +148,10 @@ PackOutcome PackageSession::pack(ZipMaster& zip, const QString& archivePath,
     job.withFileId = m_options.fileId;
     job.convertToSfx = convertToSfx;
     job.programDir = m_directories.programDir;
-    return runPackaging(zip, job);
+    const PackOutcome outcome = runPackaging(zip, job);
+    for (const QString& warning : outcome.warnings)
+        m_sink.showMessage(MessageKind::Warning, warning);
+    return outcome;
 }
 
 } // namespace tolvex

@@ -88,7 +88,8 @@ public:
     QList<int> rescan(ScanProgress& progress);
 
     // --- packing: the custom list into `archivePath`, converted when asked, with the ".txt"
-    // option of the scan options. Uses the component's OnProgress as the caller set it.
+    // option of the scan options. Uses the component's OnProgress as the caller set it. The
+    // run's warnings go to the sink; the caller shows the closing message.
     PackOutcome pack(ZipMaster& zip, const QString& archivePath, bool convertToSfx) const;
 
 private:

@@ -3,6 +3,7 @@
 #include "core/sfxconfig.h"
 #include "packaging/packrun.h"
 #include "packaging/sfxconvert.h"
+#include "session/packagesession.h"
 #include "support/testsupport.h"
 #include "support/ziptestutil.h"
 
@@ -486,6 +487,68 @@ private slots:
         QCOMPARE(QFileInfo::exists(stale) || QFileInfo(stale).isSymLink(), !removed);
         if (kind == "link")
             QCOMPARE(readFile(path("elsewhere.txt")), QByteArray("not ours to remove"));
+    }
+
+    // Names Windows cannot hold: a self-extractor would refuse them on every player's machine,
+    // so the conversion is refused, naming them, and the zip kept (as for a refused icon); a
+    // plain zip keeps them, with a warning.
+    void namesWindowsCannotHold_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("reason");
+        const QString endsBadly = "a part of the name ends in a dot or a space";
+        const QString badCharacter = "the name holds a character Windows does not allow";
+        QTest::newRow("a trailing dot") << "trail."
+                                        << "trail." << endsBadly;
+        QTest::newRow("a trailing space") << "space "
+                                          << "space " << endsBadly;
+        QTest::newRow("a device name") << "CON.txt"
+                                       << "CON.txt"
+                                       << "the name is a Windows device name";
+        QTest::newRow("a question mark") << "q?.txt"
+                                         << "q?.txt" << badCharacter;
+        QTest::newRow("angle brackets") << "a<b>.txt"
+                                        << "a<b>.txt" << badCharacter;
+        QTest::newRow("a bar") << "pipe|.txt"
+                               << "pipe|.txt" << badCharacter;
+        QTest::newRow("a tab") << "tab\t.txt"
+                               << "tab\\t.txt"
+                               << "the name holds a control character";
+    }
+    void namesWindowsCannotHold() {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QFETCH(QString, reason);
+        writeFile(m_install + "/baseq2/odd/" + name, "a file");
+        const QString named = QString("\"baseq2/odd/%1\" (%2)").arg(shown, reason);
+        for (const bool convert : {true, false}) {
+            RecordingSink sink;
+            PackageSession session(sink);
+            session.directories().gameInstallDir = m_install;
+            session.directories().programDir = m_program;
+            session.options().fileId = false;
+            session.customList().add("/baseq2/maps/Test.bsp");
+            session.customList().add("/baseq2/odd/" + name);
+            const QString archive = m_out + (convert ? "/sfx.zip" : "/plain.zip");
+            ZipMaster zip;
+            const PackOutcome outcome = session.pack(zip, archive, convert);
+            QCOMPARE(entryNames(readZip(archive)),
+                     QStringList({"baseq2/maps/Test.bsp", "baseq2/odd/" + name}));
+            if (convert) {
+                QVERIFY(!outcome.ok);
+                QCOMPARE(outcome.kind, MessageKind::Error);
+                QVERIFY2(outcome.message.contains(named), qPrintable(outcome.message));
+                QVERIFY(outcome.message.contains("The zip archive " + archive + " was kept."));
+                QVERIFY(!QFileInfo::exists(m_out + "/sfx.exe"));
+                QCOMPARE(sink.lines(), QStringList());
+            } else {
+                QVERIFY2(outcome.ok, qPrintable(outcome.message));
+                QCOMPARE(sink.lines().size(), 1);
+                QVERIFY2(sink.lines().first().startsWith("Warning: ") &&
+                             sink.lines().first().contains(named),
+                         qPrintable(sink.lines().first()));
+            }
+        }
     }
 
     void defaultExtension() {
