@@ -30,7 +30,13 @@ EntryState entryState(const QString& installDir, const QString& entry, PathResol
     return state;
 }
 
-void printJson(const PackageSession& session, bool withExists, const RecordingSink& messages) {
+// A "No" that is only there because a name cannot be named is said so.
+void warnOfUnnamable(PathResolver& resolver, MessageSink& sink) {
+    for (const QString& warning : resolver.takeUnnamableWarnings())
+        sink.showMessage(MessageKind::Warning, warning);
+}
+
+void printJson(const PackageSession& session, bool withExists, StandardErrorSink& sink) {
     PathResolver resolver;
     QJsonArray entries;
     for (const auto& item : session.customList()) {
@@ -43,8 +49,9 @@ void printJson(const PackageSession& session, bool withExists, const RecordingSi
         }
         entries.append(entry);
     }
+    warnOfUnnamable(resolver, sink);
     QJsonArray messageArray;
-    for (const RecordingSink::Entry& m : messages.entries)
+    for (const RecordingSink::Entry& m : sink.recorded.entries)
         messageArray.append(QJsonObject{
             {"kind", m.kind == MessageKind::Unexpected ? QStringLiteral("Error")
                                                        : messageKindTitle(m.kind)},
@@ -58,7 +65,7 @@ void printJson(const PackageSession& session, bool withExists, const RecordingSi
     std::fputs(QJsonDocument(root).toJson(QJsonDocument::Indented).constData(), stdout);
 }
 
-void printPlain(const PackageSession& session, bool withExists) {
+void printPlain(const PackageSession& session, bool withExists, MessageSink& sink) {
     PathResolver resolver;
     for (const auto& item : session.customList()) {
         if (!withExists) {
@@ -71,6 +78,7 @@ void printPlain(const PackageSession& session, bool withExists) {
                               (state.exists ? QStringLiteral("Yes") : QStringLiteral("No")) +
                               u'\t' + state.path);
     }
+    warnOfUnnamable(resolver, sink);
 }
 } // namespace
 
@@ -99,9 +107,9 @@ int runScanCommand(const QStringList& arguments) {
         if (stopSignalled())
             return; // stopped: nothing printed, exit 1
         if (options.json)
-            printJson(session, withExists, sink.recorded);
+            printJson(session, withExists, sink);
         else
-            printPlain(session, withExists);
+            printPlain(session, withExists, sink);
         status = kExitDone;
     });
     std::fflush(stdout);

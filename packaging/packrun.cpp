@@ -152,6 +152,7 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
         else
             outcome.leftOut << entry;
     }
+    outcome.warnings << resolver.takeUnnamableWarnings();
 
     QString error;
     auto fail = [&](const QString& what, const QString& whatStays) {

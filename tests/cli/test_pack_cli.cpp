@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,6 +216,44 @@ private slots:
         QVERIFY2(run.err.endsWith(message.replace("%1", fifo).replace("%2", archive)),
                  qPrintable(run.err));
         QCOMPARE(QFileInfo::exists(archive), option == "Icon=");
+    }
+
+    // A file whose name is not valid UTF-8 cannot be named through Qt; a rule that means it is
+    // never a silent "No": scan and pack both say which folder holds which name.
+    void namesThatAreNotUtf8AreSaid_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a list file's bytes") << "list";
+        QTest::newRow("typed as Latin-1 reads it") << "typed";
+    }
+    void namesThatAreNotUtf8AreSaid() {
+        QFETCH(QString, how);
+        QTemporaryDir work;
+        const QString folder = m_install + "/baseq2/odd";
+        QDir().mkpath(folder);
+        const QByteArray latin1Name = QFile::encodeName(folder) + "/caf\xE9.txt";
+        const int fd = ::open(latin1Name.constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        QStringList rule;
+        if (how == "list") {
+            writeFile(work.filePath("rules.dil"), "/baseq2/odd/caf\xE9.txt\r\n");
+            rule << "--include-list" << work.filePath("rules.dil");
+        } else {
+            rule << "--include" << QString::fromUtf8("/baseq2/odd/caf\u00e9.txt");
+        }
+        const QString warning = "Warning: The folder " + folder +
+                                " holds a file whose name is not valid UTF-8: caf\\xE9.txt. It "
+                                "cannot be named here, so it counts as missing; rename it to use "
+                                "it.\n";
+        const Run scan =
+            cli(QStringList{"scan", "--install", m_install, "--exists"} + rule, work.path());
+        QCOMPARE(scan.exitCode, 0);
+        QVERIFY2(scan.err.endsWith(warning), qPrintable(scan.err));
+        QVERIFY(scan.out.contains("caf") && scan.out.contains("\tNo\t"));
+        const Run pack = cli(packArguments(work.filePath("out.zip")) + rule, work.path());
+        QCOMPARE(pack.exitCode, 0);
+        QVERIFY2(pack.err.startsWith(warning), qPrintable(pack.err));
+        QVERIFY(::unlink(latin1Name.constData()) == 0);
     }
 
     // SIGTERM and SIGINT end a run as Cancel does: the old archive as it was, no partial file.

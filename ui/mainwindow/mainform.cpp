@@ -176,8 +176,17 @@ void TMainForm::ScanMapList() {
 
 void TMainForm::RefreshPackageView() {
     UpdateZipCommand();
-    m_packagePanel->refresh(m_session.customList(), m_session.directories().gameInstallDir,
-                            scanProgressOf(m_services, m_formUpdate));
+    const QStringList warnings =
+        m_packagePanel->refresh(m_session.customList(), m_session.directories().gameInstallDir,
+                                scanProgressOf(m_services, m_formUpdate));
+    // A "No" that only a file's name causes is said, once a run: the view is refreshed after
+    // every list command.
+    for (const QString& warning : warnings) {
+        if (m_shownWarnings.contains(warning))
+            continue;
+        m_shownWarnings.insert(warning);
+        m_context.dialogs.showMessage(MessageKind::Warning, warning);
+    }
 }
 
 void TMainForm::UpdateZipCommand() {

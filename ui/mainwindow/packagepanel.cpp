@@ -153,11 +153,11 @@ void PackagePanel::setUpGrid() {
         m_grid->setColumnWidth(c, widths[c]);
 }
 
-void PackagePanel::refresh(const SortedList& entries, const QString& gameInstallDir,
-                           ScanProgress& progress) {
+QStringList PackagePanel::refresh(const SortedList& entries, const QString& gameInstallDir,
+                                  ScanProgress& progress) {
     if (entries.isEmpty()) {
         m_model->setRows({QStringList()}); // one empty data row
-        return;
+        return {};
     }
 
     const int count = entries.size();
@@ -188,6 +188,7 @@ void PackagePanel::refresh(const SortedList& entries, const QString& gameInstall
     // The current row change previews the file of the first row.
     m_grid->setCurrentIndex(m_model->index(0, sortColumn));
     progress.end();
+    return resolver.takeUnnamableWarnings();
 }
 
 void PackagePanel::SortGridFilesSelectCell(int, int row) {

@@ -165,6 +165,7 @@ private slots:
     void loaderGivesNoPictureForOtherFiles();
     void previewReadsOnlyRegularFiles_data();
     void previewReadsOnlyRegularFiles();
+    void aNameThatIsNotUtf8IsSaidOnce();
     void soundPlayerStaysSilentWithoutADevice();
 };
 
@@ -623,6 +624,28 @@ void TestViewWindow::previewReadsOnlyRegularFiles() {
     QVERIFY(!w.sound.calls.join(' ').contains("play"));
     QVERIFY(child<QLabel>(w.form, "Image")->pixmap().isNull());
     QVERIFY(loadPreviewImage(file, w.install.path()).isNull());
+}
+
+// A file whose name is not valid UTF-8 cannot be named through Qt: its row says "No", and a
+// warning names the folder and the name with its odd byte escaped, once in a run.
+void TestViewWindow::aNameThatIsNotUtf8IsSaidOnce() {
+    Window w;
+    QDir().mkpath(w.inInstall("baseq2"));
+    const QByteArray latin1Name = QFile::encodeName(w.inInstall("baseq2")) + "/caf\xE9.txt";
+    const int fd = ::open(latin1Name.constData(), O_WRONLY | O_CREAT, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    // As the include dialog's list of files names it, and as a list file's line gives it.
+    const QString entry = QString::fromUtf8("/baseq2/caf\xE9.txt");
+    w.refresh({entry});
+    QCOMPARE(w.row(1).last(), QString("No"));
+    const QString warning =
+        "Warning: The folder " + w.inInstall("baseq2") +
+        " holds a file whose name is not valid UTF-8: caf\\xE9.txt. It cannot be named here, so "
+        "it counts as missing; rename it to use it.";
+    QCOMPARE(w.dialogs.messages.lines(), QStringList{warning});
+    w.refresh({entry, "/baseq2/other.txt"});
+    QCOMPARE(w.dialogs.messages.lines(), QStringList{warning});
 }
 
 void TestViewWindow::soundPlayerStaysSilentWithoutADevice() {
