@@ -50,6 +50,22 @@ private:
     int m_percent = 0, m_shownPercent = -1;
 };
 
+// Why `output` cannot name the archive: an option taken as its value ("-o --sfx"), a folder, or
+// a name that is all extension ("DIR/", ".", "/" would write DIR/.zip, ..zip, /.zip). Empty
+// when it can.
+QString archiveNameProblem(const QString& output) {
+    if (output.startsWith(QLatin1String("--")))
+        return QStringLiteral("-o needs a file name, not the option %1").arg(output);
+    const QString shown = QDir::toNativeSeparators(output);
+    const QString lastPart = output.section(u'/', -1);
+    if (lastPart.isEmpty() || lastPart == QLatin1String(".") || lastPart == QLatin1String("..") ||
+        QFileInfo(output).isDir())
+        return QStringLiteral("-o names a folder, not a file: %1").arg(shown);
+    if (QFileInfo(withDefaultExtension(output, QStringLiteral("zip"))).completeBaseName().isEmpty())
+        return QStringLiteral("-o needs a file name with a base name: %1").arg(shown);
+    return QString();
+}
+
 void printJson(const PackOutcome& outcome) {
     const QJsonObject root{
         {"ok", outcome.ok},
@@ -81,6 +97,9 @@ int runPackCommand(const QStringList& arguments) {
         commandLine.printHelp(stderr);
         return kExitUsage;
     }
+    const QString outputProblem = archiveNameProblem(output);
+    if (!outputProblem.isEmpty())
+        return reportUsageError(QStringLiteral("pack"), outputProblem);
     const CommonOptions options = commandLine.commonOptions();
 
     StandardErrorSink sink;

@@ -180,6 +180,42 @@ private slots:
         QCOMPARE(usage.exitCode, 2);
     }
 
+    // An output that names a folder, has no base name, or is an option taken as -o's value is
+    // bad usage: nothing is packed, no hidden ".zip" is written anywhere.
+    void outputThatNamesNoFileIsBadUsage_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("reason");
+        const QString folder = "-o names a folder, not a file: ";
+        QTest::newRow("a folder with a slash") << "usage/" << folder + "usage/";
+        QTest::newRow("a folder without one") << "usage" << folder + "usage";
+        QTest::newRow("the current folder") << "." << folder + ".";
+        QTest::newRow("a dot in a folder") << "usage/." << folder + "usage/.";
+        QTest::newRow("the folder above") << "usage/.." << folder + "usage/..";
+        QTest::newRow("the root") << "/" << folder + "/";
+        QTest::newRow("only an extension") << "usage/.zip"
+                                           << "-o needs a file name with a base name: usage/.zip";
+        QTest::newRow("an option as the name") << "--sfx"
+                                               << "-o needs a file name, not the option --sfx";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void outputThatNamesNoFileIsBadUsage() {
+        QFETCH(QString, output);
+        QFETCH(QString, reason);
+        QTemporaryDir work;
+        QDir().mkpath(work.filePath("usage"));
+        // The root would get a file if this failed: it is given no package to pack at all.
+        const QStringList arguments =
+            output == "/" ? QStringList{"pack", "--install", m_install, "-o", output}
+                          : packArguments(output);
+        const Run run = cli(arguments, work.path());
+        QCOMPARE(run.exitCode, 2);
+        if (!reason.isEmpty())
+            QVERIFY2(run.err.startsWith("tolvex-cli: " + reason + "\n"), qPrintable(run.err));
+        QCOMPARE(filesIn(work.path()), QStringList());
+        QCOMPARE(filesIn(work.filePath("usage")), QStringList());
+    }
+
     // A FIFO named as a list file or as the icon is never opened: the run ends at once with the
     // usual message instead of waiting for a writer for ever.
     void aFifoInPlaceOfAFileDoesNotHang_data() {
