@@ -153,6 +153,8 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
     }
     progress.end();
 
+    for (const QString& warning : resolver.takeUnnamableWarnings())
+        sink.showMessage(MessageKind::Warning, warning);
     if (!missing.isEmpty()) {
         sink.showMessage(MessageKind::Information,
                          missing + QStringLiteral(" not found and will be removed from map list."));

@@ -29,8 +29,12 @@ const ListFile kListFiles[] = {
     {"textures.txt", &StockLists::texture},
 };
 
+// The shipped lists are a few hundred kilobytes; lines are taken as they are, whatever length.
+constexpr qint64 kMaxStockListFileSize = 16 << 20;
+
 void loadOne(const QString& path, const char* name, StockList& list, MessageSink& sink) {
-    const std::optional<QStringList> lines = path.isEmpty() ? std::nullopt : readListFile(path);
+    const std::optional<QStringList> lines =
+        path.isEmpty() ? std::nullopt : readListFile(path, nullptr, kMaxStockListFileSize);
     if (!lines) {
         list.clear();
         sink.showMessage(MessageKind::Warning,

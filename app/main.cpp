@@ -2,6 +2,7 @@
 // of the start-up steps.
 #include "app/instancemarker.h"
 #include "core/datafiles.h"
+#include "core/stopsignal.h"
 #include "ui/mainwindow/mainform.h"
 #include "ui/qtsoundplayer.h"
 #include "ui/userdialogs.h"
@@ -11,12 +12,14 @@
 #include <QDir>
 #include <QIcon>
 #include <QSettings>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <cstdio>
 
 using namespace tolvex;
 
 int main(int argc, char** argv) {
+    installStopSignals();
     QApplication app(argc, argv);
     // The windows set this font on themselves; as the application's font it reaches the message
     // boxes and file pickers too.
@@ -52,7 +55,22 @@ int main(int argc, char** argv) {
     MainFormServices services;
     services.dialogs = &dialogs;
     services.sound = &sound;
+    // SIGTERM and SIGINT end the program as closing it does: a running packing run stops as
+    // Cancel stops it (its archive component asks the same flag), every open dialog and the
+    // main loop end, and the instance marker goes. Set up before the main window, whose start
+    // may already wait in the directory setup.
+    StopSignalPipe stopPipe;
+    QSocketNotifier stopNotifier(stopPipe.readDescriptor(), QSocketNotifier::Read);
+    QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, [&stopPipe] {
+        stopPipe.drain();
+        // exit(), not quit(): a dialog that refuses to close must not keep the program.
+        QCoreApplication::exit(0);
+    });
+
     TMainForm form(services, programDir);
+    // A stop during the start-up's dialogs ended them; the main loop would not see it.
+    if (stopSignalled())
+        return 0;
     form.show();
     return app.exec();
     // The marker goes when `marker` is destroyed, after the main window.

@@ -1,5 +1,6 @@
 // tolvex-cli: the program's core without a window, for build scripts, batch packaging and tests.
 #include "cli/cli_common.h"
+#include "core/stopsignal.h"
 
 #include <QCoreApplication>
 #include <cstring>
@@ -30,6 +31,8 @@ void printUsage(FILE* stream) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything is read or written: SIGTERM and SIGINT end a run as Cancel does.
+    installStopSignals();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tolvex-cli"));
     const QStringList arguments = QCoreApplication::arguments().mid(1);

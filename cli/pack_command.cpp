@@ -1,6 +1,7 @@
 // tolvex-cli pack: writes the package contents of the maps into a zip, and with --sfx converts it
 // into a self-extracting program, as "Make Zip" does in the window.
 #include "cli/cli_common.h"
+#include "core/stopsignal.h"
 #include "packaging/packprogress.h"
 #include "packaging/packrun.h"
 #include "session/packagesession.h"
@@ -11,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <csignal>
 #include <unistd.h>
 
 namespace tolvex {
@@ -26,13 +26,6 @@ const QString kPackHelp = QStringLiteral(
     "                       entries relative to the game folder, to be dropped into it\n"
     "  --strict             write nothing when a file of the package contents would be\n"
     "                       missing from the archive\n");
-
-// Ctrl-C stops the add like the window's Cancel, so that no partial file is left behind.
-ZipMaster* runningZip = nullptr;
-extern "C" void stopPacking(int) {
-    if (runningZip)
-        runningZip->Cancel();
-}
 
 // One status line on a terminal, rewritten as the add goes on.
 class TerminalProgress {
@@ -60,6 +53,22 @@ private:
     QString m_file, m_shownFile;
     int m_percent = 0, m_shownPercent = -1;
 };
+
+// Why `output` cannot name the archive: an option taken as its value ("-o --sfx"), a folder, or
+// a name that is all extension ("DIR/", ".", "/" would write DIR/.zip, ..zip, /.zip). Empty
+// when it can.
+QString archiveNameProblem(const QString& output) {
+    if (output.startsWith(QLatin1String("--")))
+        return QStringLiteral("-o needs a file name, not the option %1").arg(output);
+    const QString shown = QDir::toNativeSeparators(output);
+    const QString lastPart = output.section(u'/', -1);
+    if (lastPart.isEmpty() || lastPart == QLatin1String(".") || lastPart == QLatin1String("..") ||
+        QFileInfo(output).isDir())
+        return QStringLiteral("-o names a folder, not a file: %1").arg(shown);
+    if (QFileInfo(withDefaultExtension(output, QStringLiteral("zip"))).completeBaseName().isEmpty())
+        return QStringLiteral("-o needs a file name with a base name: %1").arg(shown);
+    return QString();
+}
 
 void printJson(const PackOutcome& outcome) {
     const QJsonObject root{
@@ -101,6 +110,9 @@ int runPackCommand(const QStringList& arguments) {
         return reportUsageError(QStringLiteral("pack"),
                                 QStringLiteral("--pkz and --sfx do not go together: a .pkz is "
                                                "dropped into the game folder as it is"));
+    const QString outputProblem = archiveNameProblem(output);
+    if (!outputProblem.isEmpty())
+        return reportUsageError(QStringLiteral("pack"), outputProblem);
     const CommonOptions options = commandLine.commonOptions();
 
     StandardErrorSink sink;
@@ -112,6 +124,10 @@ int runPackCommand(const QStringList& arguments) {
         NoProgress progress;
         session.setNotingReasons(false); // nothing shows them
         session.rescan(progress);
+        if (stopSignalled()) {
+            sink.showMessage(MessageKind::Information, QStringLiteral("Packing was cancelled."));
+            return;
+        }
         if (session.customList().isEmpty()) {
             sink.showMessage(MessageKind::Error,
                              QStringLiteral("The package is empty: there is nothing to pack."));
@@ -128,18 +144,15 @@ int runPackCommand(const QStringList& arguments) {
             zip.OnProgress = [&terminal](ProgressType type, const QString& name, qint64 size) {
                 terminal.report(type, name, size);
             };
-        runningZip = &zip;
-        auto previousInt = std::signal(SIGINT, stopPacking);
-        auto previousTerm = std::signal(SIGTERM, stopPacking);
+        // SIGTERM and SIGINT (Ctrl-C) stop the run like the window's Cancel, so that no partial
+        // file is left behind.
+        zip.StopRequested = stopSignalled;
         PackRequest request;
         request.archivePath = archivePath;
         request.convertToSfx = sfx;
         request.gameRelative = pkz;
         request.strict = commandLine.parser().isSet(QStringLiteral("strict"));
         const PackOutcome outcome = session.pack(zip, request);
-        std::signal(SIGINT, previousInt);
-        std::signal(SIGTERM, previousTerm);
-        runningZip = nullptr;
 
         // Every file the archive lacks gets a line of its own, before the closing message.
         for (const QString& entry : outcome.missing)

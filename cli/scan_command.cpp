@@ -1,6 +1,7 @@
 // tolvex-cli scan: prints the package contents, one entry a line, in the custom list's order.
 #include "cli/cli_common.h"
 #include "core/pathresolver.h"
+#include "core/stopsignal.h"
 #include "session/packagesession.h"
 
 #include <QDir>
@@ -35,7 +36,13 @@ struct Columns {
     bool why = false;    // --why
 };
 
-void printJson(const PackageSession& session, Columns columns, const RecordingSink& messages) {
+// A "No" that is only there because a name cannot be named is said so.
+void warnOfUnnamable(PathResolver& resolver, MessageSink& sink) {
+    for (const QString& warning : resolver.takeUnnamableWarnings())
+        sink.showMessage(MessageKind::Warning, warning);
+}
+
+void printJson(const PackageSession& session, Columns columns, StandardErrorSink& sink) {
     PathResolver resolver;
     QJsonArray entries;
     for (const auto& item : session.customList()) {
@@ -50,8 +57,9 @@ void printJson(const PackageSession& session, Columns columns, const RecordingSi
             entry.insert("reasons", QJsonArray::fromStringList(session.reasons().of(item.second)));
         entries.append(entry);
     }
+    warnOfUnnamable(resolver, sink);
     QJsonArray messageArray;
-    for (const RecordingSink::Entry& m : messages.entries)
+    for (const RecordingSink::Entry& m : sink.recorded.entries)
         messageArray.append(QJsonObject{
             {"kind", m.kind == MessageKind::Unexpected ? QStringLiteral("Error")
                                                        : messageKindTitle(m.kind)},
@@ -65,7 +73,7 @@ void printJson(const PackageSession& session, Columns columns, const RecordingSi
     std::fputs(QJsonDocument(root).toJson(QJsonDocument::Indented).constData(), stdout);
 }
 
-void printPlain(const PackageSession& session, Columns columns) {
+void printPlain(const PackageSession& session, Columns columns, MessageSink& sink) {
     PathResolver resolver;
     for (const auto& item : session.customList()) {
         QString line = item.second;
@@ -79,6 +87,7 @@ void printPlain(const PackageSession& session, Columns columns) {
             line += u'\t' + session.reasons().of(item.second).join(QStringLiteral("; "));
         printLine(stdout, line);
     }
+    warnOfUnnamable(resolver, sink);
 }
 } // namespace
 
@@ -108,10 +117,12 @@ int runScanCommand(const QStringList& arguments) {
         NoProgress progress;
         session.setNotingReasons(columns.why);
         session.rescan(progress);
+        if (stopSignalled())
+            return; // stopped: nothing printed, exit 1
         if (options.json)
-            printJson(session, columns, sink.recorded);
+            printJson(session, columns, sink);
         else
-            printPlain(session, columns);
+            printPlain(session, columns, sink);
         status = kExitDone;
     });
     std::fflush(stdout);

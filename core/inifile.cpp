@@ -1,5 +1,6 @@
 #include "core/inifile.h"
 
+#include "core/filebytes.h"
 #include "core/messages.h"
 #include "core/textfile.h"
 
@@ -70,11 +71,11 @@ QString singleLine(const QString& value) {
 
 } // namespace
 
-QByteArray IniFile::readBytes() const {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+QByteArray IniFile::readBytes(bool* unreadable) const {
+    FileRead read = readRegularFile(m_path, kMaxFileSize);
+    if (unreadable)
+        *unreadable = !read.ok() && read.status != FileReadStatus::Missing;
+    return read.ok() ? std::move(read.bytes) : QByteArray();
 }
 
 QString IniFile::readString(const QString& section, const QString& key,
@@ -96,8 +97,12 @@ QString IniFile::readString(const QString& section, const QString& key,
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     // A NUL ends the text that reads see; what follows it is kept as it is, so that a write
-    // loses nothing of the file.
-    const QByteArray bytes = readBytes();
+    // loses nothing of the file. A file that is there but cannot be read (not a regular file,
+    // too large) is not replaced by one holding the new key alone.
+    bool unreadable = false;
+    const QByteArray bytes = readBytes(&unreadable);
+    if (unreadable)
+        throw UnexpectedError(QStringLiteral("Unable to write to ") + m_path);
     const qsizetype nul = bytes.indexOf('\0');
     const QByteArray hidden = nul < 0 ? QByteArray() : bytes.mid(nul);
     QStringList lines = splitTextLines(bytes);

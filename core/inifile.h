@@ -34,9 +34,13 @@ public:
 
     // The most characters a read gives.
     static constexpr int kMaxValueLength = 2047;
+    // The largest settings file read; a larger one (or a device) reads as absent.
+    static constexpr qint64 kMaxFileSize = 16 << 20;
 
 private:
-    QByteArray readBytes() const;
+    // The file's bytes; empty when it cannot be read, and then `unreadable` says whether it is
+    // there all the same.
+    QByteArray readBytes(bool* unreadable = nullptr) const;
 
     QString m_path;
 };

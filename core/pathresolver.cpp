@@ -1,7 +1,13 @@
 #include "core/pathresolver.h"
 
+#include "core/textfile.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <dirent.h>
+#include <utility>
 
 namespace tolvex {
 
@@ -32,8 +38,10 @@ QString PathResolver::resolve(const QString& root, const QString& relative) {
             continue;
         }
         const QString found = listing(current).value(part.toCaseFolded());
-        if (found.isEmpty())
+        if (found.isEmpty()) {
+            noteUnnamable(current, part);
             return QString();
+        }
         current = prefix + found;
     }
     return current;
@@ -67,6 +75,44 @@ std::optional<QStringList> pathPartsWithin(const QString& path) {
             kept << part;
     }
     return kept;
+}
+
+// --- names that are not text. Qt decodes file names as UTF-8 and puts U+FFFD for a byte that is
+// not; such a name cannot be turned back into the file's, so a lookup cannot reach the file.
+// Looked for only after a miss, in a listing of raw names of its own.
+
+void PathResolver::noteUnnamable(const QString& dir, const QString& part) {
+    auto it = m_undecodable.find(dir);
+    if (it == m_undecodable.end()) {
+        QList<QByteArray> names;
+        if (DIR* listing = ::opendir(QFile::encodeName(dir).constData())) {
+            while (const dirent* entry = ::readdir(listing)) {
+                const QByteArray raw(entry->d_name);
+                if (QFile::encodeName(QFile::decodeName(raw)) != raw)
+                    names << raw;
+            }
+            ::closedir(listing);
+        }
+        it = m_undecodable.insert(dir, names);
+    }
+    const QString wanted = part.toCaseFolded();
+    for (const QByteArray& raw : std::as_const(*it)) {
+        // The same bytes read from a list file or picked in a list of files give U+FFFD where
+        // the name does; a name typed by hand may be the Latin-1 reading of it.
+        if (QFile::decodeName(raw).toCaseFolded() != wanted &&
+            QString::fromLatin1(raw).toCaseFolded() != wanted)
+            continue;
+        const QString warning =
+            QStringLiteral("The folder %1 holds a file whose name is not valid UTF-8: %2. It "
+                           "cannot be named here, so it counts as missing; rename it to use it.")
+                .arg(QDir::toNativeSeparators(dir), printableText(raw));
+        if (!m_unnamable.contains(warning))
+            m_unnamable << warning;
+    }
+}
+
+QStringList PathResolver::takeUnnamableWarnings() {
+    return std::exchange(m_unnamable, QStringList());
 }
 
 QString gameFilePath(const QString& installDir, const QString& entry) {

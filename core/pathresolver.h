@@ -23,7 +23,19 @@ public:
     bool isFile(const QString& root, const QString& relative);
     bool isFile(const QString& path);
 
+    // Warnings for the files that lookups since the last call missed because their names are not
+    // valid UTF-8: Qt cannot carry such a name, so the file cannot be named although it is there.
+    // Each names the folder and the name with its odd bytes escaped, once.
+    QStringList takeUnnamableWarnings();
+
 private:
+    // After a miss of `part` in `dir`: notes the names there that `part` may mean but that
+    // cannot be named.
+    void noteUnnamable(const QString& dir, const QString& part);
+    // Raw names of `dir` that do not survive decoding, listed on the first miss there.
+    QHash<QString, QList<QByteArray>> m_undecodable;
+    QStringList m_unnamable;
+
     // Lower-cased name -> name on disk, for the entries of one directory.
     const QHash<QString, QString>& listing(const QString& dir);
     QHash<QString, QHash<QString, QString>> m_listings;

@@ -2,23 +2,102 @@
 
 namespace tolvex {
 
-QStringList splitTextLines(const QByteArray& bytes) {
+QStringList splitTextLines(const QByteArray& bytes, qsizetype maxLineLength,
+                           QList<OverlongLine>* overlong) {
     QStringList lines;
     const qsizetype nul = bytes.indexOf('\0');
     const qsizetype end = nul < 0 ? bytes.size() : nul;
+    int number = 0;
+    auto take = [&](qsizetype start, qsizetype length) {
+        ++number;
+        if (length <= maxLineLength) {
+            lines << QString::fromLocal8Bit(bytes.constData() + start, length);
+        } else if (overlong) {
+            constexpr qsizetype kShown = 60;
+            overlong->append(
+                {number, length,
+                 printableText(QByteArrayView(bytes.constData() + start, qMin(length, kShown * 4)),
+                               kShown)});
+        }
+    };
     qsizetype start = 0;
     for (qsizetype i = 0; i < end; ++i) {
         const char c = bytes[i];
         if (c != '\r' && c != '\n')
             continue;
-        lines << QString::fromLocal8Bit(bytes.constData() + start, i - start);
+        take(start, i - start);
         if (c == '\r' && i + 1 < end && bytes[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
     if (start < end)
-        lines << QString::fromLocal8Bit(bytes.constData() + start, end - start);
+        take(start, end - start);
     return lines;
+}
+
+QStringList splitTextLines(const QByteArray& bytes) {
+    return splitTextLines(bytes, bytes.size(), nullptr);
+}
+
+namespace {
+// The length of the well-formed UTF-8 sequence at `at`, or 0 when the byte there starts none.
+qsizetype utf8SequenceLength(QByteArrayView bytes, qsizetype at) {
+    const auto byte = [&](qsizetype i) { return uchar(bytes[i]); };
+    const uchar lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    qsizetype length = 0;
+    uchar low = 0x80, high = 0xBF; // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0; // no overlong forms
+        else if (lead == 0xED)
+            high = 0x9F; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F; // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (at + length > bytes.size() || byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (qsizetype i = 2; i < length; ++i)
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF)
+            return 0;
+    return length;
+}
+} // namespace
+
+QString printableText(QByteArrayView bytes, qsizetype maxChars) {
+    QString out;
+    qsizetype shown = 0;
+    for (qsizetype at = 0; at < bytes.size(); ++shown) {
+        if (shown == maxChars)
+            return out + QStringLiteral("...");
+        const uchar c = uchar(bytes[at]);
+        const qsizetype length = utf8SequenceLength(bytes, at);
+        if (length == 1 && c >= 0x20 && c != 0x7F) {
+            out += QChar(c);
+        } else if (c == '\t') {
+            out += QStringLiteral("\\t");
+        } else if (c == '\r') {
+            out += QStringLiteral("\\r");
+        } else if (c == '\n') {
+            out += QStringLiteral("\\n");
+        } else if (length > 1) {
+            out += QString::fromUtf8(bytes.data() + at, length);
+        } else {
+            out += QStringLiteral("\\x") + QString::number(c, 16).toUpper().rightJustified(2, u'0');
+        }
+        at += qMax<qsizetype>(length, 1);
+    }
+    return out;
 }
 
 QByteArray joinTextLines(const QStringList& lines) {

@@ -2,6 +2,8 @@
 // Plain 8-bit text files of one entry a line: the stock lists, map lists and include lists.
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +13,22 @@ namespace tolvex {
 // no line end and a line end at the very end adds no empty line. Lines are taken verbatim, in the
 // locale's 8-bit encoding.
 QStringList splitTextLines(const QByteArray& bytes);
+
+// A line left out for being longer than the reader takes.
+struct OverlongLine {
+    int number = 0;       // from 1, counting every line of the file
+    qsizetype length = 0; // in bytes
+    QString start;        // its first bytes, as printableText shows them
+};
+
+// The same, leaving out (and never decoding) every line longer than `maxLineLength` bytes; each
+// one left out is noted in `overlong`.
+QStringList splitTextLines(const QByteArray& bytes, qsizetype maxLineLength,
+                           QList<OverlongLine>* overlong);
+
+// Bytes as a message can show them: UTF-8 decoded, each byte that is not UTF-8 as \xNN and each
+// control character escaped (\t, \r, \n, \xNN), cut after `maxChars` characters with "...".
+QString printableText(QByteArrayView bytes, qsizetype maxChars = 200);
 
 // Every line followed by CR LF, in the locale's 8-bit encoding.
 QByteArray joinTextLines(const QStringList& lines);

@@ -1,5 +1,7 @@
 #include "formats/bspreader.h"
 
+#include "core/filebytes.h"
+
 #include <QByteArrayMatcher>
 #include <QFile>
 #include <QtEndian>
@@ -20,6 +22,8 @@ constexpr int kTexinfoLump = 5;
 constexpr qint64 kTexinfoSize = 76;
 constexpr qint64 kTexinfoNameOffset = 40;
 constexpr qint64 kTexinfoNameSize = 32;
+// Far larger than any Quake 2 map; a lump is read whole, so a larger file is not read.
+constexpr qint64 kMaxBspFileSize = 256 << 20;
 
 // Reads little-endian fields from a block of bytes; every read is checked against its end.
 class LittleEndianReader {
@@ -155,8 +159,8 @@ void ReadBspMap(const QString& path, MapFindings& findings, MessageSink& sink) {
     const auto ioError = [&sink] {
         sink.showMessage(MessageKind::Error, QStringLiteral("File I/O error."));
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!openRegularFile(file, path) || file.size() > kMaxBspFileSize) {
         ioError();
         return;
     }

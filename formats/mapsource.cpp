@@ -1,5 +1,6 @@
 #include "formats/mapsource.h"
 
+#include "core/filebytes.h"
 #include "formats/bspreader.h"
 
 #include <QFile>
@@ -10,6 +11,8 @@ namespace tolvex {
 
 namespace {
 constexpr char kCtrlZ = 26;
+// The source is read whole; real ones stay far below this.
+constexpr qint64 kMaxMapSourceSize = 128 << 20;
 
 // The texture of a brush-face line: it starts two places after the last ")" (after the ")" and
 // the one blank that follows it) and runs to the next blank; only a blank ends it.
@@ -72,22 +75,21 @@ void examineLines(const QByteArray& text, MapFindings& findings) {
 } // namespace
 
 void ReadMapSource(const QString& path, MapFindings& findings, MessageSink& sink) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    FileRead read;
+    try {
+        read = readRegularFile(path, kMaxMapSourceSize);
+    } catch (const std::bad_alloc&) {
+        read.status = FileReadStatus::Unreadable; // more than the memory to hold it: a read failure
+    }
+    // Not there, not a regular file, too large: nothing is read.
+    if (read.status != FileReadStatus::Ok && read.status != FileReadStatus::Unreadable) {
         sink.showMessage(MessageKind::Error, QStringLiteral("File I/O error."));
         return;
     }
     findings.clear();
-    QByteArray text;
-    bool failed = false;
-    try {
-        text = file.readAll();
-        failed = file.error() != QFileDevice::NoError;
-    } catch (const std::bad_alloc&) {
-        failed = true; // a file larger than the memory to hold it: reported as a read failure
-    }
+    const bool failed = !read.ok();
     // A read that fails part-way leaves the lines read completely before it.
-    examineLines(failed ? text.left(text.lastIndexOf('\n') + 1) : text, findings);
+    examineLines(failed ? read.bytes.left(read.bytes.lastIndexOf('\n') + 1) : read.bytes, findings);
     if (failed)
         sink.showMessage(MessageKind::Error, QStringLiteral("File I/O error."));
 }

@@ -1,5 +1,7 @@
 #include "formats/pakfile.h"
 
+#include "core/filebytes.h"
+
 #include <QFile>
 #include <QtEndian>
 
@@ -24,9 +26,10 @@ bool PakFile::open(const QString& path, QString* error) {
     m_entries.clear();
     m_device = nullptr;
     m_path.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("cannot open %1").arg(path));
+    QFile file;
+    QString reason;
+    if (!openRegularFile(file, path, &reason)) {
+        setError(error, QStringLiteral("cannot open %1: %2").arg(path, reason));
         return false;
     }
     if (!readDirectory(file, error))
@@ -116,8 +119,7 @@ std::optional<QByteArray> PakFile::read(const PakEntry& entry) const {
     if (!device) {
         if (m_path.isEmpty())
             return std::nullopt;
-        file.setFileName(m_path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!openRegularFile(file, m_path))
             return std::nullopt;
         device = &file;
     }

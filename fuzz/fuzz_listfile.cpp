@@ -31,6 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const QString& map : maps)
         fuzz::require(mapBaseName(map).size() <= map.size(), "base name within the name");
 
+    // With the bound of the list commands: every line is either taken or named as left out, and
+    // what a message shows of one is short and holds no control character.
+    QList<OverlongLine> overlong;
+    const std::optional<QStringList> bounded = readListFile(path, &overlong);
+    fuzz::require(bounded.has_value(), "a readable list file reads with the bound");
+    fuzz::require(bounded->size() + overlong.size() == lines->size(), "every line accounted for");
+    for (const OverlongLine& line : overlong) {
+        fuzz::require(line.length > kMaxListLineLength, "only long lines left out");
+        fuzz::require(line.start.size() <= 4 * 60 + 3, "a short start shown");
+        for (QChar c : line.start)
+            fuzz::require(c.unicode() >= 0x20 && c.unicode() != 0x7F, "printable start");
+    }
+
     const QString copy = fuzz::scratchPath(QStringLiteral("copy.dil"));
     fuzz::require(writeListFile(copy, entries), "list written");
     fuzz::require(readListFile(copy) == entries, "a written list reads back the same");

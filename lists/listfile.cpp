@@ -1,5 +1,6 @@
 #include "lists/listfile.h"
 
+#include "core/filebytes.h"
 #include "core/messages.h"
 #include "core/sortedlist.h"
 #include "core/textfile.h"
@@ -13,11 +14,14 @@
 
 namespace tolvex {
 
-std::optional<QStringList> readListFile(const QString& path) {
-    QFile file(path); // refuses to open a directory
-    if (!file.open(QIODevice::ReadOnly))
+std::optional<QStringList> readListFile(const QString& path, QList<OverlongLine>* overlong,
+                                        qint64 maxSize) {
+    const std::optional<QByteArray> bytes = readFileUpTo(path, maxSize);
+    if (!bytes)
         return std::nullopt;
-    return splitTextLines(file.readAll());
+    if (!overlong)
+        return splitTextLines(*bytes);
+    return splitTextLines(*bytes, kMaxListLineLength, overlong);
 }
 
 bool writeListFile(const QString& path, const QStringList& lines) {

@@ -1,6 +1,9 @@
 #pragma once
 // Map list and include list files, and the small path rules of the list commands. Qt Core only.
 
+#include "core/textfile.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -19,9 +22,19 @@ inline const ListFileKind kMapListFile{QStringLiteral("Map list files (*.dml)|*.
 inline const ListFileKind kIncludeListFile{QStringLiteral("Include list files (*.dil)|*.dil"),
                                            QStringLiteral("dil")};
 
+// The largest list file read: far more than any list of maps or rules; a larger one (or a
+// device, which claims a size of 0 and never ends) is not read.
+constexpr qint64 kMaxListFileSize = 64 << 20;
+// The longest line a map list or an include list takes: a map or a rule longer than a path can
+// be names nothing.
+constexpr qsizetype kMaxListLineLength = 4096;
+
 // The lines of a list file, as split by splitTextLines (not yet trimmed); nothing when the file
-// cannot be opened (missing, a directory, unreadable).
-std::optional<QStringList> readListFile(const QString& path);
+// cannot be read (missing, not a regular file, larger than `maxSize`, unreadable). With
+// `overlong`, lines longer than kMaxListLineLength are left out and noted there.
+std::optional<QStringList> readListFile(const QString& path,
+                                        QList<OverlongLine>* overlong = nullptr,
+                                        qint64 maxSize = kMaxListFileSize);
 
 // Writes the lines, each followed by CR LF; an empty list gives an empty file. False when the
 // file cannot be created. An existing file is replaced only by a complete new one.

@@ -9,9 +9,9 @@
 #include <QHash>
 #include <QStandardPaths>
 
-#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
-#endif
 
 namespace tolvex {
 
@@ -100,6 +100,24 @@ QStringList gameFolderEntries(const QStringList& entries, const QStringList& fol
         if (winner.value(p.below) == p.folder)
             kept << p.entry;
     return kept;
+}
+
+// Makes `partPath` an empty archive (just its end record) no more open than `archivePath`: the
+// add's writer then creates its own temporary with the same mode, so the new archive is never
+// readable by more people than the old one, not even while it is written.
+bool createEmptyArchive(const QString& partPath, const QString& archivePath, QString* error) {
+    const int fd = createTemporaryFile(partPath, archivePath, error);
+    if (fd < 0)
+        return false;
+    const char endRecord[22] = {'P', 'K', 5, 6};
+    const bool written = ::write(fd, endRecord, sizeof endRecord) == qint64(sizeof endRecord);
+    const int code = errno;
+    if (::close(fd) != 0 || !written) {
+        *error = QString::fromLocal8Bit(std::strerror(written ? errno : code));
+        QFile::remove(partPath);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -202,7 +220,9 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     }
     if (!job.gameFolders.isEmpty())
         entries = gameFolderEntries(entries, job.gameFolders, outcome.outsideGameFolder);
+    outcome.warnings << resolver.takeUnnamableWarnings();
 
+    QString error;
     auto fail = [&](const QString& what, const QString& whatStays) {
         outcome.ok = false;
         outcome.kind = outcome.cancelled ? MessageKind::Information : MessageKind::Error;
@@ -222,6 +242,10 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
 
     // Both adds go into a file of its own; the chosen name is replaced only at the end.
     const QString partPath = temporarySibling(archivePath);
+    if (!createEmptyArchive(partPath, archivePath, &error))
+        return fail(
+            QStringLiteral("Cannot write the archive %1: %2").arg(native(archivePath), error),
+            kept);
     // The user knows the archive by the name chosen, not by the temporary one.
     auto namingTheArchive = [&](QString text) {
         return text.replace(native(partPath), native(archivePath));
@@ -275,7 +299,6 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
         }
     }
 
-    QString error;
     if (!replaceFile(partPath, archivePath, &error)) {
         discardPart();
         return fail(QStringLiteral("The archive could not be put in place: ") + error, kept);
@@ -289,11 +312,26 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
         applySfxSettings(zip, SfxSettings::read(job.programDir, SfxSettings::IconDefault::Sfx),
                          job.programDir);
         zip.SFXPath = dataFileOrExpected(job.programDir, QLatin1String(kSfxStubName));
-        if (!zip.ConvertSFX())
-            return fail(QStringLiteral("The conversion to a self-extracting program failed: ") +
-                            zip.ErrorMessage,
-                        QStringLiteral("The zip archive %1 was kept.").arg(native(archivePath)));
+        if (!zip.ConvertSFX()) {
+            outcome.cancelled = zip.Cancelled;
+            return fail(
+                zip.Cancelled
+                    ? QStringLiteral("The conversion to a self-extracting program was "
+                                     "cancelled.")
+                    : QStringLiteral("The conversion to a self-extracting program failed: ") +
+                          zip.ErrorMessage,
+                QStringLiteral("The zip archive %1 was kept.").arg(native(archivePath)));
+        }
         outcome.writtenPath = zip.ZipFileName;
+    } else {
+        // A plain zip keeps such names (other systems unpack them), but the user should know.
+        QString listError;
+        const QStringList refused = namesTheSelfExtractorRefuses(archivePath, &listError);
+        if (!refused.isEmpty())
+            outcome.warnings << QStringLiteral("Windows does not allow these names; the zip "
+                                               "keeps them, but they cannot be unpacked there:"
+                                               "\r\n") +
+                                    listedNames(refused);
     }
 
     outcome.ok = true;

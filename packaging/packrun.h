@@ -35,7 +35,8 @@ struct PackOutcome {
     QString writtenPath; // the zip, or the program after a conversion
     QStringList leftOut; // package entries left out because they point outside the install
     QStringList outsideGameFolder; // left out of a pack for the game folder: not below it
-    QStringList missing; // package entries whose files were not found, passed over by the add
+    QStringList missing;  // package entries whose files were not found, passed over by the add
+    QStringList warnings; // to be shown before the closing message, in order
     MessageKind kind = MessageKind::Error;
     QString message; // the closing message: the success text, or what failed and what was kept
 };

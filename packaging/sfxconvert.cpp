@@ -1,15 +1,20 @@
 #include "packaging/sfxconvert.h"
 
+#include "core/filebytes.h"
+#include "core/textfile.h"
+#include "packaging/zipmaster.h"
+#include "sfx/core/entrypath.h"
 #include "sfx/core/sfxconfig.h"
 #include "sfx/core/ziparchive.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace tolvex {
 
@@ -24,8 +29,6 @@ constexpr int kPaletteSize = 16 * 4;
 constexpr int kColourSize = kIconSide * kIconSide / 2;
 constexpr int kMaskSize = kIconSide * kIconSide / 8;
 constexpr int kImageSize = kHeaderSize + kPaletteSize + kColourSize + kMaskSize;
-// Far more than any icon of this form needs; larger files are refused unread.
-constexpr qint64 kMaxIconFile = 1 << 20;
 constexpr qint64 kMaxStubFile = 16 << 20;
 
 QString shown(const QString& path) {
@@ -58,15 +61,15 @@ bool readSfxIconImage(const QString& iconPath, QByteArray* image, QString* error
                      .arg(shown(iconPath), why);
         return false;
     };
-    QFile file(iconPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("The icon %1 cannot be read: %2.")
-                     .arg(shown(iconPath), file.errorString());
+    const FileRead read = readRegularFile(iconPath, kMaxSfxIconFileSize);
+    if (read.status == FileReadStatus::TooLarge)
+        return refuse(QStringLiteral("the file is far too large for such an icon."));
+    if (!read.ok()) {
+        *error =
+            QStringLiteral("The icon %1 cannot be read: %2.").arg(shown(iconPath), read.reason);
         return false;
     }
-    if (file.size() > kMaxIconFile)
-        return refuse(QStringLiteral("the file is far too large for such an icon."));
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = read.bytes;
     const qint64 size = bytes.size();
     const char* const start = bytes.constData();
     if (size < 6 || qFromLittleEndian<quint16>(start) != 0 ||
@@ -132,11 +135,85 @@ QString checkSfxIcon(const QString& iconPath) {
 
 bool writeSfxProgram(const QString& stubPath, const QString& zipPath, const QString& exePath,
                      const SfxOptions& options, QString* error) {
+    const QString partPath = temporarySibling(exePath);
+    if (!writeSfxProgramAs(stubPath, zipPath, partPath, exePath, options, error))
+        return false;
+    if (!replaceFile(partPath, exePath, error)) {
+        QFile::remove(partPath);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+// The program file being written: the system's reason for a failed write, and no partial file
+// left when it is not finished.
+class ProgramFile {
+public:
+    ProgramFile(const QString& partPath, const QString& exePath)
+        : m_part(partPath), m_exe(exePath) {}
+    ~ProgramFile() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_done)
+            QFile::remove(m_part);
+    }
+    bool create(const QString& modelPath, QString* error) {
+        QString why;
+        m_fd = createTemporaryFile(m_part, modelPath, &why);
+        if (m_fd < 0)
+            *error = QStringLiteral("The program %1 cannot be written: %2.").arg(shown(m_exe), why);
+        return m_fd >= 0;
+    }
+    bool write(const char* data, qint64 size, QString* error) {
+        while (size > 0) {
+            const ssize_t written = ::write(m_fd, data, size_t(qMin<qint64>(size, 1 << 20)));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return failed(written < 0 ? errno : ENOSPC, error);
+            data += written;
+            size -= written;
+        }
+        return true;
+    }
+    // Flushed to the disk and closed: a full disk may show only here.
+    bool finish(QString* error) {
+        if (::fsync(m_fd) != 0 && errno != EINVAL)
+            return failed(errno, error);
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0)
+            return failed(errno, error);
+        m_done = true;
+        return true;
+    }
+
+private:
+    bool failed(int code, QString* error) {
+        *error = QStringLiteral("The program %1 cannot be written: %2.")
+                     .arg(shown(m_exe), QString::fromLocal8Bit(std::strerror(code)));
+        return false;
+    }
+    QString m_part, m_exe;
+    int m_fd = -1;
+    bool m_done = false;
+};
+} // namespace
+
+bool writeSfxProgramAs(const QString& stubPath, const QString& zipPath, const QString& partPath,
+                       const QString& exePath, const SfxOptions& options, QString* error,
+                       const std::function<bool()>& stop) {
+    QString unused;
+    if (!error)
+        error = &unused;
     auto failWith = [&](const QString& text) {
         if (error)
             *error = text;
         return false;
     };
+    const QString cancelled = QStringLiteral("The conversion was cancelled.");
+    auto stopped = [&] { return stop && stop(); };
 
     QByteArray icon;
     QString iconError;
@@ -144,14 +221,14 @@ bool writeSfxProgram(const QString& stubPath, const QString& zipPath, const QStr
         return failWith(iconError);
 
     // The stub, checked to be a bare program, its icon replaced in place.
-    QFile stubFile(stubPath);
-    if (!stubFile.open(QIODevice::ReadOnly))
-        return failWith(QStringLiteral("The self-extractor stub %1 cannot be read: %2.")
-                            .arg(shown(stubPath), stubFile.errorString()));
-    if (stubFile.size() > kMaxStubFile)
+    const FileRead stubRead = readRegularFile(stubPath, kMaxStubFile);
+    if (stubRead.status == FileReadStatus::TooLarge)
         return failWith(
             QStringLiteral("The self-extractor stub %1 is not a stub.").arg(shown(stubPath)));
-    const QByteArray stubBytes = stubFile.readAll();
+    if (!stubRead.ok())
+        return failWith(QStringLiteral("The self-extractor stub %1 cannot be read: %2.")
+                            .arg(shown(stubPath), stubRead.reason));
+    const QByteArray& stubBytes = stubRead.bytes;
     std::vector<uint8_t> stub(stubBytes.begin(), stubBytes.end());
     std::string problem;
     uint64_t imageEnd = 0;
@@ -185,10 +262,11 @@ bool writeSfxProgram(const QString& stubPath, const QString& zipPath, const QStr
 
     // The zip: everything before its central directory is copied as it is, the directory and
     // end records with every offset moved past the stub and the options.
-    QFile zip(zipPath);
-    if (!zip.open(QIODevice::ReadOnly))
-        return failWith(QStringLiteral("The archive %1 cannot be read: %2.")
-                            .arg(shown(zipPath), zip.errorString()));
+    QFile zip;
+    QString zipReason;
+    if (!openRegularFile(zip, zipPath, &zipReason))
+        return failWith(
+            QStringLiteral("The archive %1 cannot be read: %2.").arg(shown(zipPath), zipReason));
     FileSource zipSource(zip);
     sfx::ZipLayout layout;
     if (!sfx::locateZip(zipSource, &layout, &problem))
@@ -199,43 +277,75 @@ bool writeSfxProgram(const QString& stubPath, const QString& zipPath, const QStr
         return failWith(QStringLiteral("The archive %1 cannot be read.").arg(shown(zipPath)));
     if (!sfx::shiftZipTail(tail, layout, stub.size() + block.size(), &problem))
         return failWith(fromStd(problem));
+    if (stopped())
+        return failWith(cancelled);
 
-    QSaveFile out(exePath);
-    out.setDirectWriteFallback(false);
-    auto writeFailed = [&]() {
-        const QString text = QStringLiteral("The program %1 cannot be written: %2.")
-                                 .arg(shown(exePath), out.errorString());
-        out.cancelWriting();
-        return failWith(text);
-    };
-    if (!out.open(QIODevice::WriteOnly))
-        return writeFailed();
-    if (out.write(reinterpret_cast<const char*>(stub.data()), qint64(stub.size())) !=
-            qint64(stub.size()) ||
-        out.write(reinterpret_cast<const char*>(block.data()), qint64(block.size())) !=
-            qint64(block.size()))
-        return writeFailed();
+    ProgramFile out(partPath, exePath);
+    if (!out.create(QFileInfo::exists(exePath) ? exePath : zipPath, error))
+        return false;
+    if (!out.write(reinterpret_cast<const char*>(stub.data()), qint64(stub.size()), error) ||
+        !out.write(reinterpret_cast<const char*>(block.data()), qint64(block.size()), error))
+        return false;
     if (!zip.seek(0))
         return failWith(QStringLiteral("The archive %1 cannot be read.").arg(shown(zipPath)));
     qint64 remaining = qint64(layout.tailStart());
     QByteArray chunk;
     while (remaining > 0) {
+        if (stopped())
+            return failWith(cancelled);
         chunk = zip.read(qMin<qint64>(remaining, 1 << 20));
-        if (chunk.isEmpty()) {
-            out.cancelWriting();
+        if (chunk.isEmpty())
             return failWith(QStringLiteral("The archive %1 cannot be read.").arg(shown(zipPath)));
-        }
-        if (out.write(chunk) != chunk.size())
-            return writeFailed();
+        if (!out.write(chunk.constData(), chunk.size(), error))
+            return false;
         remaining -= chunk.size();
     }
-    if (out.write(reinterpret_cast<const char*>(tail.data()), qint64(tail.size())) !=
-        qint64(tail.size()))
-        return writeFailed();
-    if (!out.commit())
-        return failWith(QStringLiteral("The program %1 cannot be written: %2.")
-                            .arg(shown(exePath), out.errorString()));
-    return true;
+    if (!out.write(reinterpret_cast<const char*>(tail.data()), qint64(tail.size()), error))
+        return false;
+    return out.finish(error);
+}
+
+QStringList namesTheSelfExtractorRefuses(const QString& zipPath, QString* error) {
+    QStringList refused;
+    QFile zip;
+    QString reason;
+    std::string problem;
+    sfx::ZipLayout layout;
+    std::vector<sfx::ZipEntry> entries;
+    if (!openRegularFile(zip, zipPath, &reason)) {
+        *error = QStringLiteral("The archive %1 cannot be read: %2.").arg(shown(zipPath), reason);
+        return refused;
+    }
+    FileSource source(zip);
+    if (!sfx::locateZip(source, &layout, &problem) ||
+        !sfx::readCentralDirectory(source, layout, &entries, &problem)) {
+        *error = QStringLiteral("%1 is not a usable zip archive: %2")
+                     .arg(shown(zipPath), fromStd(problem));
+        return refused;
+    }
+    for (const sfx::ZipEntry& entry : entries) {
+        std::string why;
+        if (!sfx::checkEntryName(entry.name, nullptr, &why))
+            refused << QStringLiteral("\"%1\" (%2)")
+                           .arg(printableText(QByteArrayView(entry.name.data(),
+                                                             qsizetype(entry.name.size()))),
+                                fromStd(why));
+    }
+    return refused;
+}
+
+QString listedNames(const QStringList& names) {
+    constexpr int kListed = 20;
+    QString text = names.mid(0, kListed).join(QStringLiteral("\r\n"));
+    if (names.size() > kListed)
+        text += QStringLiteral("\r\nand %1 more").arg(names.size() - kListed);
+    return text;
+}
+
+QString refusedNamesText(const QStringList& refused) {
+    return QStringLiteral("Windows does not allow these names, so the self-extractor would refuse "
+                          "them on every player's machine:\r\n") +
+           listedNames(refused);
 }
 
 } // namespace tolvex

@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 namespace tolvex {
 
@@ -16,6 +18,9 @@ struct SfxOptions {
     SfxOverwrite overwrite = SfxOverwrite::Confirm;
     QString iconPath; // empty: the stub keeps its own icon
 };
+
+// The largest icon file read: far more than one 32x32 image of 16 colours needs.
+constexpr qint64 kMaxSfxIconFileSize = 1 << 20;
 
 // Empty when the file is an icon holding exactly one 32x32 image of 16 colours; otherwise a
 // message saying what is wrong with it.
@@ -31,5 +36,22 @@ bool readSfxIconImage(const QString& iconPath, QByteArray* image, QString* error
 // partial file. The zip itself is not touched.
 bool writeSfxProgram(const QString& stubPath, const QString& zipPath, const QString& exePath,
                      const SfxOptions& options, QString* error);
+
+// The same into `partPath`, a new file (created here, no more open than an existing `exePath`,
+// else than the zip) that the caller puts in place; the messages name `exePath`, the program as
+// the user knows it, and give the system's reason for a failed write. `stop` is asked between
+// blocks: true ends the writing. On failure `partPath` is gone.
+bool writeSfxProgramAs(const QString& stubPath, const QString& zipPath, const QString& partPath,
+                       const QString& exePath, const SfxOptions& options, QString* error,
+                       const std::function<bool()>& stop = {});
+
+// The entry names of the archive that the self-extractor refuses to write (the stub's own
+// rule), each as a message shows it with the reason: "\"baseq2/CON.txt\" (the name is a
+// Windows device name)". `error` says when the archive cannot be read.
+QStringList namesTheSelfExtractorRefuses(const QString& zipPath, QString* error);
+// The message refusing a conversion for those names.
+QString refusedNamesText(const QStringList& refused);
+// Those names listed as a message lists them: the first twenty, then how many more.
+QString listedNames(const QStringList& names);
 
 } // namespace tolvex

@@ -1,18 +1,29 @@
 #include "packaging/zipmaster.h"
 
+#include "core/filebytes.h"
 #include "core/pathresolver.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 #include <zip.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <limits>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace tolvex {
 
@@ -98,8 +109,8 @@ struct FileSource {
     zip_int64_t open() {
         if (owner->cancelRequested())
             return fail(ZIP_ER_CANCELLED);
-        input.setFileName(file.path);
-        if (!input.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        // A file swapped for a FIFO or a device since it was found is not read.
+        if (!openRegularFile(input, file.path, nullptr, QIODevice::Unbuffered))
             return fail(ZIP_ER_OPEN);
         unreported = 0;
         endReported = false;
@@ -245,10 +256,19 @@ bool ZipMaster::Add() {
 
 bool ZipMaster::ConvertSFX() {
     ErrorMessage.clear();
+    Cancelled = false;
     const QFileInfo zipInfo(ZipFileName);
     if (!zipInfo.isFile()) {
         ErrorMessage = QStringLiteral("The archive %1 does not exist.")
                            .arg(QDir::toNativeSeparators(ZipFileName));
+        return false;
+    }
+    // The stub refuses such entries on every player's machine: refused here, before anything is
+    // written, with the zip kept.
+    QString listError;
+    const QStringList refused = namesTheSelfExtractorRefuses(ZipFileName, &listError);
+    if (!listError.isEmpty() || !refused.isEmpty()) {
+        ErrorMessage = listError.isEmpty() ? refusedNamesText(refused) : listError;
         return false;
     }
     if (SFXPath.isEmpty() || !QFileInfo(SFXPath).isFile()) {
@@ -283,8 +303,9 @@ bool ZipMaster::ConvertSFX() {
     // is complete.
     const QString partPath = temporarySibling(exePath);
     QString error;
-    if (!writeSfxProgram(SFXPath, ZipFileName, partPath, options, &error)) {
-        QFile::remove(partPath);
+    const auto stop = [this] { return cancelRequested(); };
+    if (!writeSfxProgramAs(SFXPath, ZipFileName, partPath, exePath, options, &error, stop)) {
+        Cancelled = cancelRequested();
         ErrorMessage =
             error.isEmpty() ? QStringLiteral("The self-extractor could not be written.") : error;
         return false;
@@ -316,21 +337,114 @@ bool discardFile(const QString& path) {
     return !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
 }
 
+namespace {
+constexpr char kPartMarker[] = ".part-";
+
+// A tag of this machine in the temporaries' names: a process id says nothing about a run on
+// another machine writing into the same shared folder.
+QString hostTag() {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Md5)
+            .toHex()
+            .left(8));
+}
+
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+} // namespace
+
 QString temporarySibling(const QString& path) {
+    removeStaleTemporaries(path);
+    const QString prefix = QStringLiteral("%1%2%3-%4-")
+                               .arg(path, QLatin1String(kPartMarker))
+                               .arg(getpid())
+                               .arg(hostTag());
     for (;;) {
         const QString candidate =
-            QStringLiteral("%1.part-%2")
-                .arg(path)
-                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+            prefix + QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                              QLatin1Char('0'));
         if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
             return candidate;
     }
 }
 
+int removeStaleTemporaries(const QString& path) {
+    const QFileInfo target(path);
+    const QDir dir = target.dir();
+    // Ours, and the one libzip makes beside it while it writes ("NAME.XXXXXX").
+    const QRegularExpression pattern(
+        QStringLiteral("\\A%1%2(\\d+)-%3-[0-9a-f]{8}(?:\\.[A-Za-z0-9]{6})?\\z")
+            .arg(QRegularExpression::escape(target.fileName()),
+                 QRegularExpression::escape(QLatin1String(kPartMarker)), hostTag()));
+    int removed = 0;
+    // No name filter: its wildcards would read "[" or "?" in the archive's own name.
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (!match.hasMatch())
+            continue;
+        bool ok = false;
+        const qint64 pid = match.captured(1).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pid == getpid())
+            continue;
+        const QByteArray native = QFile::encodeName(dir.filePath(name));
+        struct stat st {};
+        if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
+            continue;
+        // Only a process that is gone: one that lives (or belongs to someone we may not signal)
+        // may still be writing.
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        if (::unlink(native.constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+int createTemporaryFile(const QString& temporary, const QString& modelPath, QString* error) {
+    mode_t mode = 0666; // a new file's, less the umask
+    struct stat model {};
+    const bool modelled = !modelPath.isEmpty() &&
+                          ::stat(QFile::encodeName(modelPath).constData(), &model) == 0 &&
+                          S_ISREG(model.st_mode);
+    if (modelled)
+        mode = model.st_mode & 0777;
+    const int fd = ::open(QFile::encodeName(temporary).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+        if (error)
+            *error = systemError(errno);
+        return -1;
+    }
+    if (modelled) {
+        // The umask only ever took bits away; now the model's exactly, owner first, as a change
+        // of owner clears the set-id bits. Only root may give a file away (EPERM: it stays ours).
+        if (model.st_uid != geteuid() || model.st_gid != getegid()) [[maybe_unused]]
+            const int given = ::fchown(fd, model.st_uid, model.st_gid);
+        ::fchmod(fd, mode);
+    }
+    return fd;
+}
+
 bool replaceFile(const QString& from, const QString& to, QString* error) {
+    // The new file takes the old one's mode (and owner, where we may give it away), so that a
+    // replaced archive is no more open than it was; a link's target decides, as it holds what
+    // the user protected.
+    const QByteArray nativeFrom = QFile::encodeName(from);
+    struct stat old {};
+    if (::stat(QFile::encodeName(to).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+        struct stat now {};
+        if (::lstat(nativeFrom.constData(), &now) == 0 && S_ISREG(now.st_mode)) {
+            // Only root may give a file away (EPERM otherwise: it stays ours, with the old mode).
+            if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) [[maybe_unused]]
+                const int given = ::lchown(nativeFrom.constData(), old.st_uid, old.st_gid);
+            // After the owner: a change of owner clears the set-id bits.
+            ::chmod(nativeFrom.constData(), old.st_mode & 07777);
+        }
+    }
     std::error_code code;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(),
-                            QFile::encodeName(to).toStdString(), code);
+    std::filesystem::rename(nativeFrom.toStdString(), QFile::encodeName(to).toStdString(), code);
     if (code) {
         if (error)
             *error = QStringLiteral("Cannot rename %1 to %2: %3")

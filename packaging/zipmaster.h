@@ -73,26 +73,46 @@ public:
     bool ConvertSFX();
     // Asks the running Add to stop; meant to be called from OnProgress.
     void Cancel() { m_cancel = true; }
+    // Asked as often as the cancel flag; true stops Add and ConvertSFX as Cancel() does. The
+    // programs answer it from their SIGTERM and SIGINT handlers' flag.
+    std::function<bool()> StopRequested;
 
     int SuccessCnt = 0;     // files the last Add stored
-    bool Cancelled = false; // the last Add was stopped by Cancel()
+    bool Cancelled = false; // the last Add or ConvertSFX was stopped by Cancel() or StopRequested
     QString ErrorMessage;   // why the last Add or ConvertSFX failed; empty after a success
 
     // For the data source: reports and the cancel flag.
     void report(ProgressType type, const QString& fileName, qint64 size) const;
-    bool cancelRequested() const { return m_cancel; }
+    bool cancelRequested() const {
+        // A stop request counts from then on as a Cancel() would.
+        if (!m_cancel && StopRequested && StopRequested())
+            m_cancel = true;
+        return m_cancel;
+    }
     void noteUnreadable(const QString& path) { m_unreadable = path; }
 
 private:
-    std::atomic<bool> m_cancel{false};
+    mutable std::atomic<bool> m_cancel{false};
     QString m_unreadable; // the file the last Add could not read
 };
 
 // Moves a file to the trash, or deletes it where there is no trash. True when it is gone.
 bool discardFile(const QString& path);
-// A path beside `path` that does not exist yet, for writing a file that replaces it at the end.
+// A path beside `path` that does not exist yet, for writing a file that replaces it at the end:
+// "PATH.part-PID-HOST-RANDOM", with our process id and a tag of this machine in it. The
+// temporaries that runs now gone left beside `path` are removed first (removeStaleTemporaries).
 QString temporarySibling(const QString& path);
-// Renames `from` over `to`, replacing an existing file in one step.
+// Removes what killed runs (kill -9, a file-size limit) left beside `path`: regular files, not
+// links, named exactly as temporarySibling names them on this machine (or as libzip names its
+// own temporary of one), owned by the user, whose process is gone. Returns how many went.
+int removeStaleTemporaries(const QString& path);
+// Creates `temporary` as a new file (never an existing one, never through a link) with the mode
+// of `modelPath` when that exists, else a new file's mode: it is never more open than the file it
+// is to replace. Returns its descriptor open for writing, or -1 with `error` set to the system's
+// reason.
+int createTemporaryFile(const QString& temporary, const QString& modelPath, QString* error);
+// Renames `from` over `to`, replacing an existing file in one step; `from` first takes the mode
+// of the file it replaces, and its owner where that is allowed.
 bool replaceFile(const QString& from, const QString& to, QString* error);
 
 } // namespace tolvex

@@ -56,12 +56,22 @@ void PackageSession::clearMaps() {
 }
 
 std::optional<QStringList> PackageSession::readEntries(const QString& path) const {
-    const std::optional<QStringList> lines = readListFile(path);
+    QList<OverlongLine> overlong;
+    const std::optional<QStringList> lines = readListFile(path, &overlong);
     if (!lines) {
         m_sink.showMessage(MessageKind::Error,
                            QStringLiteral("Cannot open file %1").arg(nativePath(path)));
         return std::nullopt;
     }
+    // Named by its number and its start: the line itself may be megabytes long.
+    for (const OverlongLine& line : overlong)
+        m_sink.showMessage(MessageKind::Warning,
+                           QStringLiteral("Line %1 of %2 is longer than a path can be (%3 bytes) "
+                                          "and was left out: %4")
+                               .arg(line.number)
+                               .arg(nativePath(path))
+                               .arg(line.length)
+                               .arg(line.start));
     return loadedListEntries(*lines);
 }
 
@@ -160,7 +170,10 @@ PackOutcome PackageSession::pack(ZipMaster& zip, const PackRequest& request) con
         job.gameFolders =
             gameFoldersOf(m_options.extended ? m_options.game : QLatin1String(kBaseGameFolder));
     job.strict = request.strict;
-    return runPackaging(zip, job);
+    const PackOutcome outcome = runPackaging(zip, job);
+    for (const QString& warning : outcome.warnings)
+        m_sink.showMessage(MessageKind::Warning, warning);
+    return outcome;
 }
 
 } // namespace tolvex

@@ -105,8 +105,9 @@ public:
     // paks at its first scan and again only when the install, the game or its pak files change.
     QList<int> rescan(ScanProgress& progress);
 
-    // --- packing: the custom list as the request says, with the ".txt"
-    // option of the scan options. Uses the component's OnProgress as the caller set it.
+    // --- packing: the custom list as the request says, with the ".txt" option of the scan
+    // options. Uses the component's OnProgress as the caller set it. The run's warnings go to
+    // the sink; the caller shows the closing message.
     PackOutcome pack(ZipMaster& zip, const PackRequest& request) const;
 
 private:

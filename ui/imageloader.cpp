@@ -6,6 +6,7 @@
 #include "formats/tgaimage.h"
 #include "formats/walimage.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -53,7 +54,13 @@ QImage loadPreviewImage(const QString& path, const QString& gameInstallDir,
         if (!image.isNull())
             return image;
     }
-    QImageReader reader(found);
+    // Read here, not by Qt's reader from the path: only a regular file, and only so much of it.
+    auto bytes = readFileUpTo(found, kMaxDecodedFileSize);
+    if (!bytes)
+        return QImage();
+    QBuffer buffer(&*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, suffix.toLatin1());
     reader.setAutoTransform(true);
     return reader.read();
 }

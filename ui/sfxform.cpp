@@ -1,11 +1,13 @@
 #include "ui/sfxform.h"
 
 #include "core/datafiles.h"
+#include "core/filebytes.h"
 #include "packaging/sfxconvert.h"
 #include "packaging/sfxsettings.h"
 #include "ui/userdialogs.h"
 #include "ui/windowtext.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -172,8 +174,14 @@ TSfxForm::TSfxForm(const QString& programDir, UserDialogs& dialogs, QString& cus
 }
 
 bool TSfxForm::loadPreview(const QString& path) {
-    QImageReader reader(path);
-    const QImage image = reader.read();
+    // Only a regular file of an icon's size: a FIFO or a device named as the icon is not read.
+    auto bytes = readFileUpTo(path, kMaxSfxIconFileSize);
+    QImage image;
+    if (bytes) {
+        QBuffer buffer(&*bytes);
+        buffer.open(QIODevice::ReadOnly);
+        image = QImageReader(&buffer, QFileInfo(path).suffix().toLatin1()).read();
+    }
     if (image.isNull()) {
         m_dialogs.showMessage(
             MessageKind::Error,

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 namespace {
 const QString kProgram = QStringLiteral(TOLVEX_BINARY_DIR "/bin/tolvex");
 
@@ -74,6 +76,31 @@ private slots:
         QCOMPARE(next.state(), QProcess::Running);
         next.kill();
         QVERIFY(next.waitForFinished());
+    }
+
+    // SIGTERM and SIGINT end the program as closing it does, also while a dialog of the start
+    // waits (the directory setup, without a settings file): a normal exit, the marker gone.
+    void stopSignalsEndTheProgramCleanly_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("settings");
+        QTest::newRow("SIGTERM, main window") << int(SIGTERM) << true;
+        QTest::newRow("SIGINT, main window") << int(SIGINT) << true;
+        QTest::newRow("SIGTERM, directory setup") << int(SIGTERM) << false;
+    }
+    void stopSignalsEndTheProgramCleanly() {
+        QFETCH(int, signal);
+        QFETCH(bool, settings);
+        QTemporaryDir programDir;
+        if (settings)
+            writeFile(programDir.filePath(QStringLiteral("tolvex.ini")), "[Path]\r\n");
+        QProcess program;
+        start(program, programDir);
+        QTRY_VERIFY_WITH_TIMEOUT(markerOwner(m_lock) == program.processId(), 30000);
+        QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+        QVERIFY2(program.waitForFinished(30000), "the program should end on the signal");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(!QFile::exists(m_lock));
     }
 };
 

@@ -3,9 +3,17 @@
 #include "support/testsupport.h"
 #include "support/ziptestutil.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,6 +24,22 @@ struct Run {
 
 const QString kCli = QStringLiteral(TOLVEX_BINARY_DIR "/bin/tolvex-cli");
 
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The temporaries a run writes beside `archive`.
+QStringList partsBeside(const QString& archive) {
+    const QFileInfo info(archive);
+    return QDir(info.path())
+        .entryList({info.fileName() + ".part-*"}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+bool hasStub() {
+    return QFileInfo(QStringLiteral(TOLVEX_BINARY_DIR "/share/tolvex/ZipSFX.bin")).isFile();
+}
+
 } // namespace
 
 class TestPackCli : public QObject {
@@ -24,18 +48,61 @@ private:
     QTemporaryDir m_dir;
     QString m_install;
 
-    Run cli(const QStringList& arguments) {
-        QProcess process;
+    void prepare(QProcess& process, const QString& workingDir = QString()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", m_dir.filePath("home"));
         env.insert("XDG_DATA_HOME", m_dir.filePath("home/share"));
         env.insert("TMPDIR", m_dir.filePath("tmp"));
         process.setProcessEnvironment(env);
-        process.setWorkingDirectory(m_dir.path());
-        process.start(kCli, arguments);
-        process.waitForFinished(120000);
-        return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+        process.setWorkingDirectory(workingDir.isEmpty() ? m_dir.path() : workingDir);
+    }
+    Run finished(QProcess& process, int timeout = 120000) {
+        if (!process.waitForFinished(timeout)) {
+            process.kill(); // hung: the test fails on the exit code below
+            process.waitForFinished();
+            return {-1, QString(), QStringLiteral("hung")};
+        }
+        const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        return {code, QString::fromLocal8Bit(process.readAllStandardOutput()),
                 QString::fromLocal8Bit(process.readAllStandardError())};
+    }
+    Run cli(const QStringList& arguments, const QString& workingDir = QString(),
+            int timeout = 120000) {
+        QProcess process;
+        prepare(process, workingDir);
+        process.start(kCli, arguments);
+        return finished(process, timeout);
+    }
+    // tolvex-cli under a file-size limit of `blocks` blocks of 512 bytes (as sh's ulimit counts).
+    Run cliWithFileSizeLimit(int blocks, const QStringList& arguments,
+                             const QString& workingDir = QString()) {
+        QProcess process;
+        prepare(process, workingDir);
+        process.start("sh", QStringList{"-c", "ulimit -f \"$1\" || exit 99; shift; exec \"$@\"",
+                                        "sh", QString::number(blocks), kCli} +
+                                arguments);
+        return finished(process);
+    }
+    // Starts a pack of the big package into `archive` and stops it (SIGSTOP) as soon as `ready`
+    // holds, so that what is on disk then can be looked at and signals come at a known point.
+    bool startAndHoldWhen(QProcess& process, const QString& archive,
+                          const std::function<bool()>& ready) {
+        prepare(process);
+        process.start(kCli, bigPackArguments(archive));
+        if (!process.waitForStarted())
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!ready()) {
+            // Also the pause between looks; a run that ended first was too quick to hold.
+            if (process.waitForFinished(1) || clock.elapsed() > 60000)
+                return false;
+        }
+        return ::kill(pid_t(process.processId()), SIGSTOP) == 0;
+    }
+    QStringList bigPackArguments(const QString& archive) const {
+        return packArguments(archive) << "--include"
+                                      << "/baseq2/big.dat";
     }
     QStringList packArguments(const QString& output) const {
         return {"pack", "--install", m_install,        "--maps",       m_install + "/baseq2/maps",
@@ -48,6 +115,12 @@ private slots:
         QDir().mkpath(m_dir.filePath("tmp"));
         const Run demo = cli({"demo", m_install});
         QVERIFY2(demo.exitCode == 0, qPrintable(demo.err));
+        // A file that takes the add a while (random bytes deflate slowly), for the runs that
+        // are stopped or killed half-way.
+        QByteArray noise(24 << 20, Qt::Uninitialized);
+        QRandomGenerator generator(13);
+        generator.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+        writeFile(m_install + "/baseq2/big.dat", noise);
     }
 
     void packWritesTheZip() {
@@ -149,6 +222,205 @@ private slots:
 
         const Run usage = cli({"pack", "--install", m_install});
         QCOMPARE(usage.exitCode, 2);
+    }
+
+    // An output that names a folder, has no base name, or is an option taken as -o's value is
+    // bad usage: nothing is packed, no hidden ".zip" is written anywhere.
+    void outputThatNamesNoFileIsBadUsage_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("reason");
+        const QString folder = "-o names a folder, not a file: ";
+        QTest::newRow("a folder with a slash") << "usage/" << folder + "usage/";
+        QTest::newRow("a folder without one") << "usage" << folder + "usage";
+        QTest::newRow("the current folder") << "." << folder + ".";
+        QTest::newRow("a dot in a folder") << "usage/." << folder + "usage/.";
+        QTest::newRow("the folder above") << "usage/.." << folder + "usage/..";
+        QTest::newRow("the root") << "/" << folder + "/";
+        QTest::newRow("only an extension") << "usage/.zip"
+                                           << "-o needs a file name with a base name: usage/.zip";
+        QTest::newRow("an option as the name") << "--sfx"
+                                               << "-o needs a file name, not the option --sfx";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void outputThatNamesNoFileIsBadUsage() {
+        QFETCH(QString, output);
+        QFETCH(QString, reason);
+        QTemporaryDir work;
+        QDir().mkpath(work.filePath("usage"));
+        // The root would get a file if this failed: it is given no package to pack at all.
+        const QStringList arguments =
+            output == "/" ? QStringList{"pack", "--install", m_install, "-o", output}
+                          : packArguments(output);
+        const Run run = cli(arguments, work.path());
+        QCOMPARE(run.exitCode, 2);
+        if (!reason.isEmpty())
+            QVERIFY2(run.err.startsWith("tolvex-cli: " + reason + "\n"), qPrintable(run.err));
+        QCOMPARE(filesIn(work.path()), QStringList());
+        QCOMPARE(filesIn(work.filePath("usage")), QStringList());
+    }
+
+    // A FIFO named as a list file or as the icon is never opened: the run ends at once with the
+    // usual message instead of waiting for a writer for ever.
+    void aFifoInPlaceOfAFileDoesNotHang_data() {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("map list") << "--map-list"
+                                  << "Error: Cannot open file %1\n";
+        QTest::newRow("include list") << "--include-list"
+                                      << "Error: Cannot open file %1\n";
+        QTest::newRow("icon") << "Icon="
+                              << "Error: The conversion to a self-extracting program failed: The "
+                                 "icon %1 cannot be read: it is not a regular file.\nThe zip "
+                                 "archive %2 was kept.\n";
+    }
+    void aFifoInPlaceOfAFileDoesNotHang() {
+        QFETCH(QString, option);
+        QFETCH(QString, message);
+        if (option == "Icon=" && !hasStub())
+            QSKIP("this build has no self-extractor stub, whose absence is reported first");
+        QTemporaryDir work;
+        const QString fifo = work.filePath("fifo");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        const QString archive = work.filePath("out.zip");
+        QStringList arguments = packArguments(archive);
+        if (option == "Icon=") {
+            writeFile(work.filePath("tolvex.ini"),
+                      ("[SFX]\r\nIcon=" + fifo + "\r\n").toLocal8Bit());
+            arguments << "--sfx";
+        } else {
+            arguments << option << fifo;
+        }
+        const Run run = cli(arguments, work.path(), 20000);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.endsWith(message.replace("%1", fifo).replace("%2", archive)),
+                 qPrintable(run.err));
+        QCOMPARE(QFileInfo::exists(archive), option == "Icon=");
+    }
+
+    // A file whose name is not valid UTF-8 cannot be named through Qt; a rule that means it is
+    // never a silent "No": scan and pack both say which folder holds which name.
+    void namesThatAreNotUtf8AreSaid_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a list file's bytes") << "list";
+        QTest::newRow("typed as Latin-1 reads it") << "typed";
+    }
+    void namesThatAreNotUtf8AreSaid() {
+        QFETCH(QString, how);
+        QTemporaryDir work;
+        const QString folder = m_install + "/baseq2/odd";
+        QDir().mkpath(folder);
+        const QByteArray latin1Name = QFile::encodeName(folder) + "/caf\xE9.txt";
+        const int fd = ::open(latin1Name.constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        QStringList rule;
+        if (how == "list") {
+            writeFile(work.filePath("rules.dil"), "/baseq2/odd/caf\xE9.txt\r\n");
+            rule << "--include-list" << work.filePath("rules.dil");
+        } else {
+            rule << "--include" << QString::fromUtf8("/baseq2/odd/caf\u00e9.txt");
+        }
+        const QString warning = "Warning: The folder " + folder +
+                                " holds a file whose name is not valid UTF-8: caf\\xE9.txt. It "
+                                "cannot be named here, so it counts as missing; rename it to use "
+                                "it.\n";
+        const Run scan =
+            cli(QStringList{"scan", "--install", m_install, "--exists"} + rule, work.path());
+        QCOMPARE(scan.exitCode, 0);
+        QVERIFY2(scan.err.endsWith(warning), qPrintable(scan.err));
+        QVERIFY(scan.out.contains("caf") && scan.out.contains("\tNo\t"));
+        const Run pack = cli(packArguments(work.filePath("out.zip")) + rule, work.path());
+        QCOMPARE(pack.exitCode, 0);
+        QVERIFY2(pack.err.startsWith(warning), qPrintable(pack.err));
+        QVERIFY(::unlink(latin1Name.constData()) == 0);
+    }
+
+    // SIGTERM and SIGINT end a run as Cancel does: the old archive as it was, no partial file.
+    void stopSignalsEndARunAsCancelDoes_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void stopSignalsEndARunAsCancelDoes() {
+        QFETCH(int, signal);
+        const QString archive = m_dir.filePath("stopped/pack.zip");
+        writeFile(archive, "the old archive");
+        QProcess process;
+        QVERIFY(
+            startAndHoldWhen(process, archive, [&] { return !partsBeside(archive).isEmpty(); }));
+        const pid_t pid = pid_t(process.processId());
+        QCOMPARE(::kill(pid, signal), 0);
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        const Run run = finished(process);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err,
+                 "Information: Packing was cancelled.\n" + archive + " was left as it was.\n");
+        QCOMPARE(readFile(archive), QByteArray("the old archive"));
+        QCOMPARE(filesIn(m_dir.filePath("stopped")), QStringList{"pack.zip"});
+    }
+
+    // A run killed half-way leaves its temporaries; the next run to the same archive removes
+    // them. Even while it is written, the new archive is no more open than the old one.
+    void temporariesOfAKilledRunGoWithTheNextRun() {
+        const QString archive = m_dir.filePath("killed/pack.zip");
+        writeFile(archive, "the old archive");
+        QVERIFY(::chmod(QFile::encodeName(archive).constData(), 0600) == 0);
+        QProcess process;
+        // The add's own temporary inside ours ("pack.zip.part-....XXXXXX") is being written.
+        QVERIFY(startAndHoldWhen(process, archive, [&] {
+            const QStringList parts = partsBeside(archive);
+            return !parts.filter(QRegularExpression("-[0-9a-f]{8}\\.[A-Za-z0-9]{6}$")).isEmpty();
+        }));
+        for (const QString& part : partsBeside(archive))
+            QVERIFY2((modeOf(m_dir.filePath("killed/" + part)) & ~mode_t(0600)) == 0,
+                     qPrintable(part));
+        QCOMPARE(::kill(pid_t(process.processId()), SIGKILL), 0);
+        process.waitForFinished();
+        QVERIFY(!partsBeside(archive).isEmpty());
+
+        const Run again = cli(packArguments(archive));
+        QCOMPARE(again.exitCode, 0);
+        QCOMPARE(filesIn(m_dir.filePath("killed")), QStringList{"pack.zip"});
+        QCOMPARE(modeOf(archive), mode_t(0600));
+        QVERIFY(entryNames(readZip(archive)).contains("baseq2/maps/demo_tower.bsp"));
+    }
+
+    // Past a file-size limit (SIGXFSZ, a full disk alike) a write fails with the system's
+    // reason and the run reports it as any failure, naming the file the user asked for; nothing
+    // partial is left, an old archive stays as it was.
+    void aFileSizeLimitIsAFailureNotAKill_data() {
+        QTest::addColumn<bool>("sfx");
+        QTest::newRow("the zip") << false;
+        QTest::newRow("the program") << true;
+    }
+    void aFileSizeLimitIsAFailureNotAKill() {
+        QFETCH(bool, sfx);
+        if (sfx && !hasStub())
+            QSKIP("this build has no self-extractor stub");
+        QTemporaryDir work;
+        const QString archive = work.filePath("pack.zip");
+        // 32 KB: the zip of the two demo maps (15 KB) fits, a program (the stub alone is larger)
+        // or the big package does not.
+        QStringList arguments = sfx ? packArguments(archive) << "--sfx" : bigPackArguments(archive);
+        if (!sfx)
+            writeFile(archive, "the old archive");
+        const Run run = cliWithFileSizeLimit(64, arguments, work.path());
+        QCOMPARE(run.exitCode, 1);
+        if (sfx) {
+            const QString program = work.filePath("pack.exe");
+            QCOMPARE(run.err,
+                     "Error: The conversion to a self-extracting program failed: The program " +
+                         program + " cannot be written: File too large.\nThe zip archive " +
+                         archive + " was kept.\n");
+            QCOMPARE(filesIn(work.path()), QStringList{"pack.zip"});
+        } else {
+            QCOMPARE(run.err, "Error: Cannot write the archive " + archive +
+                                  ": Write error: File too large\n" + archive +
+                                  " was left as it was.\n");
+            QCOMPARE(readFile(archive), QByteArray("the old archive"));
+            QCOMPARE(filesIn(work.path()), QStringList{"pack.zip"});
+        }
     }
 };
 

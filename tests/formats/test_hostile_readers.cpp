@@ -1,18 +1,24 @@
 // Files from someone else, made to hurt: compiled maps whose lumps lie, a map source with a
-// 10 MB line, list files of 100,000 lines, settings files with a 1 MB value, NUL bytes and no
-// line ends, icons that claim 65,535 images. Each gives its message or its sound result, keeps
-// what it should, and needs memory in proportion to the file, not to what the file claims.
+// 10 MB line, list files of 100,000 lines and lines of megabytes, settings files with a 1 MB
+// value, NUL bytes and no line ends, icons that claim 65,535 images, and devices, FIFOs and files
+// past a reader's limit in place of any of them. Each gives its message or its sound result,
+// keeps what it should, and needs memory in proportion to the file, not to what the file claims.
 
 #include "support/hostile.h"
+#include "support/hostilefiles.h"
 
+#include "analysis/stocklists.h"
+#include "core/filebytes.h"
 #include "core/inifile.h"
 #include "core/sortedlist.h"
 #include "core/textfile.h"
 #include "formats/bspreader.h"
 #include "formats/mapsource.h"
+#include "formats/pakfile.h"
 #include "lists/includerules.h"
 #include "lists/listfile.h"
 #include "packaging/sfxconvert.h"
+#include "session/packagesession.h"
 #include "support/testsupport.h"
 
 #include <QTemporaryDir>
@@ -26,12 +32,187 @@ constexpr qint64 kMB = 1 << 20;
 
 constexpr qint64 kTexAt = 160, kEntAt = 236, kEntLength = 64;
 
+// What a reader made of the file at `path` (in `dir`): its messages, or its result.
+QString readWith(const QString& reader, const QString& path, const QString& dir) {
+    RecordingSink sink;
+    if (reader == "map list" || reader == "include list") {
+        PackageSession session(sink);
+        session.addMapName("kept.bsp");
+        const bool loaded =
+            reader == "map list" ? session.loadMapList(path) : session.loadIncludeList(path);
+        return sink.lines().join('|') + (loaded ? " loaded" : "") +
+               (session.mapList() == QStringList{"kept.bsp"} ? "" : " map list changed");
+    }
+    if (reader == "stock list") {
+        writeFile(dir + "/sounds.txt", "world/x.wav\n");
+        writeFile(dir + "/textures.txt", "e1u1/wall.wal\n");
+        StockLists lists;
+        loadStockListsFrom(dir, lists, sink);
+        return sink.lines().join('|');
+    }
+    if (reader == "settings file")
+        return IniFile(path).readString("SFX", "Caption", "the default");
+    if (reader == "settings write") {
+        try {
+            IniFile(path).writeString("SFX", "Caption", "new");
+        } catch (const UnexpectedError& e) {
+            return e.message();
+        }
+        return "written";
+    }
+    if (reader == "compiled map" || reader == "map source") {
+        MapFindings findings;
+        (reader == "compiled map" ? ReadBspMap : ReadMapSource)(path, findings, sink);
+        return sink.lines().join('|');
+    }
+    if (reader == "pak") {
+        PakFile pak;
+        return pak.open(path) ? "opened" : "refused";
+    }
+    if (reader == "icon")
+        return checkSfxIcon(path);
+    if (reader == "picture")
+        return readFileUpTo(path, 1 << 20) ? "read" : "refused";
+    return "no such reader";
+}
+
 } // namespace
 
 class TestHostileReaders : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+#if defined(__SANITIZE_ADDRESS__)
+#define TOLVEX_SANITIZED
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOLVEX_SANITIZED
+#endif
+#endif
+#ifndef TOLVEX_SANITIZED
+        // A reader that reads a device for ever would take the machine's memory with it; here it
+        // fails the test instead. (The sanitizers reserve far more address space than this.)
+        const rlimit limit{rlim_t(4) << 30, rlim_t(4) << 30};
+        setrlimit(RLIMIT_AS, &limit);
+#endif
+    }
+
+    // Every reader reads only a regular file, and never more than its limit: a device (size 0,
+    // no end), a FIFO (its open waits for a writer) or a file past the limit gets the reader's
+    // usual failure at once, never a hang or memory for what the file would give.
+    void devicesFifosAndOversizedFiles_data() {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<QString>("expected"); // what readWith says; %1 is the file's path
+        struct Reader {
+            const char* name;
+            qint64 limit; // 0: no size limit of its own (the pak's directory is bounded by it)
+            const char* expected;
+            const char* expectedWhenTooLarge;
+        };
+        const Reader readers[] = {
+            {"map list", 64 * kMB, "Error: Cannot open file %1", nullptr},
+            {"include list", 64 * kMB, "Error: Cannot open file %1", nullptr},
+            {"stock list", 16 * kMB, "Warning: File skys.txt access error", nullptr},
+            {"settings file", 16 * kMB, "the default", nullptr},
+            {"settings write", 16 * kMB, "Unable to write to %1", nullptr},
+            {"compiled map", 256 * kMB, "Error: File I/O error.", nullptr},
+            {"map source", 128 * kMB, "Error: File I/O error.", nullptr},
+            {"pak", 0, "refused", nullptr},
+            {"icon", kMB, "The icon %1 cannot be read: it is not a regular file.",
+             "The icon %1 cannot go into the self-extractor: the file is far too large for such "
+             "an icon. It must hold exactly one 32x32 image of 16 colours."},
+            {"picture", kMB, "refused", nullptr},
+        };
+        for (const Reader& r : readers) {
+            for (const char* kind : {"device", "fifo", "too large"}) {
+                if (r.limit == 0 && QByteArray(kind) == "too large")
+                    continue;
+                const bool tooLarge = QByteArray(kind) == "too large";
+                QTest::addRow("%s, %s", r.name, kind)
+                    << r.name << kind << r.limit
+                    << (tooLarge && r.expectedWhenTooLarge ? r.expectedWhenTooLarge : r.expected);
+            }
+        }
+    }
+    void devicesFifosAndOversizedFiles() {
+        QFETCH(QString, reader);
+        QFETCH(QString, kind);
+        QFETCH(qint64, limit);
+        QFETCH(QString, expected);
+        const QHash<QString, QString> files{
+            {"map list", "maps.dml"},         {"include list", "rules.dil"},
+            {"stock list", "skys.txt"},       {"settings file", "tolvex.ini"},
+            {"settings write", "tolvex.ini"}, {"compiled map", "map.bsp"},
+            {"map source", "map.map"},        {"pak", "pak0.pak"},
+            {"icon", "custom.ico"},           {"picture", "sky.pcx"}};
+        QTemporaryDir dir;
+        const QString path = dir.filePath(files.value(reader));
+        makeHostileFile(path, kind, limit);
+        const QFileInfo before(path);
+        QString observed;
+        bool stuck = false;
+        const qint64 growth = peakGrowth([&] {
+            FifoWatch watch(path);
+            observed = readWith(reader, path, dir.path());
+            stuck = watch.sawReader();
+        });
+        QVERIFY2(!stuck, "the reader opened the FIFO and waited for a writer");
+        QCOMPARE(observed, expected.contains("%1") ? expected.arg(path) : expected);
+        QVERIFY2(growth < 8 * kMB, qPrintable(QString::number(growth)));
+        // Nothing was put in the file's place.
+        const QFileInfo after(path);
+        QCOMPARE(after.isSymLink(), before.isSymLink());
+        QCOMPARE(after.size(), before.size());
+    }
+
+    // A map or a rule longer than a path can be is no map and no rule: left out with a warning
+    // that names its line and shows only its start, and never decoded whole.
+    void listLinesLongerThanAPath_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<bool>("kept");
+        for (const char* list : {"map list", "include list"}) {
+            QTest::addRow("%s, a path's length", list) << list << qint64(4096) << true;
+            QTest::addRow("%s, one byte more", list) << list << qint64(4097) << false;
+            QTest::addRow("%s, 16 MB", list) << list << 16 * kMB << false;
+        }
+    }
+    void listLinesLongerThanAPath() {
+        QFETCH(QString, list);
+        QFETCH(qint64, length);
+        QFETCH(bool, kept);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(list == "map list" ? "long.dml" : "long.dil");
+        const QByteArray name = list == "map list" ? "x.bsp" : "/baseq2/x.txt";
+        // "aaaa..." up to the length, ending in the entry's own tail.
+        writeRepeated(path, "first.bsp\r\n\r\n /baseq2/first.txt\r\n", "a", length - name.size(),
+                      name + "\r\nlast.bsp\r\n");
+        RecordingSink sink;
+        PackageSession session(sink);
+        const qint64 growth = peakGrowth([&] {
+            QVERIFY(list == "map list" ? session.loadMapList(path) : session.loadIncludeList(path));
+        });
+        const QString longEntry = QString(length - name.size(), u'a') + QString::fromLatin1(name);
+        const QStringList& entries = list == "map list" ? session.mapList() : session.includeList();
+        QCOMPARE(entries.contains(longEntry), kept);
+        QCOMPARE(entries.size(), kept ? 4 : 3); // the lines around it stay
+        if (kept) {
+            QCOMPARE(sink.lines(), QStringList());
+        } else {
+            QCOMPARE(
+                sink.lines(),
+                QStringList{QStringLiteral("Warning: Line 4 of %1 is longer than a path can be "
+                                           "(%2 bytes) and was left out: %3...")
+                                .arg(path)
+                                .arg(length)
+                                .arg(QString(60, u'a'))});
+        }
+        QVERIFY2(growth < 3 * length + 8 * kMB, qPrintable(QString::number(growth)));
+    }
+
     void bspLumpsThatLie_data() {
         QTest::addColumn<QByteArray>("bsp");
         QTest::addColumn<QStringList>("messages");

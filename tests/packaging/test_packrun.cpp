@@ -3,17 +3,44 @@
 #include "core/sfxconfig.h"
 #include "packaging/packrun.h"
 #include "packaging/sfxconvert.h"
+#include "session/packagesession.h"
 #include "support/testsupport.h"
 #include "support/ziptestutil.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tolvex;
+
+namespace {
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+uid_t ownerOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_uid : uid_t(-1);
+}
+// A process id that no process has any more: a child that has ended and been waited for.
+pid_t deadPid() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+bool hasStub(const QString& programDir) {
+    return !findDataFile(programDir, QLatin1String(kSfxStubName)).isEmpty();
+}
+} // namespace
 
 class TestPackRun : public QObject {
     Q_OBJECT
@@ -423,6 +450,191 @@ private slots:
         QCOMPARE(entryNames(readZip(j.archivePath)), QStringList{"baseq2/maps/Test.bsp"});
         QCOMPARE(readFile(m_out + "/pack.exe"), QByteArray("an older program"));
         QCOMPARE(filesIn(m_out), QStringList({"pack.exe", "pack.zip"}));
+    }
+
+    // A replaced archive (or program) keeps its mode and its owner, and its replacement is never
+    // more open than it, not even while it is being written.
+    void replacingKeepsTheModeAndOwner_data() {
+        QTest::addColumn<bool>("program");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("otherOwner");
+        QTest::newRow("zip 0600") << false << 0600 << false;
+        QTest::newRow("zip 0640") << false << 0640 << false;
+        QTest::newRow("zip 0664, more than the umask gives") << false << 0664 << false;
+        QTest::newRow("zip 0444, read-only") << false << 0444 << false;
+        QTest::newRow("zip of another user") << false << 0640 << true;
+        QTest::newRow("program 0600") << true << 0600 << false;
+        QTest::newRow("program 0775") << true << 0775 << false;
+        QTest::newRow("program of another user") << true << 0640 << true;
+    }
+    void replacingKeepsTheModeAndOwner() {
+        QFETCH(bool, program);
+        QFETCH(int, mode);
+        QFETCH(bool, otherOwner);
+        if (program && !hasStub(m_program))
+            QSKIP("this build has no self-extractor stub");
+        if (otherOwner && geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        const QString target = m_out + (program ? "/pack.exe" : "/pack.zip");
+        writeFile(target, "the old one");
+        constexpr uid_t kOther = 4242;
+        if (otherOwner)
+            QVERIFY(::chown(QFile::encodeName(target).constData(), kOther, kOther) == 0);
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(mode)) == 0);
+        const mode_t oldUmask = ::umask(022);
+
+        // What lies beside the target while the add writes (the data source opens each file
+        // after the archive's temporary files exist).
+        QList<mode_t> partModes;
+        ZipMaster zip;
+        zip.OnProgress = [&](ProgressType type, const QString&, qint64) {
+            if (type != ProgressFileStart)
+                return;
+            for (const QString& name : filesIn(m_out))
+                if (name.startsWith("pack.zip.part-"))
+                    partModes << modeOf(m_out + "/" + name);
+        };
+        PackJob j = job({"/baseq2/maps/Test.bsp"});
+        j.convertToSfx = program;
+        const PackOutcome outcome = runPackaging(zip, j);
+        ::umask(oldUmask);
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        QCOMPARE(modeOf(target), mode_t(mode));
+        QCOMPARE(ownerOf(target), otherOwner ? kOther : geteuid());
+        if (!program) {
+            QVERIFY(!partModes.isEmpty());
+            for (mode_t partMode : partModes)
+                QVERIFY2((partMode & ~mode_t(mode)) == 0, qPrintable(QString::number(partMode, 8)));
+        }
+    }
+
+    // Temporaries that killed runs left beside the archive go before the next run writes it;
+    // nothing else does: not a live run's, not another machine's or user's, not a link or a
+    // folder, not a name that only looks like ours.
+    void staleTemporariesOfKilledRunsGo_data() {
+        QTest::addColumn<QString>("name"); // {dead}, {live}: process ids; {host}: our machine's
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("a killed run's") << "pack.zip.part-{dead}-{host}-0123abcd"
+                                        << "file" << true;
+        QTest::newRow("the add's own inside it") << "pack.zip.part-{dead}-{host}-0123abcd.Ab3xYz"
+                                                 << "file" << true;
+        QTest::newRow("a live run's") << "pack.zip.part-{live}-{host}-0123abcd"
+                                      << "file" << false;
+        QTest::newRow("another machine's") << "pack.zip.part-{dead}-{other}-0123abcd"
+                                           << "file" << false;
+        QTest::newRow("another user's") << "pack.zip.part-{dead}-{host}-0123abcd"
+                                        << "foreign" << false;
+        QTest::newRow("a link") << "pack.zip.part-{dead}-{host}-0123abcd"
+                                << "link" << false;
+        QTest::newRow("a folder") << "pack.zip.part-{dead}-{host}-0123abcd"
+                                  << "folder" << false;
+        QTest::newRow("another archive's") << "other.zip.part-{dead}-{host}-0123abcd"
+                                           << "file" << false;
+        QTest::newRow("a name a digit short") << "pack.zip.part-{dead}-{host}-0123abc"
+                                              << "file" << false;
+        QTest::newRow("a name with more after it") << "pack.zip.part-{dead}-{host}-0123abcd.tmp"
+                                                   << "file" << false;
+    }
+    void staleTemporariesOfKilledRunsGo() {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(bool, removed);
+        if (kind == "foreign" && geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        // Our own names say which part is the machine's.
+        const QRegularExpressionMatch ours =
+            QRegularExpression("\\.part-(\\d+)-([0-9a-f]{8})-[0-9a-f]{8}$")
+                .match(temporarySibling(m_out + "/pack.zip"));
+        QVERIFY2(ours.hasMatch(), "a temporary's name carries the process id and the machine");
+        QCOMPARE(ours.captured(1).toLongLong(), qint64(getpid()));
+        const QString host = ours.captured(2);
+        name.replace("{dead}", QString::number(deadPid()))
+            .replace("{live}", "1")
+            .replace("{host}", host)
+            .replace("{other}", host == "00000000" ? "11111111" : "00000000");
+        const QString stale = m_out + "/" + name;
+        if (kind == "link") {
+            writeFile(path("elsewhere.txt"), "not ours to remove");
+            QVERIFY(QFile::link(path("elsewhere.txt"), stale));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(stale));
+        } else {
+            writeFile(stale, "left by a killed run");
+            if (kind == "foreign")
+                QVERIFY(::chown(QFile::encodeName(stale).constData(), 4242, 4242) == 0);
+        }
+        ZipMaster zip;
+        const PackOutcome outcome = runPackaging(zip, job({"/baseq2/maps/Test.bsp"}));
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        QCOMPARE(QFileInfo::exists(stale) || QFileInfo(stale).isSymLink(), !removed);
+        if (kind == "link")
+            QCOMPARE(readFile(path("elsewhere.txt")), QByteArray("not ours to remove"));
+    }
+
+    // Names Windows cannot hold: a self-extractor would refuse them on every player's machine,
+    // so the conversion is refused, naming them, and the zip kept (as for a refused icon); a
+    // plain zip keeps them, with a warning.
+    void namesWindowsCannotHold_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("reason");
+        const QString endsBadly = "a part of the name ends in a dot or a space";
+        const QString badCharacter = "the name holds a character Windows does not allow";
+        QTest::newRow("a trailing dot") << "trail."
+                                        << "trail." << endsBadly;
+        QTest::newRow("a trailing space") << "space "
+                                          << "space " << endsBadly;
+        QTest::newRow("a device name") << "CON.txt"
+                                       << "CON.txt"
+                                       << "the name is a Windows device name";
+        QTest::newRow("a question mark") << "q?.txt"
+                                         << "q?.txt" << badCharacter;
+        QTest::newRow("angle brackets") << "a<b>.txt"
+                                        << "a<b>.txt" << badCharacter;
+        QTest::newRow("a bar") << "pipe|.txt"
+                               << "pipe|.txt" << badCharacter;
+        QTest::newRow("a tab") << "tab\t.txt"
+                               << "tab\\t.txt"
+                               << "the name holds a control character";
+    }
+    void namesWindowsCannotHold() {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QFETCH(QString, reason);
+        writeFile(m_install + "/baseq2/odd/" + name, "a file");
+        const QString named = QString("\"baseq2/odd/%1\" (%2)").arg(shown, reason);
+        for (const bool convert : {true, false}) {
+            RecordingSink sink;
+            PackageSession session(sink);
+            session.directories().gameInstallDir = m_install;
+            session.directories().programDir = m_program;
+            session.options().fileId = false;
+            session.customList().add("/baseq2/maps/Test.bsp");
+            session.customList().add("/baseq2/odd/" + name);
+            const QString archive = m_out + (convert ? "/sfx.zip" : "/plain.zip");
+            ZipMaster zip;
+            PackRequest request;
+            request.archivePath = archive;
+            request.convertToSfx = convert;
+            const PackOutcome outcome = session.pack(zip, request);
+            QCOMPARE(entryNames(readZip(archive)),
+                     QStringList({"baseq2/maps/Test.bsp", "baseq2/odd/" + name}));
+            if (convert) {
+                QVERIFY(!outcome.ok);
+                QCOMPARE(outcome.kind, MessageKind::Error);
+                QVERIFY2(outcome.message.contains(named), qPrintable(outcome.message));
+                QVERIFY(outcome.message.contains("The zip archive " + archive + " was kept."));
+                QVERIFY(!QFileInfo::exists(m_out + "/sfx.exe"));
+                QCOMPARE(sink.lines(), QStringList());
+            } else {
+                QVERIFY2(outcome.ok, qPrintable(outcome.message));
+                QCOMPARE(sink.lines().size(), 1);
+                QVERIFY2(sink.lines().first().startsWith("Warning: ") &&
+                             sink.lines().first().contains(named),
+                         qPrintable(sink.lines().first()));
+            }
+        }
     }
 
     void defaultExtension() {

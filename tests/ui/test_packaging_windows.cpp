@@ -5,6 +5,7 @@
 #include "packaging/packrun.h"
 #include "packaging/sfxconvert.h"
 #include "support/fakedialogs.h"
+#include "support/hostilefiles.h"
 #include "support/iconfixtures.h"
 #include "support/silentsound.h"
 #include "support/testsupport.h"
@@ -169,6 +170,28 @@ private slots:
                  QString("Information: Please select a custom icon."));
         QCOMPARE(readFile(m_ini), settings);
         QVERIFY(form.result() != QDialog::Accepted);
+    }
+
+    // A stored icon that is a device, a FIFO or far too large is not read for the preview: the
+    // conversion's own refusal, at once, naming the icon.
+    void storedIconThatIsNoIconFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("device") << "device";
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("too large") << "too large";
+    }
+    void storedIconThatIsNoIconFile() {
+        QFETCH(QString, kind);
+        const QString icon = m_dir->filePath("mine.ico");
+        makeHostileFile(icon, kind, 1 << 20);
+        writeFile(m_ini, ("[SFX]\r\nIcon=" + icon + "\r\n").toLocal8Bit());
+        FifoWatch watch(icon);
+        TSfxForm form(m_program, m_dialogs, m_customIconPath, nullptr);
+        QVERIFY2(!watch.sawReader(), "the preview opened the FIFO and waited for a writer");
+        QCOMPARE(m_dialogs.messages.lines(), QStringList{"Error: " + checkSfxIcon(icon)});
+        QVERIFY(m_dialogs.messages.lines().first().contains(icon));
+        QVERIFY(form.RBCustom->isChecked());
+        QCOMPARE(m_customIconPath, QString());
     }
 
     void otherNeedsAPickedIcon() {

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/mainform.h"
 
+#include "core/stopsignal.h"
 #include "packaging/packrun.h"
 #include "packaging/zipmaster.h"
 #include "session/scansettings.h"
@@ -83,6 +84,7 @@ TMainForm::TMainForm(const MainFormServices& services, const QString& programDir
     m_mapListPanel->createMapPicker();
     m_formUpdate = new TFormUpdate(this);
     m_zipMaster = std::make_unique<ZipMaster>();
+    m_zipMaster->StopRequested = stopSignalled;
     m_zipMaster->OnProgress = [this](ProgressType type, const QString& fileName, qint64 size) {
         ZipMasterProgress(type, fileName, size);
     };
@@ -190,8 +192,17 @@ void TMainForm::RefreshPackageView() {
     // The reasons shown are those of the row the refresh selects, if any.
     if (m_session.options().extended)
         m_statusBar->clearMessage();
-    m_packagePanel->refresh(m_session.customList(), m_session.directories().gameInstallDir,
-                            scanProgressOf(m_services, m_formUpdate));
+    const QStringList warnings =
+        m_packagePanel->refresh(m_session.customList(), m_session.directories().gameInstallDir,
+                                scanProgressOf(m_services, m_formUpdate));
+    // A "No" that only a file's name causes is said, once a run: the view is refreshed after
+    // every list command.
+    for (const QString& warning : warnings) {
+        if (m_shownWarnings.contains(warning))
+            continue;
+        m_shownWarnings.insert(warning);
+        m_context.dialogs.showMessage(MessageKind::Warning, warning);
+    }
 }
 
 void TMainForm::UpdateZipCommand() {

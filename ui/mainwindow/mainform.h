@@ -10,6 +10,7 @@
 #include "ui/mainwindow/mainwindowcontext.h"
 
 #include <QMainWindow>
+#include <QSet>
 #include <memory>
 
 class QAction;
@@ -89,6 +90,7 @@ private:
     PackProgress m_packProgress;
     QString m_customIconPath;
     std::unique_ptr<ZipMaster> m_zipMaster;
+    QSet<QString> m_shownWarnings;           // the package view's warnings already shown
     TProgressForm* m_progressForm = nullptr; // while packing runs
     TFormUpdate* m_formUpdate = nullptr;
 

@@ -2,6 +2,7 @@
 
 #include "analysis/packagerows.h"
 #include "analysis/scanprogress.h"
+#include "core/filebytes.h"
 #include "core/pathresolver.h"
 #include "core/sortedlist.h"
 #include "session/packagesession.h"
@@ -13,6 +14,7 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPixmap>
@@ -22,6 +24,9 @@
 namespace tolvex {
 
 namespace {
+
+// Far more than any game sound; the player reads the whole file.
+constexpr qint64 kMaxPreviewSoundSize = 64 << 20;
 
 // Keeps the preview's picture and shows it in the label centred, shrunk to fit with its
 // proportions kept, never enlarged; refits whenever the label changes size (the panel gets its
@@ -150,11 +155,11 @@ void PackagePanel::setUpGrid() {
         m_grid->setColumnWidth(c, widths[c]);
 }
 
-void PackagePanel::refresh(const SortedList& entries, const QString& gameInstallDir,
-                           ScanProgress& progress) {
+QStringList PackagePanel::refresh(const SortedList& entries, const QString& gameInstallDir,
+                                  ScanProgress& progress) {
     if (entries.isEmpty()) {
         m_model->setRows({QStringList()}); // one empty data row
-        return;
+        return {};
     }
 
     const int count = entries.size();
@@ -188,6 +193,7 @@ void PackagePanel::refresh(const SortedList& entries, const QString& gameInstall
     // The current row change previews the file of the first row.
     m_grid->setCurrentIndex(m_model->index(0, sortColumn));
     progress.end();
+    return resolver.takeUnnamableWarnings();
 }
 
 void PackagePanel::SortGridFilesSelectCell(int, int row) {
@@ -203,7 +209,13 @@ void PackagePanel::SortGridFilesSelectCell(int, int row) {
         if (sound) {
             // The sound is found whatever its letter case, as the game finds it.
             const QString found = PathResolver().resolve(path);
-            sound->play(found.isEmpty() ? path : found);
+            const QString file = found.isEmpty() ? path : found;
+            // The player reads the file itself: not a device or a FIFO, nor far more than a
+            // sound. A missing file is its to pass over.
+            if (!QFileInfo::exists(file) || isRegularFileUpTo(file, kMaxPreviewSoundSize))
+                sound->play(file);
+            else
+                sound->stop();
         }
         showPicture(m_image, QImage());
     } else {

@@ -27,7 +27,9 @@ public:
     void setUpGrid();
     // Refills the grid from the custom list, sorts it by its sort column (ascending, letter case
     // counting) and selects the first row, which previews its file.
-    void refresh(const SortedList& entries, const QString& gameInstallDir, ScanProgress& progress);
+    // Returns the warnings for rows that show "No" only because a file's name is not valid UTF-8.
+    QStringList refresh(const SortedList& entries, const QString& gameInstallDir,
+                        ScanProgress& progress);
     // The cell selection of the grid: previews the file of the row (grid rows count the title).
     void SortGridFilesSelectCell(int column, int row);
     // Empties the preview box; a playing sound goes on.

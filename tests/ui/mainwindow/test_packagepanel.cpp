@@ -3,6 +3,7 @@
 #include "analysis/packagerows.h"
 #include "core/pathresolver.h"
 #include "support/fakedialogs.h"
+#include "support/hostilefiles.h"
 #include "support/picturefixtures.h"
 #include "support/testsupport.h"
 #include "support/windowtest.h"
@@ -165,6 +166,9 @@ private slots:
     void loaderReadsTheGameFormats();
     void loaderGivesNoPictureForOtherFiles_data();
     void loaderGivesNoPictureForOtherFiles();
+    void previewReadsOnlyRegularFiles_data();
+    void previewReadsOnlyRegularFiles();
+    void aNameThatIsNotUtf8IsSaidOnce();
     void soundPlayerStaysSilentWithoutADevice();
 };
 
@@ -689,6 +693,57 @@ void TestViewWindow::loaderGivesNoPictureForOtherFiles() {
     QVERIFY(loadPreviewImage(dir.filePath(name), dir.path()).isNull());
     QVERIFY(loadPreviewImage(dir.filePath("missing-" + name), dir.path()).isNull());
     QVERIFY(loadPreviewImage(dir.path(), dir.path()).isNull()); // a directory
+}
+
+// The preview reads a picture and hands a sound to the player only when it is a regular file:
+// a device or a FIFO in the install (through a link, say) shows nothing and plays nothing, at
+// once.
+void TestViewWindow::previewReadsOnlyRegularFiles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    for (const char* name : {"sky.png", "sky.tga", "wind.wav"})
+        for (const char* kind : {"device", "fifo"})
+            QTest::addRow("%s, %s", name, kind) << name << kind;
+}
+
+void TestViewWindow::previewReadsOnlyRegularFiles() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    Window w;
+    const QString file = w.inInstall("baseq2/" + name);
+    QDir().mkpath(w.inInstall("baseq2"));
+    makeHostileFile(file, kind, 0);
+    {
+        FifoWatch watch(file);
+        w.refresh({"/baseq2/" + name}); // previews the first row
+        QVERIFY2(!watch.sawReader(), "the preview opened the FIFO and waited for a writer");
+    }
+    QCOMPARE(w.currentGridRow(), 1);
+    QVERIFY(!w.sound.calls.join(' ').contains("play"));
+    QVERIFY(child<QLabel>(w.form, "Image")->pixmap().isNull());
+    QVERIFY(loadPreviewImage(file, w.install.path()).isNull());
+}
+
+// A file whose name is not valid UTF-8 cannot be named through Qt: its row says "No", and a
+// warning names the folder and the name with its odd byte escaped, once in a run.
+void TestViewWindow::aNameThatIsNotUtf8IsSaidOnce() {
+    Window w;
+    QDir().mkpath(w.inInstall("baseq2"));
+    const QByteArray latin1Name = QFile::encodeName(w.inInstall("baseq2")) + "/caf\xE9.txt";
+    const int fd = ::open(latin1Name.constData(), O_WRONLY | O_CREAT, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    // As the include dialog's list of files names it, and as a list file's line gives it.
+    const QString entry = QString::fromUtf8("/baseq2/caf\xE9.txt");
+    w.refresh({entry});
+    QCOMPARE(w.row(1).last(), QString("No"));
+    const QString warning =
+        "Warning: The folder " + w.inInstall("baseq2") +
+        " holds a file whose name is not valid UTF-8: caf\\xE9.txt. It cannot be named here, so "
+        "it counts as missing; rename it to use it.";
+    QCOMPARE(w.dialogs.messages.lines(), QStringList{warning});
+    w.refresh({entry, "/baseq2/other.txt"});
+    QCOMPARE(w.dialogs.messages.lines(), QStringList{warning});
 }
 
 void TestViewWindow::soundPlayerStaysSilentWithoutADevice() {
