@@ -1,15 +1,25 @@
 #pragma once
 // Finds game files whatever their letter case, as the game and Windows do, on a file system that
-// tells letter case apart. One directory listing is kept per directory for the life of the
-// resolver: make one per command so that each command sees the files as they are.
+// tells letter case apart. Every answer comes from one listing per directory, kept for the life
+// of the resolver (which entries it holds and which of them are regular files): make one per
+// command so that each command sees the files as they are. A resolver may be shared by threads.
 
 #include <QHash>
 #include <QString>
+
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace tolvex {
 
 class PathResolver {
 public:
+    PathResolver();
+    ~PathResolver();
+    PathResolver(const PathResolver&) = delete;
+    PathResolver& operator=(const PathResolver&) = delete;
+
     // The path of an existing file or directory named by `relative` below `root`, each part
     // matched without regard to letter case ("/" and "\" both separate parts; an exact match is
     // preferred). Empty when nothing matches. The root itself is taken as it is.
@@ -17,13 +27,29 @@ public:
     // The same, for a path that is already whole (absolute or relative to the current directory).
     QString resolve(const QString& path);
 
+    // Whether that path names a regular file (a link counts as what it points to).
     bool isFile(const QString& root, const QString& relative);
     bool isFile(const QString& path);
 
+    // What a directory entry is, links followed.
+    enum class Kind { Missing, File, Directory, Other };
+
 private:
-    // Lower-cased name -> name on disk, for the entries of one directory.
-    const QHash<QString, QString>& listing(const QString& dir);
-    QHash<QString, QHash<QString, QString>> m_listings;
+    struct Listing;
+    struct Found {
+        QString path;
+        Kind kind = Kind::Missing;
+    };
+    Found find(const QString& root, const QString& relative);
+    Found findWhole(const QString& path);
+    // The listing of `dir`, made on first use; stays valid for the resolver's life.
+    const Listing& listing(const QString& dir);
+    Kind rootKind(const QString& root);
+
+    std::mutex m_mutex; // guards the two caches, not the listings once made
+    QHash<QString, const Listing*> m_listings;
+    std::vector<std::unique_ptr<Listing>> m_owned;
+    QHash<QString, Kind> m_roots;
 };
 
 // The file-system path of a game-relative entry: the install directory followed by the entry,
