@@ -61,6 +61,30 @@ struct FileToAdd {
     time_t mtime = 0;
 };
 
+// The libzip callback of a data source: the commands every source here answers alike, the rest
+// by the source's own `answer`.
+template <class Source>
+zip_int64_t sourceCallback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* self = static_cast<Source*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        return self->open();
+    case ZIP_SOURCE_READ:
+        return self->read(static_cast<char*>(data), length);
+    case ZIP_SOURCE_CLOSE:
+        self->close();
+        return 0;
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&self->error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&self->error);
+        delete self;
+        return 0;
+    default:
+        return self->answer(command, data, length);
+    }
+}
+
 // A libzip data source that reads one file and reports what it reads to the component.
 struct FileSource {
     ZipMaster* owner;
@@ -70,9 +94,7 @@ struct FileSource {
     bool endReported = false;
     zip_error_t error;
 
-    static zip_int64_t callback(void* state, void* data, zip_uint64_t length,
-                                zip_source_cmd_t command) {
-        auto* self = static_cast<FileSource*>(state);
+    zip_int64_t answer(zip_source_cmd_t command, void* data, zip_uint64_t) {
         switch (command) {
         case ZIP_SOURCE_SUPPORTS:
             return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
@@ -81,29 +103,18 @@ struct FileSource {
         case ZIP_SOURCE_STAT: {
             auto* st = static_cast<zip_stat_t*>(data);
             zip_stat_init(st);
-            st->size = zip_uint64_t(self->file.size);
-            st->mtime = self->file.mtime;
+            st->size = zip_uint64_t(file.size);
+            st->mtime = file.mtime;
             st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
             return sizeof(*st);
         }
-        case ZIP_SOURCE_OPEN:
-            return self->open();
-        case ZIP_SOURCE_READ:
-            return self->read(static_cast<char*>(data), length);
-        case ZIP_SOURCE_CLOSE:
-            self->input.close();
-            return 0;
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&self->error, data, length);
-        case ZIP_SOURCE_FREE:
-            zip_error_fini(&self->error);
-            delete self;
-            return 0;
         default:
-            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+            zip_error_set(&error, ZIP_ER_OPNOTSUPP, 0);
             return -1;
         }
     }
+
+    void close() { input.close(); }
 
     zip_int64_t open() {
         if (owner->cancelRequested())
@@ -145,6 +156,10 @@ struct FileSource {
 // sizes and CRC, so that libzip copies the bytes as they are. It reports progress as the file
 // source does: the file's start, then its bytes in the same steps.
 struct DeflatedSource {
+    DeflatedSource(ZipMaster* owner, const FileToAdd& file, DeflateWorkers* workers, int index,
+                   std::uint16_t bitFlags)
+        : owner(owner), file(file), workers(workers), index(index), bitFlags(bitFlags) {}
+
     ZipMaster* owner;
     FileToAdd file;
     DeflateWorkers* workers;
@@ -159,9 +174,7 @@ struct DeflatedSource {
     std::uint32_t crc = 0;
     zip_error_t error{};
 
-    static zip_int64_t callback(void* state, void* data, zip_uint64_t length,
-                                zip_source_cmd_t command) {
-        auto* self = static_cast<DeflatedSource*>(state);
+    zip_int64_t answer(zip_source_cmd_t command, void* data, zip_uint64_t length) {
         switch (command) {
         case ZIP_SOURCE_SUPPORTS:
             return zip_source_make_command_bitmap(
@@ -170,19 +183,19 @@ struct DeflatedSource {
         case ZIP_SOURCE_STAT: {
             auto* st = static_cast<zip_stat_t*>(data);
             zip_stat_init(st);
-            st->size = zip_uint64_t(self->ended ? self->seen : self->file.size);
-            st->mtime = self->file.mtime;
+            st->size = zip_uint64_t(ended ? seen : file.size);
+            st->mtime = file.mtime;
             st->comp_method = ZIP_CM_DEFLATE;
             st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD;
-            if (self->ended) { // libzip asks again once it has copied the bytes
-                st->crc = self->crc;
+            if (ended) { // libzip asks again once it has copied the bytes
+                st->crc = crc;
                 st->valid |= ZIP_STAT_CRC;
             }
             return sizeof(*st);
         }
         case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
             if (length < sizeof(zip_file_attributes_t)) {
-                zip_error_set(&self->error, ZIP_ER_INVAL, 0);
+                zip_error_set(&error, ZIP_ER_INVAL, 0);
                 return -1;
             }
             // What libzip's own deflating says of an entry.
@@ -191,28 +204,19 @@ struct DeflatedSource {
                 ZIP_FILE_ATTRIBUTES_VERSION_NEEDED | ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS;
             attributes->version_needed = 20;
             attributes->general_purpose_bit_mask = 0x0006;
-            attributes->general_purpose_bit_flags = self->bitFlags;
+            attributes->general_purpose_bit_flags = bitFlags;
             return sizeof(*attributes);
         }
-        case ZIP_SOURCE_OPEN:
-            return self->open();
-        case ZIP_SOURCE_READ:
-            return self->read(static_cast<char*>(data), length);
-        case ZIP_SOURCE_CLOSE:
-            // libzip frees its sources only when the archive is closed.
-            self->workers->giveBack(self->chunk);
-            self->offset = 0;
-            return 0;
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&self->error, data, length);
-        case ZIP_SOURCE_FREE:
-            zip_error_fini(&self->error);
-            delete self;
-            return 0;
         default:
-            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+            zip_error_set(&error, ZIP_ER_OPNOTSUPP, 0);
             return -1;
         }
+    }
+
+    void close() {
+        // libzip frees its sources only when the archive is closed; the buffer goes back now.
+        workers->giveBack(chunk);
+        offset = 0;
     }
 
     zip_int64_t open() {
@@ -380,27 +384,16 @@ bool ZipMaster::Add() {
         if (stored[i]) {
             auto* state = new FileSource{this, file, {}, 0, false, {}};
             zip_error_init(&state->error);
-            source = zip_source_function_create(&FileSource::callback, state, &error);
+            source = zip_source_function_create(&sourceCallback<FileSource>, state, &error);
             if (!source) {
                 zip_error_fini(&state->error);
                 delete state;
             }
         } else {
-            auto* state = new DeflatedSource{this,
-                                             file,
-                                             workers.get(),
-                                             deflated++,
-                                             deflateBitFlags(level),
-                                             {},
-                                             0,
-                                             0,
-                                             0,
-                                             false,
-                                             false,
-                                             0,
-                                             {}};
+            auto* state =
+                new DeflatedSource(this, file, workers.get(), deflated++, deflateBitFlags(level));
             zip_error_init(&state->error);
-            source = zip_source_function_create(&DeflatedSource::callback, state, &error);
+            source = zip_source_function_create(&sourceCallback<DeflatedSource>, state, &error);
             if (!source) {
                 zip_error_fini(&state->error);
                 delete state;
