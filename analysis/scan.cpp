@@ -272,7 +272,8 @@ private:
 };
 
 // Everything one map gives, independent of every other map: whether its file is there, what
-// its reader finds and what the reader says.
+// its reader finds and what the reader says. Runs on a worker; whatever else is to be found in
+// a map belongs here too, into `out`.
 void scanOneMap(const QString& defaultMapDir, const QString& entry, PathResolver& resolver,
                 ScanNameSink& names, MapScan& out) {
     const QString path = resolver.resolve(defaultMapDir + u'/' + entry);
