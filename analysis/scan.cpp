@@ -10,9 +10,23 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QThread>
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace tolvex {
 
@@ -37,6 +51,10 @@ struct Recorder {
 
     void add(const QString& entry, const char* what) {
         customList.add(entry);
+        note(entry, what);
+    }
+    // Notes the reason only, for an entry the list holds already.
+    void note(const QString& entry, const char* what) {
         if (!reasons)
             return;
         auto it = ids.find(what);
@@ -59,31 +77,6 @@ void addMapFiles(const QString& base, const ScanOptions& options, Recorder& reco
         recorder.add(root + QStringLiteral("/txt/") + base + QStringLiteral(".txt"), "text file");
 }
 
-// Sky, textures and sounds of the map just read that the stock lists do not hold; the stock
-// keys are the names in lower case, the entries keep the names as found.
-void addCustomFindings(const MapFindings& findings, const ScanOptions& options,
-                       const StockLists& stock, bool mapSource, Recorder& recorder) {
-    if (!findings.sky.isEmpty() && !stock.sky.contains(findings.sky.toLower()) && options.sky) {
-        for (const char* suffix : kSkyFileSuffixes)
-            recorder.add(QStringLiteral("/baseq2/env/") + findings.sky + QLatin1String(suffix),
-                         "sky key");
-    }
-    for (const auto& entry : findings.textures) {
-        const QString& texture = entry.second;
-        if (!stock.texture.contains(texture.toLower()) && options.textures)
-            recorder.add(QStringLiteral("/baseq2/textures/") + texture,
-                         mapSource ? "brush face" : "texinfo");
-    }
-    for (const auto& entry : findings.sounds) {
-        const QString& sound = entry.second;
-        const QString soundFile = sound.toLower().contains(QStringLiteral(".wav"))
-                                      ? sound
-                                      : sound + QStringLiteral(".wav");
-        if (!stock.sound.contains(soundFile.toLower()) && options.sounds)
-            recorder.add(QStringLiteral("/baseq2/sound/") + soundFile, "noise key");
-    }
-}
-
 // What the extended search found in one map; each warning once a scan.
 void addSearchFindings(const MapSearch& search, Recorder& recorder, MessageSink& sink,
                        QSet<QString>& warned) {
@@ -97,6 +90,416 @@ void addSearchFindings(const MapSearch& search, Recorder& recorder, MessageSink&
             sink.showMessage(MessageKind::Warning, warning);
         warned.insert(warning);
     }
+}
+
+// The kinds of name a map gives; what a name adds depends on its kind.
+enum NameKind { WalTexture, TgaTexture, Sound, Sky, kNameKinds };
+
+// One distinct name of the run: converted, looked up in its stock list and made into its custom
+// list entries once, by whichever worker met it first.
+struct Name {
+    std::string raw;     // the bytes as the map holds them
+    QString text;        // converted from the local 8-bit encoding; a texture with its extension
+    int findingKey;      // the same for names of a kind that are equal apart from letter case
+    int entryKey;        // the same for names whose entries are equal apart from letter case;
+                         // -1 when the name adds nothing (stock, or its option is off)
+    QStringList entries; // what the name adds to the custom list
+};
+
+size_t hashOf(std::string_view bytes) {
+    return std::hash<std::string_view>()(bytes);
+}
+
+// The names of one run, shared by the workers. The table is split by hash so that workers
+// filling their caches at the start seldom wait for each other.
+class NameTable {
+public:
+    NameTable(const StockLists& stock, const ScanOptions& options)
+        : m_stock(stock), m_options(options) {}
+
+    // The name of that kind with those bytes; made on first use. The name stays valid, and
+    // unchanged, for the table's life.
+    const Name* find(NameKind kind, std::string_view bytes, size_t hash, QLatin1String extension) {
+        Shard& shard = m_shards[(hash >> 7) % kShards];
+        std::lock_guard<std::mutex> lock(shard.mutex);
+        auto& names = shard.byRaw[kind];
+        const auto it = names.find(bytes);
+        if (it != names.end())
+            return it->second;
+        const Name* made = make(kind, bytes, extension);
+        names.emplace(made->raw, made);
+        return made;
+    }
+
+private:
+    // The stock lookups and entries follow the standard rules: stock keys are the names in lower
+    // case, the entries keep the names as found.
+    const Name* make(NameKind kind, std::string_view bytes, QLatin1String extension) {
+        Name name{std::string(bytes),
+                  QString::fromLocal8Bit(bytes.data(), qsizetype(bytes.size())),
+                  0,
+                  -1,
+                  {}};
+        if (kind == WalTexture || kind == TgaTexture) {
+            name.text += extension;
+            if (m_options.textures && !m_stock.texture.contains(name.text.toLower()))
+                name.entries << QStringLiteral("/baseq2/textures/") + name.text;
+        } else if (kind == Sound) {
+            const QString file = name.text.toLower().contains(QStringLiteral(".wav"))
+                                     ? name.text
+                                     : name.text + QStringLiteral(".wav");
+            if (m_options.sounds && !m_stock.sound.contains(file.toLower()))
+                name.entries << QStringLiteral("/baseq2/sound/") + file;
+        } else if (!name.text.isEmpty() && m_options.sky &&
+                   !m_stock.sky.contains(name.text.toLower())) {
+            for (const char* suffix : kSkyFileSuffixes)
+                name.entries << QStringLiteral("/baseq2/env/") + name.text + QLatin1String(suffix);
+        }
+        const QString findingKey = QChar(u'0' + kind) + name.text.toCaseFolded();
+        // A sky's twelve entries are all equal when its first ones are.
+        const QString entryKey =
+            name.entries.isEmpty() ? QString() : name.entries.first().toCaseFolded();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        name.findingKey = keyOf(findingKey);
+        if (!entryKey.isEmpty())
+            name.entryKey = keyOf(entryKey);
+        return &m_names.emplace_back(std::move(name));
+    }
+
+    int keyOf(const QString& folded) {
+        auto it = m_keys.constFind(folded);
+        if (it == m_keys.cend())
+            it = m_keys.insert(folded, int(m_keys.size()));
+        return *it;
+    }
+
+    static constexpr size_t kShards = 64;
+    struct Shard {
+        std::mutex mutex;
+        std::unordered_map<std::string_view, const Name*> byRaw[kNameKinds];
+    };
+
+    const StockLists& m_stock;
+    const ScanOptions& m_options;
+    Shard m_shards[kShards];
+    std::mutex m_mutex;       // guards the two below
+    std::deque<Name> m_names; // stays in place as it grows
+    QHash<QString, int> m_keys;
+};
+
+// The names a worker met before, by their bytes: a flat table, since every map asks for
+// thousands of names and mostly for the same ones.
+class NameCache {
+public:
+    const Name* find(std::string_view bytes, size_t hash) const {
+        if (m_slots.empty())
+            return nullptr;
+        for (size_t i = hash & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            const Slot& slot = m_slots[i];
+            if (!slot.name)
+                return nullptr;
+            if (slot.hash == hash && slot.name->raw == bytes)
+                return slot.name;
+        }
+    }
+    void insert(size_t hash, const Name* name) {
+        if (2 * (m_used + 1) > m_slots.size()) {
+            std::vector<Slot> old(std::max<size_t>(1024, 2 * m_slots.size()));
+            old.swap(m_slots);
+            for (const Slot& slot : old)
+                if (slot.name)
+                    place(slot);
+        }
+        place({hash, name});
+        ++m_used;
+    }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        const Name* name = nullptr;
+    };
+    void place(const Slot& slot) {
+        size_t i = slot.hash & (m_slots.size() - 1);
+        while (m_slots[i].name)
+            i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = slot;
+    }
+    std::vector<Slot> m_slots; // a power of two long, at most half full
+    size_t m_used = 0;
+};
+
+// What one map gives, found on its own; the merge applies it in map-list order.
+struct MapScan {
+    bool found = false;                          // the map's file exists
+    QList<RecordingSink::Entry> messages;        // what the reader said, in order
+    const Name* sky = nullptr;                   // the sky value taken, if any
+    std::vector<const Name*> textures;           // distinct, in the order the reader met them
+    std::vector<const Name*> sounds;             // the same
+    std::vector<std::pair<int, int>> soundPairs; // places of two sounds with equal entries
+    std::optional<MapSearch> search;             // what the extended search found, when it ran
+    std::exception_ptr failure;                  // what went wrong beyond the reader's messages
+};
+
+// Takes a reader's names into the run's table and keeps the distinct ones of the map being
+// read. One per worker; each distinct name is looked up in the shared table once per worker.
+class ScanNameSink : public MapNameSink {
+public:
+    explicit ScanNameSink(NameTable& table) : m_table(table) {}
+
+    void start(MapScan& out) {
+        m_out = &out;
+        reset();
+    }
+
+    void reset() override {
+        m_out->sky = nullptr;
+        m_out->textures.clear();
+        m_out->sounds.clear();
+        m_out->soundPairs.clear();
+        ++m_map;
+    }
+    bool hasSky() const override { return m_out->sky && !m_out->sky->text.isEmpty(); }
+    void sky(QByteArrayView value) override { m_out->sky = lookup(Sky, value, {}); }
+    void texture(QByteArrayView name, QLatin1String extension) override {
+        // The readers give ".wal" (compiled maps) or ".tga" (map sources).
+        const NameKind kind = extension == QLatin1String(".wal") ? WalTexture : TgaTexture;
+        const Name* found = lookup(kind, name, extension);
+        if (firstInMap(m_findings, found->findingKey))
+            m_out->textures.push_back(found);
+    }
+    void sound(QByteArrayView name) override {
+        const Name* found = lookup(Sound, name, {});
+        if (!firstInMap(m_findings, found->findingKey))
+            return;
+        // "x" and "x.wav" are two sounds of the map but one entry; the merge puts them in the
+        // order the sorted findings had, since that decides which letter case the entry keeps.
+        if (found->entryKey >= 0) {
+            Mark& mark = markOf(m_entries, found->entryKey);
+            if (mark.map == m_map)
+                m_out->soundPairs.emplace_back(mark.place, int(m_out->sounds.size()));
+            mark = {m_map, int(m_out->sounds.size())};
+        }
+        m_out->sounds.push_back(found);
+    }
+
+private:
+    struct Mark {
+        unsigned map = 0; // the map that set it
+        int place = 0;
+    };
+    static Mark& markOf(std::vector<Mark>& marks, int key) {
+        if (size_t(key) >= marks.size())
+            marks.resize(size_t(key) + 1 + marks.size() / 2);
+        return marks[size_t(key)];
+    }
+    bool firstInMap(std::vector<Mark>& marks, int key) {
+        Mark& mark = markOf(marks, key);
+        if (mark.map == m_map)
+            return false;
+        mark.map = m_map;
+        return true;
+    }
+    const Name* lookup(NameKind kind, QByteArrayView raw, QLatin1String extension) {
+        const std::string_view bytes(raw.data(), size_t(raw.size()));
+        const size_t hash = hashOf(bytes);
+        NameCache& cache = m_cache[kind];
+        if (const Name* found = cache.find(bytes, hash))
+            return found;
+        const Name* found = m_table.find(kind, bytes, hash, extension);
+        cache.insert(hash, found);
+        return found;
+    }
+
+    NameTable& m_table;
+    MapScan* m_out = nullptr;
+    unsigned m_map = 0; // counts the maps (and reader restarts) this sink has seen
+    std::vector<Mark> m_findings;
+    std::vector<Mark> m_entries;
+    NameCache m_cache[kNameKinds];
+};
+
+// What the scan of one map needs besides the map.
+struct MapScanInputs {
+    const QString& defaultMapDir;
+    const ScanOptions& options;
+    const StockLists& stock;
+    const GameContent* game; // the extended search's game; null when it is off
+};
+
+// Everything one map gives, independent of every other map: whether its file is there, what
+// its reader finds and what the reader says, and what the extended search finds. Runs on a
+// worker; whatever else is to be found in a map belongs here too, into `out`.
+void scanOneMap(const MapScanInputs& in, const QString& entry, PathResolver& resolver,
+                ScanNameSink& names, MapScan& out) {
+    const QString path = resolver.resolve(in.defaultMapDir + u'/' + entry);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    out.found = true;
+    names.start(out);
+    RecordingSink said;
+    const QString extension = mapExtension(entry);
+    const QString kind = extension.toUpper();
+    const bool compiled = kind == QLatin1String(".BSP");
+    if (compiled)
+        readBspNames(path, names, said);
+    else if (kind == QLatin1String(".MAP"))
+        readMapSourceNames(path, names, said);
+    out.messages = std::move(said.entries);
+    if (in.game && (compiled || kind == QLatin1String(".MAP")))
+        out.search = searchMap(path, entry, entry.left(entry.size() - extension.size()), in.options,
+                               *in.game, in.stock);
+}
+
+// Scans the maps on worker threads, a map at a time each, and hands the results out in map-list
+// order to the calling thread. With one worker the calling thread scans each map itself when its
+// result is asked for: the one-by-one scan.
+class MapWorkers {
+public:
+    using Work = std::function<void(int index, ScanNameSink& names, MapScan& out)>;
+
+    MapWorkers(int count, int workers, NameTable& table, Work work)
+        : m_table(table), m_work(std::move(work)), m_results(size_t(count)),
+          m_ready(size_t(count), false) {
+        // Results wait for the merge at most this far ahead, so memory stays small.
+        m_window = 4 * workers + 16;
+        for (int i = 0; workers > 1 && i < workers; ++i) {
+            try {
+                m_threads.emplace_back([this] { run(); });
+            } catch (const std::system_error&) {
+                break; // no more threads to be had: fewer workers
+            }
+        }
+        if (m_threads.empty())
+            m_inline = std::make_unique<ScanNameSink>(m_table);
+    }
+
+    ~MapWorkers() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_room.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+    // The result of map `index`; each is taken once, in order.
+    MapScan take(int index) {
+        if (m_inline) {
+            MapScan out;
+            runOne(index, *m_inline, out);
+            return out;
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_waitingFor = index;
+        m_readyOne.wait(lock, [&] { return bool(m_ready[size_t(index)]); });
+        m_waitingFor = -1;
+        m_taken = index + 1;
+        const bool workerWaits = m_workersWaiting > 0;
+        lock.unlock();
+        if (workerWaits)
+            m_room.notify_one(); // one more map may be scanned ahead
+        return std::move(m_results[size_t(index)]);
+    }
+
+private:
+    void runOne(int index, ScanNameSink& names, MapScan& out) {
+        try {
+            m_work(index, names, out);
+        } catch (...) {
+            out.failure = std::current_exception();
+        }
+    }
+
+    void run() {
+        ScanNameSink names(m_table);
+        for (;;) {
+            int index;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                ++m_workersWaiting;
+                m_room.wait(lock, [&] { return m_stop || m_next < m_taken + m_window; });
+                --m_workersWaiting;
+                if (m_stop || m_next >= int(m_results.size()))
+                    return;
+                index = m_next++;
+            }
+            runOne(index, names, m_results[size_t(index)]);
+            bool awaited;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_ready[size_t(index)] = true;
+                awaited = m_waitingFor == index;
+            }
+            // Only the merge waits for results, and only for the next one in order.
+            if (awaited)
+                m_readyOne.notify_one();
+        }
+    }
+
+    NameTable& m_table;
+    Work m_work;
+    std::vector<MapScan> m_results;
+    std::vector<bool> m_ready; // guarded by m_mutex, like the counters below
+    std::mutex m_mutex;
+    std::condition_variable m_readyOne; // a result is ready
+    std::condition_variable m_room;     // the merge took one, or the workers are to stop
+    int m_next = 0;
+    int m_taken = 0;
+    int m_waitingFor = -1; // the map whose result the merge waits for
+    int m_workersWaiting = 0;
+    int m_window = 0;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+    std::unique_ptr<ScanNameSink> m_inline;
+};
+
+// Adds the sky, textures and sounds of one map that add entries, in the order the one-by-one
+// scan added them where that order decides a letter case. `offered` marks the entry keys added
+// before in the run: adding them again would change nothing but the reasons.
+void addCustomNames(MapScan& scan, bool mapSource, std::vector<bool>& offered, Recorder& recorder) {
+    const char* what = nullptr;
+    const auto offer = [&](const Name* name) {
+        if (name->entryKey < 0)
+            return;
+        if (size_t(name->entryKey) >= offered.size())
+            offered.resize(size_t(name->entryKey) + 1 + offered.size() / 2);
+        const bool added = offered[size_t(name->entryKey)];
+        offered[size_t(name->entryKey)] = true;
+        for (const QString& entry : name->entries) {
+            if (added)
+                recorder.note(entry, what);
+            else
+                recorder.add(entry, what);
+        }
+    };
+    what = "sky key";
+    if (scan.sky)
+        offer(scan.sky);
+    what = mapSource ? "brush face" : "texinfo";
+    for (const Name* texture : scan.textures)
+        offer(texture);
+    const SortedList::KeyLess sortedBefore;
+    for (const auto& [first, second] : scan.soundPairs) {
+        const Name*& a = scan.sounds[size_t(first)];
+        const Name*& b = scan.sounds[size_t(second)];
+        if (sortedBefore(b->text.toCaseFolded(), a->text.toCaseFolded()))
+            std::swap(a, b);
+    }
+    what = "noise key";
+    for (const Name* sound : scan.sounds)
+        offer(sound);
+}
+
+void fillFindings(const MapScan& scan, MapFindings& findings) {
+    findings.clear();
+    if (scan.sky)
+        findings.sky = scan.sky->text;
+    for (const Name* texture : scan.textures)
+        findings.textures.add(texture->text);
+    for (const Name* sound : scan.sounds)
+        findings.sounds.add(sound->text);
 }
 } // namespace
 
@@ -119,37 +522,54 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
         game.emplace(*paks);
     }
     QSet<QString> warned;
-    progress.begin(QStringLiteral("Scanning Map Files"), QStringLiteral("Scanning file:"),
-                   int(mapList.size()));
+    const int count = int(mapList.size());
+    progress.begin(QStringLiteral("Scanning Map Files"), QStringLiteral("Scanning file:"), count);
     // One resolver for the run: each directory is listed once, and an entry finds its file
     // whatever its letter case.
     PathResolver resolver;
+    NameTable names(stock, options);
     QString missing;
     QList<int> removed;
-    for (int i = 0; i < mapList.size(); ++i) {
-        const QString& entry = mapList.at(i);
-        progress.step(entry, i + 1);
-        const QString extension = mapExtension(entry);
-        const QString base = entry.left(entry.size() - extension.size());
-        const QString path = resolver.resolve(defaultMapDir + u'/' + entry);
-        if (path.isEmpty() || !QFileInfo(path).isFile()) {
-            missing += entry + u' ';
-            removed << i;
-            continue;
+    {
+        const QStringList maps = mapList;
+        const int workers = context.workers > 0 ? context.workers : QThread::idealThreadCount();
+        const MapScanInputs inputs{defaultMapDir, options, stock, game ? &*game : nullptr};
+        MapWorkers scans(count, std::max(1, std::min(count, workers)), names,
+                         [&](int i, ScanNameSink& sinkOfNames, MapScan& out) {
+                             scanOneMap(inputs, maps.at(i), resolver, sinkOfNames, out);
+                         });
+        std::vector<bool> offered;
+        MapScan last;
+        bool anyRead = false;
+        for (int i = 0; i < count; ++i) {
+            const QString& entry = maps.at(i);
+            progress.step(entry, i + 1);
+            MapScan scan = scans.take(i);
+            if (!scan.found) {
+                missing += entry + u' ';
+                removed << i;
+                continue;
+            }
+            const QString extension = mapExtension(entry);
+            Recorder recorder{customList, context.reasons, entry};
+            addMapFiles(entry.left(entry.size() - extension.size()), options, recorder);
+            if (!scan.messages.isEmpty())
+                progress.showNow();
+            for (const RecordingSink::Entry& message : std::as_const(scan.messages))
+                sink.showMessage(message.kind, message.text);
+            if (scan.failure)
+                std::rethrow_exception(scan.failure);
+            if (scan.search)
+                addSearchFindings(*scan.search, recorder, sink, warned);
+            else if (!game)
+                addCustomNames(scan, extension.toUpper() == QLatin1String(".MAP"), offered,
+                               recorder);
+            last = std::move(scan);
+            anyRead = true;
         }
-        Recorder recorder{customList, context.reasons, entry};
-        addMapFiles(base, options, recorder);
-        findings.clear();
-        const QString kind = extension.toUpper();
-        if (kind == QLatin1String(".BSP"))
-            ReadBspMap(path, findings, sink);
-        else if (kind == QLatin1String(".MAP"))
-            ReadMapSource(path, findings, sink);
-        if (game && (kind == QLatin1String(".BSP") || kind == QLatin1String(".MAP")))
-            addSearchFindings(searchMap(path, entry, base, options, *game, stock), recorder, sink,
-                              warned);
-        else if (!game)
-            addCustomFindings(findings, options, stock, kind == QLatin1String(".MAP"), recorder);
+        // The findings hold the map read last.
+        if (anyRead)
+            fillFindings(last, findings);
     }
     progress.end();
 

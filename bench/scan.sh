@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Scan benchmark: 1,000 generated compiled maps (about 2,000 texinfo records and 64 KB of
-# entities each), timed through `tolvex-cli scan` against a plain sequential read of the same
-# bytes; then the sorted list building 100,000 entries.
+# Scan benchmark: `tolvex-cli scan` of 1,000 generated compiled maps against a plain `cat` of the
+# same files, both from a warm page cache, best of 7 runs each. One line per shape of map:
+#   heavy      2,000 texinfo records from a pool of 3,000 names (about 1,500 distinct per map),
+#              64 KB of entities with about 800 "noise" keys from 400 sounds
+#   realistic  the same sizes, 150 distinct textures per map, a "noise" key every 40 entities
+# Targets (heavy): at most 0.3 s, and at most 2x the time of the cat.
 # Usage: bench/scan.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,35 +14,29 @@ cli="$build_dir/bin/tolvex-cli"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-python3 bench/scan_make_maps.py "$work/maps" data 1000
-bytes=$(du -cb "$work"/maps/*.bsp | tail -1 | cut -f1)
-echo "maps: 1000, $((bytes / 1024 / 1024)) MB"
-
-# Warm the page cache so both runs read from memory.
-cat "$work"/maps/*.bsp >/dev/null
-
-now() { date +%s.%N; }
-best_of() { # best wall time of 5 runs of the command
-  local best=
-  for _ in 1 2 3 4 5; do
-    local t0 t1; t0=$(now); "$@" >/dev/null 2>&1; t1=$(now)
-    best=$(python3 -c "b='$best'; t=$t1-$t0; print(t if not b or t<float(b) else b)")
-  done
-  echo "$best"
+best_of() { # best wall time in seconds of 7 runs of the command, output discarded
+  python3 - "$@" <<'EOF'
+import subprocess, sys, time
+best = None
+for _ in range(7):
+    t0 = time.perf_counter()
+    subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    t = time.perf_counter() - t0
+    best = t if best is None or t < best else best
+print(f"{best:.3f}")
+EOF
 }
-scan() { "$cli" scan --maps "$work/maps" --stock data --map-list "$work/maps/maps.dml"; }
-read_all() { cat "$work"/maps/*.bsp; }
 
-scan_time=$(best_of scan)
-read_time=$(best_of read_all)
-entries=$(scan 2>/dev/null | wc -l)
-/usr/bin/time -v "$cli" scan --maps "$work/maps" --stock data --map-list "$work/maps/maps.dml" \
-  >/dev/null 2>"$work/time.txt"
-peak_kb=$(grep 'Maximum resident' "$work/time.txt" | awk '{print $NF}')
-printf 'tolvex-cli scan: %.3f s wall (best of 5), %d entries, peak %d MB\n' "$scan_time" "$entries" $((peak_kb / 1024))
-printf 'plain read (cat): %.3f s wall; ratio %.1f\n' "$read_time" "$(python3 -c "print($scan_time/$read_time)")"
-
-# The sorted list: 100,000 distinct entries added, then walked in order once.
-g++ -O2 -std=c++17 -fPIC -I. bench/scan_sortedlist.cpp "$build_dir/libtolvex_core.a" \
-  $(pkg-config --cflags --libs Qt6Core) -o "$work/sortedlist"
-"$work/sortedlist"
+for shape in heavy realistic; do
+  maps="$work/$shape"
+  python3 bench/scan_make_maps.py "$maps" data 1000 "$shape"
+  files=("$maps"/*.bsp)
+  megabytes=$(( $(cat "${files[@]}" | wc -c) / 1024 / 1024 ))
+  cat "${files[@]}" >/dev/null # warm the page cache
+  scan_time=$(best_of "$cli" scan --maps "$maps" --stock data --map-list "$maps/maps.dml")
+  cat_time=$(best_of cat "${files[@]}")
+  entries=$("$cli" scan --maps "$maps" --stock data --map-list "$maps/maps.dml" 2>/dev/null | wc -l)
+  python3 -c "
+s, c = $scan_time, $cat_time
+print(f'scan 1000 $shape maps ($megabytes MB, $entries entries): {s:.3f} s; cat of the same files: {c:.3f} s; scan / cat {s / c:.2f}x')"
+done

@@ -6,64 +6,207 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_UNIX
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
 #include <utility>
 
 namespace tolvex {
 
-const QHash<QString, QString>& PathResolver::listing(const QString& dir) {
-    auto it = m_listings.find(dir);
-    if (it != m_listings.end())
-        return *it;
-    QHash<QString, QString> names;
-    const QStringList entries =
-        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : entries)
-        names.insert(name.toCaseFolded(), name); // on a clash the later name wins; both exist
-    return *m_listings.insert(dir, names);
+using Kind = PathResolver::Kind;
+
+struct PathResolver::Listing {
+    bool readable = false;          // false: the directory could not be listed
+    QHash<QString, Kind> exact;     // name on disk -> what it is
+    QHash<QString, QString> folded; // case-folded name -> name on disk
+};
+
+namespace {
+
+#ifdef Q_OS_UNIX
+Kind kindOf(const struct stat& st) {
+    if (S_ISREG(st.st_mode))
+        return Kind::File;
+    return S_ISDIR(st.st_mode) ? Kind::Directory : Kind::Other;
+}
+#endif
+
+// What is at `path`, links followed (a link that leads nowhere is Missing).
+Kind statKind(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return Kind::Missing;
+    return kindOf(st);
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Kind::Missing;
+    return info.isFile() ? Kind::File : info.isDir() ? Kind::Directory : Kind::Other;
+#endif
 }
 
-QString PathResolver::resolve(const QString& root, const QString& relative) {
+void addEntry(QHash<QString, Kind>& exact, QHash<QString, QString>& folded, const QString& name,
+              Kind kind) {
+    exact.insert(name, kind);
+    // Two names that differ in letter case only both exist; the same one wins whatever order
+    // the directory gives them in.
+    QString& slot = folded[name.toCaseFolded()];
+    if (slot.isEmpty() || slot < name)
+        slot = name;
+}
+
+void listInto(const QString& dir, QHash<QString, Kind>& exact, QHash<QString, QString>& folded,
+              bool& readable) {
+#ifdef Q_OS_UNIX
+    DIR* handle = ::opendir(QFile::encodeName(dir).constData());
+    readable = handle != nullptr;
+    if (!handle)
+        return;
+    while (const dirent* entry = ::readdir(handle)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        Kind kind = Kind::Other;
+        switch (entry->d_type) {
+        case DT_REG:
+            kind = Kind::File;
+            break;
+        case DT_DIR:
+            kind = Kind::Directory;
+            break;
+        case DT_LNK:
+        case DT_UNKNOWN: {
+            // A link counts as what it points to; one that leads nowhere is still an entry.
+            struct stat st;
+            if (::fstatat(::dirfd(handle), name, &st, 0) == 0)
+                kind = kindOf(st);
+            break;
+        }
+        default:
+            break;
+        }
+        // A name Qt cannot carry (not valid UTF-8) cannot be opened through the decoded text:
+        // it is no entry here, and a miss says so (noteUnnamable).
+        const QString decoded = QFile::decodeName(name);
+        if (QFile::encodeName(decoded) != QByteArrayView(name))
+            continue;
+        addEntry(exact, folded, decoded, kind);
+    }
+    ::closedir(handle);
+#else
+    const QDir directory(dir);
+    readable = directory.exists();
+    const QFileInfoList entries = directory.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo& info : entries)
+        addEntry(exact, folded, info.fileName(),
+                 info.isFile()  ? Kind::File
+                 : info.isDir() ? Kind::Directory
+                                : Kind::Other);
+#endif
+}
+
+} // namespace
+
+PathResolver::PathResolver() = default;
+PathResolver::~PathResolver() = default;
+
+const PathResolver::Listing& PathResolver::listing(const QString& dir) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (const Listing* found = m_listings.value(dir))
+            return *found;
+    }
+    // Listed without the lock, so that threads do not wait on each other's disk.
+    auto made = std::make_unique<Listing>();
+    listInto(dir, made->exact, made->folded, made->readable);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (const Listing* found = m_listings.value(dir))
+        return *found; // another thread listed it meanwhile
+    m_listings.insert(dir, made.get());
+    m_owned.push_back(std::move(made));
+    return *m_owned.back();
+}
+
+Kind PathResolver::rootKind(const QString& root) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_roots.constFind(root);
+        if (it != m_roots.cend())
+            return *it;
+    }
+    const Kind kind = statKind(root);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_roots.insert(root, kind);
+    return kind;
+}
+
+PathResolver::Found PathResolver::find(const QString& root, const QString& relative) {
     QString current = root.isEmpty() ? QStringLiteral(".") : root;
-    if (!QFileInfo::exists(current))
-        return QString();
+    Kind kind = rootKind(current);
+    if (kind == Kind::Missing)
+        return {};
     const QStringList parts =
         QString(relative).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
     for (const QString& part : parts) {
+        if (kind != Kind::Directory)
+            return {};
         // A root ("/") already ends in its separator.
         const QString prefix = current.endsWith(u'/') ? current : current + u'/';
-        const QString exact = prefix + part;
-        if (QFileInfo::exists(exact)) {
-            current = exact;
+        const Listing& names = listing(current);
+        if (!names.readable || part == QLatin1String(".") || part == QLatin1String("..")) {
+            // Only the name as given can be found in a directory that cannot be listed; "." and
+            // ".." are no entries of a listing.
+            current = prefix + part;
+            kind = statKind(current);
+            if (kind == Kind::Missing)
+                return {};
             continue;
         }
-        const QString found = listing(current).value(part.toCaseFolded());
-        if (found.isEmpty()) {
-            noteUnnamable(current, part);
-            return QString();
+        auto it = names.exact.constFind(part);
+        if (it == names.exact.cend()) {
+            const auto folded = names.folded.constFind(part.toCaseFolded());
+            if (folded == names.folded.cend()) {
+                noteUnnamable(current, part);
+                return {};
+            }
+            it = names.exact.constFind(*folded);
         }
-        current = prefix + found;
+        current = prefix + it.key();
+        kind = it.value();
     }
-    return current;
+    return {current, kind};
+}
+
+PathResolver::Found PathResolver::findWhole(const QString& path) {
+    const QString normal = QString(path).replace(u'\\', u'/');
+    // The path as given first: one look at the disk instead of a listing per part.
+    const Kind kind = statKind(normal);
+    if (kind != Kind::Missing)
+        return {normal, kind};
+    if (normal.startsWith(u'/'))
+        return find(QStringLiteral("/"), normal.mid(1));
+    return find(QString(), normal);
+}
+
+QString PathResolver::resolve(const QString& root, const QString& relative) {
+    return find(root, relative).path;
 }
 
 QString PathResolver::resolve(const QString& path) {
-    const QString normal = QString(path).replace(u'\\', u'/');
-    if (QFileInfo::exists(normal))
-        return normal;
-    if (normal.startsWith(u'/'))
-        return resolve(QStringLiteral("/"), normal.mid(1));
-    return resolve(QString(), normal);
+    return findWhole(path).path;
 }
 
 bool PathResolver::isFile(const QString& root, const QString& relative) {
-    const QString found = resolve(root, relative);
-    return !found.isEmpty() && QFileInfo(found).isFile();
+    return find(root, relative).kind == Kind::File;
 }
 
 bool PathResolver::isFile(const QString& path) {
-    const QString found = resolve(path);
-    return !found.isEmpty() && QFileInfo(found).isFile();
+    return findWhole(path).kind == Kind::File;
 }
 
 std::optional<QStringList> pathPartsWithin(const QString& path) {
@@ -82,6 +225,8 @@ std::optional<QStringList> pathPartsWithin(const QString& path) {
 // Looked for only after a miss, in a listing of raw names of its own.
 
 void PathResolver::noteUnnamable(const QString& dir, const QString& part) {
+    // Rare (a miss), and threads of one run may miss at once.
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_undecodable.find(dir);
     if (it == m_undecodable.end()) {
         QList<QByteArray> names;
@@ -112,6 +257,7 @@ void PathResolver::noteUnnamable(const QString& dir, const QString& part) {
 }
 
 QStringList PathResolver::takeUnnamableWarnings() {
+    std::lock_guard<std::mutex> lock(m_mutex);
     return std::exchange(m_unnamable, QStringList());
 }
 

@@ -1,18 +1,27 @@
 #pragma once
 // Finds game files whatever their letter case, as the game and Windows do, on a file system that
-// tells letter case apart. One directory listing is kept per directory for the life of the
-// resolver: make one per command so that each command sees the files as they are.
+// tells letter case apart. Every answer comes from one listing per directory, kept for the life
+// of the resolver (which entries it holds and which of them are regular files): make one per
+// command so that each command sees the files as they are. A resolver may be shared by threads.
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace tolvex {
 
 class PathResolver {
 public:
+    PathResolver();
+    ~PathResolver();
+    PathResolver(const PathResolver&) = delete;
+    PathResolver& operator=(const PathResolver&) = delete;
+
     // The path of an existing file or directory named by `relative` below `root`, each part
     // matched without regard to letter case ("/" and "\" both separate parts; an exact match is
     // preferred). Empty when nothing matches. The root itself is taken as it is.
@@ -20,6 +29,7 @@ public:
     // The same, for a path that is already whole (absolute or relative to the current directory).
     QString resolve(const QString& path);
 
+    // Whether that path names a regular file (a link counts as what it points to).
     bool isFile(const QString& root, const QString& relative);
     bool isFile(const QString& path);
 
@@ -28,17 +38,32 @@ public:
     // Each names the folder and the name with its odd bytes escaped, once.
     QStringList takeUnnamableWarnings();
 
+    // What a directory entry is, links followed.
+    enum class Kind { Missing, File, Directory, Other };
+
 private:
+    struct Listing;
+    struct Found {
+        QString path;
+        Kind kind = Kind::Missing;
+    };
+    Found find(const QString& root, const QString& relative);
+    Found findWhole(const QString& path);
+    // The listing of `dir`, made on first use; stays valid for the resolver's life.
+    const Listing& listing(const QString& dir);
+    Kind rootKind(const QString& root);
+
     // After a miss of `part` in `dir`: notes the names there that `part` may mean but that
     // cannot be named.
     void noteUnnamable(const QString& dir, const QString& part);
+
+    std::mutex m_mutex; // guards the caches and the warnings, not the listings once made
+    QHash<QString, const Listing*> m_listings;
+    std::vector<std::unique_ptr<Listing>> m_owned;
+    QHash<QString, Kind> m_roots;
     // Raw names of `dir` that do not survive decoding, listed on the first miss there.
     QHash<QString, QList<QByteArray>> m_undecodable;
     QStringList m_unnamable;
-
-    // Lower-cased name -> name on disk, for the entries of one directory.
-    const QHash<QString, QString>& listing(const QString& dir);
-    QHash<QString, QHash<QString, QString>> m_listings;
 };
 
 // The parts of a path relative to some folder, "/" and "\\" both separating them, empty and "."

@@ -7,8 +7,6 @@
 #include <QtEndian>
 #include <cstring>
 #include <new>
-#include <string_view>
-#include <unordered_set>
 
 namespace tolvex {
 
@@ -80,47 +78,41 @@ bool readBlock(QFile& file, qint64 offset, qint64 size, QByteArray& out) {
     return out.size() == size;
 }
 
-QString valueFrom(QByteArrayView line, qsizetype start) {
+QByteArrayView valueFrom(QByteArrayView line, qsizetype start) {
     if (start >= line.size())
-        return QString();
+        return {};
     qsizetype end = line.indexOf('"', start);
     if (end < 0)
         end = line.size();
-    return QString::fromLocal8Bit(line.sliced(start, end - start));
+    return line.sliced(start, end - start);
 }
 
 // Returns false on a read failure.
-bool readTexinfo(QFile& file, const Lump& lump, MapFindings& findings) {
+bool readTexinfo(QFile& file, const Lump& lump, MapNameSink& names) {
     // The record count takes filelen as unsigned; a negative filelen thus claims a huge lump.
     const qint64 count = qint64(quint32(lump.filelen)) / kTexinfoSize;
     QByteArray records;
     if (!readBlock(file, lump.fileofs, count * kTexinfoSize, records))
         return false;
     const LittleEndianReader reader(records);
-    // Many records name the same texture; each distinct name is converted and added once, in
-    // the order of its first record, which is what adding every record would leave.
-    std::unordered_set<std::string_view> seen;
-    for (qint64 i = 0; i < count; ++i) {
-        const QByteArrayView name =
-            reader.cString(i * kTexinfoSize + kTexinfoNameOffset, kTexinfoNameSize);
-        if (seen.insert(std::string_view(name.data(), size_t(name.size()))).second)
-            findings.textures.add(QString::fromLocal8Bit(name) + QStringLiteral(".wal"));
-    }
+    for (qint64 i = 0; i < count; ++i)
+        names.texture(reader.cString(i * kTexinfoSize + kTexinfoNameOffset, kTexinfoNameSize),
+                      QLatin1String(".wal"));
     return true;
 }
 
-bool readEntities(QFile& file, const Lump& lump, MapFindings& findings) {
+bool readEntities(QFile& file, const Lump& lump, MapNameSink& names) {
     QByteArray text;
     if (!readBlock(file, lump.fileofs, lump.filelen, text))
         return false;
     // Lines end at LF only; the text after the last LF is never examined.
     const QByteArrayView examined = QByteArrayView(text).first(text.lastIndexOf('\n') + 1);
-    examineKeyLines(examined, findings);
+    examineKeyLines(examined, names);
     return true;
 }
 } // namespace
 
-void examineKeyLines(QByteArrayView text, MapFindings& findings) {
+void examineKeyLines(QByteArrayView text, MapNameSink& names) {
     // Only lines holding a quoted key can change the findings, so the text is searched for the
     // keys rather than walked line by line. Each such line is examined once, in text order.
     static const QByteArrayMatcher skyKey("\"sky\"");
@@ -135,9 +127,9 @@ void examineKeyLines(QByteArrayView text, MapFindings& findings) {
         qsizetype end = text.indexOf('\n', hit);
         if (end < 0)
             end = text.size();
-        examineEntityLine(text.sliced(start, end - start), findings);
+        examineEntityLine(text.sliced(start, end - start), names);
         const qsizetype rest = end + 1; // the next line's start
-        if (!findings.sky.isEmpty())
+        if (names.hasSky())
             nextSky = -1; // the sky is set for good
         else if (nextSky >= 0 && nextSky < rest)
             nextSky = skyKey.indexIn(text, rest);
@@ -146,16 +138,21 @@ void examineKeyLines(QByteArrayView text, MapFindings& findings) {
     }
 }
 
-void examineEntityLine(QByteArrayView line, MapFindings& findings) {
+void examineEntityLine(QByteArrayView line, MapNameSink& names) {
     // Positions 1 to 7 are taken to hold "sky", a blank and the value's opening quote; positions
     // 1 to 9 the same for "noise".
-    if (findings.sky.isEmpty() && line.contains("\"sky\""))
-        findings.sky = valueFrom(line, 7);
+    if (!names.hasSky() && line.contains("\"sky\""))
+        names.sky(valueFrom(line, 7));
     if (line.contains("\"noise\""))
-        findings.sounds.add(valueFrom(line, 9));
+        names.sound(valueFrom(line, 9));
 }
 
 void ReadBspMap(const QString& path, MapFindings& findings, MessageSink& sink) {
+    MapFindingsCollector names(findings);
+    readBspNames(path, names, sink);
+}
+
+void readBspNames(const QString& path, MapNameSink& names, MessageSink& sink) {
     const auto ioError = [&sink] {
         sink.showMessage(MessageKind::Error, QStringLiteral("File I/O error."));
     };
@@ -164,7 +161,7 @@ void ReadBspMap(const QString& path, MapFindings& findings, MessageSink& sink) {
         ioError();
         return;
     }
-    findings.clear();
+    names.reset();
     const QByteArray headerBytes = file.read(kHeaderSize);
     if (headerBytes.size() != kHeaderSize) {
         ioError();
@@ -175,8 +172,8 @@ void ReadBspMap(const QString& path, MapFindings& findings, MessageSink& sink) {
         return;
     }
     const LittleEndianReader header(headerBytes);
-    if (!readTexinfo(file, lumpEntry(header, kTexinfoLump), findings) ||
-        !readEntities(file, lumpEntry(header, kEntitiesLump), findings))
+    if (!readTexinfo(file, lumpEntry(header, kTexinfoLump), names) ||
+        !readEntities(file, lumpEntry(header, kEntitiesLump), names))
         ioError();
 }
 

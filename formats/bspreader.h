@@ -15,11 +15,13 @@ namespace tolvex {
 // cannot be opened or read, or when its header or lumps reach past its end; the findings then
 // keep what was read before.
 void ReadBspMap(const QString& path, MapFindings& findings, MessageSink& sink);
+// The same reading, each name handed to `names` as the file holds it.
+void readBspNames(const QString& path, MapNameSink& names, MessageSink& sink);
 
 // The "sky" and "noise" rules that both readers apply to one line of entity text: the sky from
 // position 8 while none is set yet, a sound from position 10 on every line holding the key.
-void examineEntityLine(QByteArrayView line, MapFindings& findings);
+void examineEntityLine(QByteArrayView line, MapNameSink& names);
 // The same for every LF-ended line of a text (a last line without LF included as a whole line).
-void examineKeyLines(QByteArrayView text, MapFindings& findings);
+void examineKeyLines(QByteArrayView text, MapNameSink& names);
 
 } // namespace tolvex

@@ -26,30 +26,31 @@ QByteArrayView faceTexture(QByteArrayView line) {
     return line.sliced(start, end - start);
 }
 
-void addFaceTexture(QByteArrayView name, MapFindings& findings) {
+void addFaceTexture(QByteArrayView name, MapNameSink& names) {
     // The number texture of the test set stands for its whole family.
     static const char* const kNumberSet[] = {
         "test/num_0",     "test/num_1",     "test/num_2",     "test/num_3", "test/num_4",
         "test/num_5",     "test/num_6",     "test/num_7",     "test/num_8", "test/num_9",
         "test/num_colon", "test/num_minus", "test/num_space",
     };
+    const QLatin1String extension(".tga");
     if (name == QByteArrayView(kNumberSet[0])) {
         for (const char* member : kNumberSet)
-            findings.textures.add(QLatin1String(member) + QStringLiteral(".tga"));
+            names.texture(QByteArrayView(member), extension);
         return;
     }
-    findings.textures.add(QString::fromLocal8Bit(name) + QStringLiteral(".tga"));
+    names.texture(name, extension);
 }
 
-void examineLine(QByteArrayView line, MapFindings& findings) {
-    examineEntityLine(line, findings);
+void examineLine(QByteArrayView line, MapNameSink& names) {
+    examineEntityLine(line, names);
     if (!line.isEmpty() && line.front() == '(')
-        addFaceTexture(faceTexture(line), findings);
+        addFaceTexture(faceTexture(line), names);
 }
 
 // Feeds every line of the text to examineLine: a line ends at LF or CR LF, a CR not followed by
 // LF is dropped, a Ctrl-Z at the start of a line ends the text, the last line needs no line end.
-void examineLines(const QByteArray& text, MapFindings& findings) {
+void examineLines(const QByteArray& text, MapNameSink& names) {
     QByteArray line;
     const char* p = text.constData();
     const char* const end = p + text.size();
@@ -65,9 +66,9 @@ void examineLines(const QByteArray& text, MapFindings& findings) {
                 if (c != '\r')
                     line += c;
             }
-            examineLine(line, findings);
+            examineLine(line, names);
         } else {
-            examineLine(raw, findings);
+            examineLine(raw, names);
         }
         p = lf ? lf + 1 : end;
     }
@@ -75,6 +76,11 @@ void examineLines(const QByteArray& text, MapFindings& findings) {
 } // namespace
 
 void ReadMapSource(const QString& path, MapFindings& findings, MessageSink& sink) {
+    MapFindingsCollector names(findings);
+    readMapSourceNames(path, names, sink);
+}
+
+void readMapSourceNames(const QString& path, MapNameSink& names, MessageSink& sink) {
     FileRead read;
     try {
         read = readRegularFile(path, kMaxMapSourceSize);
@@ -86,10 +92,10 @@ void ReadMapSource(const QString& path, MapFindings& findings, MessageSink& sink
         sink.showMessage(MessageKind::Error, QStringLiteral("File I/O error."));
         return;
     }
-    findings.clear();
+    names.reset();
     const bool failed = !read.ok();
     // A read that fails part-way leaves the lines read completely before it.
-    examineLines(failed ? read.bytes.left(read.bytes.lastIndexOf('\n') + 1) : read.bytes, findings);
+    examineLines(failed ? read.bytes.left(read.bytes.lastIndexOf('\n') + 1) : read.bytes, names);
     if (failed)
         sink.showMessage(MessageKind::Error, QStringLiteral("File I/O error."));
 }

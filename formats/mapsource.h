@@ -13,5 +13,7 @@ namespace tolvex {
 // "File I/O error." when the file cannot be opened or read; the findings then keep what was
 // read before.
 void ReadMapSource(const QString& path, MapFindings& findings, MessageSink& sink);
+// The same reading, each name handed to `names` as the file holds it.
+void readMapSourceNames(const QString& path, MapNameSink& names, MessageSink& sink);
 
 } // namespace tolvex

@@ -2,6 +2,7 @@
 
 #include "core/filebytes.h"
 #include "core/pathresolver.h"
+#include "packaging/deflateworkers.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QThread>
 
 #include <zip.h>
 
@@ -21,6 +23,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -62,6 +65,30 @@ struct FileToAdd {
     time_t mtime = 0;
 };
 
+// The libzip callback of a data source: the commands every source here answers alike, the rest
+// by the source's own `answer`.
+template <class Source>
+zip_int64_t sourceCallback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* self = static_cast<Source*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        return self->open();
+    case ZIP_SOURCE_READ:
+        return self->read(static_cast<char*>(data), length);
+    case ZIP_SOURCE_CLOSE:
+        self->close();
+        return 0;
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&self->error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&self->error);
+        delete self;
+        return 0;
+    default:
+        return self->answer(command, data, length);
+    }
+}
+
 // A libzip data source that reads one file and reports what it reads to the component.
 struct FileSource {
     ZipMaster* owner;
@@ -71,9 +98,7 @@ struct FileSource {
     bool endReported = false;
     zip_error_t error;
 
-    static zip_int64_t callback(void* state, void* data, zip_uint64_t length,
-                                zip_source_cmd_t command) {
-        auto* self = static_cast<FileSource*>(state);
+    zip_int64_t answer(zip_source_cmd_t command, void* data, zip_uint64_t) {
         switch (command) {
         case ZIP_SOURCE_SUPPORTS:
             return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
@@ -82,29 +107,18 @@ struct FileSource {
         case ZIP_SOURCE_STAT: {
             auto* st = static_cast<zip_stat_t*>(data);
             zip_stat_init(st);
-            st->size = zip_uint64_t(self->file.size);
-            st->mtime = self->file.mtime;
+            st->size = zip_uint64_t(file.size);
+            st->mtime = file.mtime;
             st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
             return sizeof(*st);
         }
-        case ZIP_SOURCE_OPEN:
-            return self->open();
-        case ZIP_SOURCE_READ:
-            return self->read(static_cast<char*>(data), length);
-        case ZIP_SOURCE_CLOSE:
-            self->input.close();
-            return 0;
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&self->error, data, length);
-        case ZIP_SOURCE_FREE:
-            zip_error_fini(&self->error);
-            delete self;
-            return 0;
         default:
-            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+            zip_error_set(&error, ZIP_ER_OPNOTSUPP, 0);
             return -1;
         }
     }
+
+    void close() { input.close(); }
 
     zip_int64_t open() {
         if (owner->cancelRequested())
@@ -141,6 +155,142 @@ struct FileSource {
         return -1;
     }
 };
+
+// A libzip data source that hands over one file as the workers deflated it, with its method,
+// sizes and CRC, so that libzip copies the bytes as they are. It reports progress as the file
+// source does: the file's start, then its bytes in the same steps.
+struct DeflatedSource {
+    DeflatedSource(ZipMaster* owner, const FileToAdd& file, DeflateWorkers* workers, int index,
+                   std::uint16_t bitFlags)
+        : owner(owner), file(file), workers(workers), index(index), bitFlags(bitFlags) {}
+
+    ZipMaster* owner;
+    FileToAdd file;
+    DeflateWorkers* workers;
+    int index;              // among the files the workers deflate
+    std::uint16_t bitFlags; // libzip's flags for the level: deflated at maximum, fast or normal
+    DeflateWorkers::Chunk chunk; // being copied to libzip
+    size_t offset = 0;
+    qint64 seen = 0;     // bytes of the file deflated, as far as the writer knows
+    qint64 reported = 0; // of those, reported
+    bool ended = false;
+    bool endReported = false;
+    std::uint32_t crc = 0;
+    zip_error_t error{};
+
+    zip_int64_t answer(zip_source_cmd_t command, void* data, zip_uint64_t length) {
+        switch (command) {
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(
+                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = zip_uint64_t(ended ? seen : file.size);
+            st->mtime = file.mtime;
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD;
+            if (ended) { // libzip asks again once it has copied the bytes
+                st->crc = crc;
+                st->valid |= ZIP_STAT_CRC;
+            }
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+            if (length < sizeof(zip_file_attributes_t)) {
+                zip_error_set(&error, ZIP_ER_INVAL, 0);
+                return -1;
+            }
+            // What libzip's own deflating says of an entry.
+            auto* attributes = static_cast<zip_file_attributes_t*>(data);
+            attributes->valid |=
+                ZIP_FILE_ATTRIBUTES_VERSION_NEEDED | ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS;
+            attributes->version_needed = 20;
+            attributes->general_purpose_bit_mask = 0x0006;
+            attributes->general_purpose_bit_flags = bitFlags;
+            return sizeof(*attributes);
+        }
+        default:
+            zip_error_set(&error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    void close() {
+        // libzip frees its sources only when the archive is closed; the buffer goes back now.
+        workers->giveBack(chunk);
+        offset = 0;
+    }
+
+    zip_int64_t open() {
+        if (owner->cancelRequested())
+            return fail(ZIP_ER_CANCELLED);
+        if (!workers->waitOpened(index))
+            return fail(ZIP_ER_OPEN);
+        workers->giveBack(chunk);
+        offset = 0;
+        seen = reported = 0;
+        ended = endReported = false;
+        owner->report(ProgressFileStart, file.entryName, file.size);
+        return 0;
+    }
+
+    zip_int64_t read(char* data, zip_uint64_t length) {
+        for (;;) {
+            if (owner->cancelRequested())
+                return fail(ZIP_ER_CANCELLED);
+            if (offset < chunk.size) {
+                const size_t n = size_t(qMin<zip_uint64_t>(length, chunk.size - offset));
+                std::memcpy(data, chunk.data.get() + offset, n);
+                offset += n;
+                return zip_int64_t(n);
+            }
+            if (ended) {
+                // The rest of the file, also none at all, so that its bar fills.
+                if (!endReported) {
+                    endReported = true;
+                    owner->report(ProgressBytes, QString(), seen - reported);
+                    reported = seen;
+                }
+                return 0;
+            }
+            const DeflateWorkers::Piece piece = workers->take(index, seen, chunk);
+            offset = 0;
+            seen = piece.inputDone;
+            while (seen - reported >= kReportStep) {
+                owner->report(ProgressBytes, QString(), kReportStep);
+                reported += kReportStep;
+            }
+            switch (piece.state) {
+            case DeflateWorkers::State::Done:
+                ended = true;
+                crc = piece.crc;
+                break;
+            case DeflateWorkers::State::ReadFailed:
+                return fail(ZIP_ER_READ);
+            case DeflateWorkers::State::NoMemory:
+                return fail(ZIP_ER_MEMORY);
+            case DeflateWorkers::State::Cancelled:
+                return fail(ZIP_ER_CANCELLED);
+            default:
+                break;
+            }
+        }
+    }
+
+    zip_int64_t fail(int code) {
+        if (code == ZIP_ER_READ || code == ZIP_ER_OPEN)
+            owner->noteUnreadable(file.path);
+        zip_error_set(&error, code, code == ZIP_ER_CANCELLED || code == ZIP_ER_MEMORY ? 0 : EIO);
+        return -1;
+    }
+};
+
+// libzip's general purpose flags for a deflate level.
+std::uint16_t deflateBitFlags(int level) {
+    return level < 3 ? 2 << 1 : level > 7 ? 1 << 1 : 0;
+}
 
 QString zipErrorText(zip_error_t* error) {
     return QString::fromLocal8Bit(zip_error_strerror(error));
@@ -206,15 +356,56 @@ bool ZipMaster::Add() {
                                  .arg(QDir::toNativeSeparators(ZipFileName), text));
     }
 
+    // Files to compress are deflated by workers, one per core, while libzip writes the archive
+    // in list order; files stored as they are go to libzip directly.
+    const int level = qBound(1, AddCompLevel, 9);
+    QList<bool> stored;
+    QStringList toDeflate;
     for (const FileToAdd& file : files) {
-        auto* state = new FileSource{this, file, {}, 0, false, {}};
-        zip_error_init(&state->error);
+        stored << (AddCompLevel <= 0 || isStoredSuffix(file.entryName, AddStoreSuffixes));
+        if (!stored.last())
+            toDeflate << file.path;
+    }
+    std::unique_ptr<DeflateWorkers> workers;
+    if (!toDeflate.isEmpty()) {
+        const int threads = AddThreads > 0 ? AddThreads : QThread::idealThreadCount();
+        try {
+            workers = std::make_unique<DeflateWorkers>(
+                toDeflate, level, int(qMin<qsizetype>(threads, toDeflate.size())),
+                AddMaxBytesInFlight, m_cancel);
+        } catch (const std::system_error& e) {
+            zip_discard(archive);
+            return finish(
+                false,
+                QStringLiteral("Cannot start deflating: %1").arg(QString::fromLocal8Bit(e.what())));
+        }
+    }
+
+    int deflated = 0;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const FileToAdd& file = files[i];
         zip_error_t error;
         zip_error_init(&error);
-        zip_source_t* source = zip_source_function_create(&FileSource::callback, state, &error);
+        zip_source_t* source = nullptr;
+        if (stored[i]) {
+            auto* state = new FileSource{this, file, {}, 0, false, {}};
+            zip_error_init(&state->error);
+            source = zip_source_function_create(&sourceCallback<FileSource>, state, &error);
+            if (!source) {
+                zip_error_fini(&state->error);
+                delete state;
+            }
+        } else {
+            auto* state =
+                new DeflatedSource(this, file, workers.get(), deflated++, deflateBitFlags(level));
+            zip_error_init(&state->error);
+            source = zip_source_function_create(&sourceCallback<DeflatedSource>, state, &error);
+            if (!source) {
+                zip_error_fini(&state->error);
+                delete state;
+            }
+        }
         if (!source) {
-            zip_error_fini(&state->error);
-            delete state;
             const QString text = zipErrorText(&error);
             zip_error_fini(&error);
             zip_discard(archive);
@@ -229,13 +420,12 @@ bool ZipMaster::Add() {
             zip_discard(archive);
             return finish(false, QStringLiteral("Cannot add %1: %2").arg(file.entryName, text));
         }
-        const bool store = AddCompLevel <= 0 || isStoredSuffix(file.entryName, AddStoreSuffixes);
-        zip_set_file_compression(archive, zip_uint64_t(index),
-                                 store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                                 store ? 0 : zip_uint32_t(qBound(1, AddCompLevel, 9)));
+        // A deflated file keeps the default method, so that libzip takes it as it comes.
+        if (stored[i])
+            zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
     }
 
-    // The data is read and compressed here; libzip writes a temporary file beside the archive
+    // The data is read and written here; libzip writes a temporary file beside the archive
     // and renames it over the archive only when everything was written.
     if (zip_close(archive) != 0) {
         Cancelled = m_cancel;

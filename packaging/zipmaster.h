@@ -50,6 +50,9 @@ public:
     // without regard to letter case. Emptied by every Add, whether it succeeded or not.
     QStringList FSpecArgs;
     QStringList AddStoreSuffixes = defaultStoreSuffixes(); // compared without regard to case
+    int AddThreads = 0;                                    // threads that deflate; 0: one per core
+    // Deflated bytes that may wait to be written, at most (the file being written excepted).
+    qint64 AddMaxBytesInFlight = 64 * 1024 * 1024;
     // Called in the order: file count, total size, then for each file its start and its bytes,
     // then the batch end. It may call Cancel().
     ProgressHandler OnProgress;

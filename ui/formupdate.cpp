@@ -33,6 +33,8 @@ void TFormUpdate::begin(const QString& caption, const QString& message1, int max
     setWindowTitle(caption);
     Msg1->setText(message1);
     Msg2->clear();
+    m_message2.clear();
+    m_position = 0;
     // A bar whose maximum is 0 would show as busy in Qt; a range of one keeps it an empty bar.
     ProgressBar->setMaximum(qMax(maximum, 1));
     ProgressBar->setValue(0);
@@ -49,14 +51,20 @@ void TFormUpdate::begin(const QString& caption, const QString& message1, int max
 }
 
 void TFormUpdate::step(const QString& message2, int position) {
-    Msg2->setText(message2);
-    ProgressBar->setValue(qMin(position, ProgressBar->maximum()));
-    // Painting every step of a long refresh would cost more than the work itself; a few frames a
-    // second look the same to the user.
-    if (!m_sinceRepaint.isValid() || m_sinceRepaint.elapsed() >= kRepaintIntervalMs) {
-        repaint();
-        m_sinceRepaint.start();
-    }
+    m_message2 = message2;
+    m_position = position;
+    // Painting every step of a long refresh would cost more than the work itself, and so would
+    // laying out the label's text anew each time; a few frames a second look the same to the
+    // user, so the controls change only when the window is painted.
+    if (!m_sinceRepaint.isValid() || m_sinceRepaint.elapsed() >= kRepaintIntervalMs)
+        showNow();
+}
+
+void TFormUpdate::showNow() {
+    Msg2->setText(m_message2);
+    ProgressBar->setValue(qMin(m_position, ProgressBar->maximum()));
+    repaint();
+    m_sinceRepaint.start();
 }
 
 void TFormUpdate::end() {

@@ -19,6 +19,7 @@ public:
 
     void begin(const QString& caption, const QString& message1, int maximum) override;
     void step(const QString& message2, int position) override;
+    void showNow() override;
     void end() override;
 
     QLabel* Msg1 = nullptr;
@@ -28,6 +29,8 @@ public:
 private:
     static constexpr qint64 kRepaintIntervalMs = 20;
     QElapsedTimer m_sinceRepaint;
+    QString m_message2; // the last step, shown at the next repaint
+    int m_position = 0;
 };
 
 } // namespace tolvex

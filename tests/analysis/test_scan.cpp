@@ -5,9 +5,11 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 using namespace tolvex;
 
@@ -60,12 +62,111 @@ struct Scan {
         writeFile(mapDir.filePath(name), bytes);
     }
     QStringList run(QStringList& mapList, const QStringList& includeList = {},
-                    const ScanOptions& options = {}) {
+                    const ScanOptions& options = {}, int workers = 0) {
+        ScanContext context;
+        context.workers = workers;
         removed = ScanMapList(mapList, includeList, mapDir.path(), options, stock, findings,
-                              customList, log, log);
+                              customList, log, log, context);
         return customList.toStringList();
     }
 };
+
+// A compiled map: one texinfo record per texture name, then the entity text.
+QByteArray bspBytes(const QList<QByteArray>& textures, const QByteArray& entities) {
+    QByteArray records;
+    for (const QByteArray& name : textures) {
+        QByteArray record(76, '\0');
+        record.replace(40, qMin<qsizetype>(32, name.size()), name.left(32));
+        records += record;
+    }
+    QByteArray header("IBSP");
+    const auto put = [&header](qint32 value) {
+        char bytes[4];
+        qToLittleEndian(value, bytes);
+        header.append(bytes, 4);
+    };
+    put(38);
+    for (int lump = 0; lump < 19; ++lump) {
+        const bool entitiesLump = lump == 0, texinfoLump = lump == 5;
+        put(entitiesLump ? 160 + qint32(records.size()) : texinfoLump ? 160 : 0);
+        put(entitiesLump ? qint32(entities.size()) : texinfoLump ? qint32(records.size()) : 0);
+    }
+    return header + records + entities;
+}
+
+// Everything a scan leaves behind, for comparing two ways of scanning.
+struct Outcome {
+    QStringList customList;
+    QStringList events; // progress and messages, in order
+    QList<int> removed;
+    QStringList mapList;
+    QString sky; // the findings of the map read last
+    QStringList textures;
+    QStringList sounds;
+};
+
+Outcome scanWith(Scan& scan, QStringList maps, const QStringList& rules, const ScanOptions& options,
+                 int workers) {
+    scan.log.events.clear();
+    scan.findings.clear();
+    scan.findings.sky = QStringLiteral("left from before");
+    Outcome out;
+    out.customList = scan.run(maps, rules, options, workers);
+    out.events = scan.log.events;
+    out.removed = scan.removed;
+    out.mapList = maps;
+    out.sky = scan.findings.sky;
+    out.textures = scan.findings.textures.toStringList();
+    out.sounds = scan.findings.sounds.toStringList();
+    return out;
+}
+
+void compareOutcomes(const Outcome& parallel, const Outcome& oneByOne) {
+    QCOMPARE(parallel.customList, oneByOne.customList);
+    QCOMPARE(parallel.events, oneByOne.events);
+    QCOMPARE(parallel.removed, oneByOne.removed);
+    QCOMPARE(parallel.mapList, oneByOne.mapList);
+    QCOMPARE(parallel.sky, oneByOne.sky);
+    QCOMPARE(parallel.textures, oneByOne.textures);
+    QCOMPARE(parallel.sounds, oneByOne.sounds);
+}
+
+// Links every compiled map and map source below `dir` into the map folder, under names in
+// varied letter case, and returns them in that order.
+QStringList linkMapsBelow(Scan& scan, const QString& dir) {
+    QStringList paths;
+    QDirIterator it(dir, {"*.bsp", "*.map"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << it.next();
+    paths.sort();
+    QStringList maps;
+    for (int i = 0; i < paths.size(); ++i) {
+        const QFileInfo info(paths[i]);
+        QString name = QStringLiteral("m%1_%2").arg(i).arg(info.fileName());
+        if (i % 3 == 1)
+            name = name.toUpper();
+        scan.link(name, paths[i]);
+        maps << name;
+    }
+    return maps;
+}
+
+// Three compiled maps naming the same things in other letter case. In a.bsp the reader meets
+// "amb/drip.WAV" before "amb/Drip", but the sorted findings hold "amb/Drip" first, so its form
+// names the one entry both give; b.bsp names "amb/Loud.wav" before c.bsp names it otherwise.
+void layOutNamesInLetterCase(Scan& scan, QStringList& maps) {
+    scan.write("a.bsp", bspBytes({"Town/Wall", "town/WALL", "tex\xe9", "E1U1/+0BTSHOOT1"},
+                                 "{\n\"sky\" \"\"\n\"sky\" \"Night_\"\n}\n"
+                                 "\"noise\" \"amb/drip.WAV\"\n\"noise\" \"amb/Drip\"\n"
+                                 "\"noise\" \"\"\n\"noise\" \"world/AMB3\"\n"));
+    scan.write("b.bsp",
+               bspBytes({"TOWN/wall", "tex\xe8"}, "\"sky\" \"NIGHT_\"\n\"noise\" \"AMB/DRIP\"\n"
+                                                  "\"noise\" \"amb/Loud.wav\"\n"));
+    scan.write("c.bsp", bspBytes({"TOWN/wall", "tex\xe9", "tex\xe8", "e1u1/BASEMAP"},
+                                 "\"sky\" \"night_\"\n\"noise\" \"AMB/DRIP\"\n"
+                                 "\"noise\" \"amb/LOUD.WAV\"\n\"noise\" \"amb/loud\"\n"));
+    maps = QStringList{"a.bsp", "b.bsp", "c.bsp"};
+}
 
 QStringList withPrefix(const QStringList& entries, const QString& prefix) {
     QStringList out;
@@ -265,6 +366,88 @@ private slots:
         QCOMPARE(scan.removed, QList<int>({0, 2}));
         QCOMPARE(entries, QStringList({"/baseq2/maps/kept.bsp", "/baseq2/maps/Readme_kept.txt",
                                        "/docs\\fixed.txt"}));
+    }
+
+    // The maps are read by several workers at once and what they found is applied in map-list
+    // order: every row gives what reading them one by one gives, down to the letter case of each
+    // entry, every message in its place between the progress steps, the maps taken off and the
+    // findings of the map read last.
+    void parallelScanEqualsOneByOne_data() {
+        QTest::addColumn<QString>("maps");
+        QTest::addColumn<bool>("otherOptions");
+        QTest::newRow("repository maps") << "repository" << false;
+        QTest::newRow("repository maps, other options") << "repository" << true;
+        QTest::newRow("shared maps") << "shared" << false;
+        QTest::newRow("names in letter case") << "names" << false;
+        QTest::newRow("last map missing") << "last missing" << false;
+    }
+    void parallelScanEqualsOneByOne() {
+        QFETCH(QString, maps);
+        QFETCH(bool, otherOptions);
+        Scan scan;
+        QStringList mapList;
+        if (maps == "repository" || maps == "shared") {
+            const QString dir = maps == "shared" ? sharedFixture("q2") : repoFixture("q2");
+            SKIP_WITHOUT_SHARED_FIXTURE(dir);
+            mapList = linkMapsBelow(scan, dir);
+            // Damaged and missing maps among them, so that messages fall between the steps.
+            scan.write("bad.bsp", QByteArray("PSBI") + QByteArray(200, '\0'));
+            scan.write("short.bsp", bspBytes({"cut/off"}, "\"sky\" \"short_\"\n").left(300));
+            scan.write("notes.txt", "\"sky\" \"never\"\n");
+            QVERIFY(QDir(scan.mapDir.path()).mkdir("folder.bsp"));
+            mapList.insert(3, "bad.bsp");
+            mapList.insert(5, "gone.bsp");
+            mapList.insert(7, "short.bsp");
+            mapList.insert(9, "folder.bsp");
+            mapList.insert(11, "notes.txt");
+        } else {
+            layOutNamesInLetterCase(scan, mapList);
+            if (maps == "last missing")
+                mapList << "gone.map";
+        }
+        ScanOptions options;
+        if (otherOptions) {
+            options.map = options.fileId = true;
+            options.sky = options.sounds = false;
+        }
+        const QStringList rules{"/baseq2/maps/<map>.cfg", "/baseq2/Readme.txt"};
+        const Outcome oneByOne = scanWith(scan, mapList, rules, options, 1);
+        QVERIFY(oneByOne.customList.size() > 10);
+        for (int workers : {2, 4, 16}) {
+            const Outcome parallel = scanWith(scan, mapList, rules, options, workers);
+            compareOutcomes(parallel, oneByOne);
+        }
+    }
+
+    // The rules of letter case, whichever way the maps are read: the first map names an entry's
+    // letter case; within a map the findings' sorted order does, also where a sound named with
+    // and without ".wav" gives one entry; names the local encoding cannot tell apart are one;
+    // a stock name in other letter case is stock; an empty sky value leaves the sky to a later
+    // line, an empty "noise" value is the sound ".wav".
+    void letterCaseRulesEitherWay_data() {
+        QTest::addColumn<int>("workers");
+        QTest::newRow("one by one") << 1;
+        QTest::newRow("parallel") << 8;
+    }
+    void letterCaseRulesEitherWay() {
+        QFETCH(int, workers);
+        Scan scan;
+        QStringList maps;
+        layOutNamesInLetterCase(scan, maps);
+        const QString odd = QString::fromLocal8Bit("tex\xe9") + ".wal";
+        QStringList expected{"/baseq2/maps/a.bsp",         "/baseq2/maps/b.bsp",
+                             "/baseq2/maps/c.bsp",         "/baseq2/sound/.wav",
+                             "/baseq2/sound/amb/Drip.wav", "/baseq2/sound/amb/Loud.wav",
+                             "/baseq2/textures/" + odd,    "/baseq2/textures/Town/Wall.wal"};
+        expected += skyEntries("Night_");
+        expected.sort(Qt::CaseInsensitive);
+        QCOMPARE(scan.run(maps, {}, {}, workers), expected);
+        QCOMPARE(scan.log.messages(), QStringList{});
+        QCOMPARE(scan.findings.sky, QStringLiteral("night_"));
+        QCOMPARE(scan.findings.textures.toStringList(),
+                 QStringList({"e1u1/BASEMAP.wal", odd, "TOWN/wall.wal"}));
+        QCOMPARE(scan.findings.sounds.toStringList(),
+                 QStringList({"AMB/DRIP", "amb/loud", "amb/LOUD.WAV"}));
     }
 
     // An empty map list: only the rules without placeholder, no message.

@@ -6,6 +6,7 @@
 #include "core/textfile.h"
 #include "support/testsupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,15 +53,63 @@ private slots:
         QCOMPARE(trimControl(QStringLiteral("\t x y \r")), QStringLiteral("x y"));
     }
 
+    // Each row: a path below an install laid out with letter case, links and a file where a
+    // folder could be; what it resolves to (empty: nothing) and whether that is a regular file.
+    void resolverIgnoresLetterCase_data() {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<bool>("file");
+        QTest::newRow("other case, both separators") << "/baseq2/textures\\city/wall3.wal"
+                                                     << "BaseQ2/Textures/City/Wall3.WAL" << true;
+        QTest::newRow("a folder is no file") << "/BASEQ2/textures/city"
+                                             << "BaseQ2/Textures/City" << false;
+        QTest::newRow("missing") << "/baseq2/none.wal"
+                                 << "" << false;
+        QTest::newRow("exact name preferred") << "/BaseQ2/Two.wal"
+                                              << "BaseQ2/Two.wal" << true;
+        QTest::newRow("exact name preferred, other form") << "/BaseQ2/two.WAL"
+                                                          << "BaseQ2/two.WAL" << true;
+        QTest::newRow("below a file") << "/baseq2/textures/city/wall3.wal/x"
+                                      << "" << false;
+        QTest::newRow("link to a file") << "/baseq2/LINKED.wal"
+                                        << "BaseQ2/linked.wal" << true;
+        QTest::newRow("link to a folder walked") << "/baseq2/town/wall3.wal"
+                                                 << "BaseQ2/Town/Wall3.WAL" << true;
+        QTest::newRow("link that leads nowhere") << "/baseq2/gone.wal"
+                                                 << "BaseQ2/gone.wal" << false;
+        QTest::newRow("dot and dot-dot parts")
+            << "/baseq2/./textures/../textures/city/wall3.wal"
+            << "BaseQ2/./Textures/../Textures/City/Wall3.WAL" << true;
+    }
     void resolverIgnoresLetterCase() {
+        QFETCH(QString, relative);
+        QFETCH(QString, found);
+        QFETCH(bool, file);
         QTemporaryDir dir;
         writeFile(dir.filePath("BaseQ2/Textures/City/Wall3.WAL"), "x");
+        writeFile(dir.filePath("BaseQ2/Two.wal"), "x");
+        writeFile(dir.filePath("BaseQ2/two.WAL"), "x");
+        QVERIFY(QFile::link(dir.filePath("BaseQ2/Two.wal"), dir.filePath("BaseQ2/linked.wal")));
+        QVERIFY(QFile::link(dir.filePath("BaseQ2/Textures/City"), dir.filePath("BaseQ2/Town")));
+        QVERIFY(QFile::link(dir.filePath("BaseQ2/none"), dir.filePath("BaseQ2/gone.wal")));
         PathResolver resolver;
-        QCOMPARE(resolver.resolve(dir.path(), "/baseq2/textures\\city/wall3.wal"),
-                 dir.filePath("BaseQ2/Textures/City/Wall3.WAL"));
-        QVERIFY(resolver.isFile(dir.path(), "/BASEQ2/textures/city/WALL3.wal"));
-        QVERIFY(!resolver.isFile(dir.path(), "/baseq2/textures/city"));
-        QVERIFY(resolver.resolve(dir.path(), "/baseq2/none.wal").isEmpty());
+        QCOMPARE(resolver.resolve(dir.path(), relative),
+                 found.isEmpty() ? QString() : dir.filePath(found));
+        QCOMPARE(resolver.isFile(dir.path(), relative), file);
+        // A whole path finds the same.
+        QCOMPARE(resolver.isFile(dir.path() + relative), file);
+    }
+
+    // A resolver lists each folder once and answers from that listing for its life, so a file
+    // that appears later is seen by the next command's resolver only.
+    void resolverKeepsItsListings() {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("baseq2/maps/a.bsp"), "x");
+        PathResolver resolver;
+        QVERIFY(resolver.isFile(dir.path(), "/baseq2/MAPS/A.bsp"));
+        writeFile(dir.filePath("baseq2/maps/b.bsp"), "x");
+        QVERIFY(!resolver.isFile(dir.path(), "/baseq2/maps/b.bsp"));
+        QVERIFY(PathResolver().isFile(dir.path(), "/baseq2/maps/B.bsp"));
     }
 
     void unexpectedErrorGetsFullStop() {

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 using namespace tolvex;
 
@@ -27,7 +28,86 @@ struct Report {
     ProgressType type;
     QString name;
     qint64 size;
+    bool operator==(const Report& o) const {
+        return type == o.type && name == o.name && size == o.size;
+    }
 };
+
+QByteArray randomData(int size, quint32 seed) {
+    QByteArray data(size, Qt::Uninitialized);
+    QRandomGenerator random(seed);
+    for (int i = 0; i < size; ++i)
+        data[i] = char(random.bounded(256));
+    return data;
+}
+
+// One entry as an archive holds it: method, CRC, sizes and the bytes as stored.
+struct StoredEntry {
+    QString name;
+    int method;
+    quint32 crc;
+    qint64 size;
+    QByteArray stored;
+    bool operator==(const StoredEntry& o) const {
+        return name == o.name && method == o.method && crc == o.crc && size == o.size &&
+               stored == o.stored;
+    }
+};
+
+QList<StoredEntry> storedEntries(const QString& path) {
+    QList<StoredEntry> out;
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return out;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(archive, zip_uint64_t(i), 0, &st);
+        StoredEntry entry{QString::fromUtf8(st.name), st.comp_method, st.crc, qint64(st.size),
+                          QByteArray(qsizetype(st.comp_size), Qt::Uninitialized)};
+        if (zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), ZIP_FL_COMPRESSED)) {
+            zip_fread(file, entry.stored.data(), st.comp_size);
+            zip_fclose(file);
+        }
+        out << entry;
+    }
+    zip_discard(archive);
+    return out;
+}
+
+// The version needed and the general purpose flags of each entry, from the central directory
+// (an archive without comment, as ours are).
+QList<QPair<int, int>> centralFlags(const QString& path) {
+    const QByteArray bytes = readFile(path);
+    QList<QPair<int, int>> out;
+    if (bytes.size() < 22)
+        return out;
+    const auto u16 = [&](qsizetype at) {
+        return int(qFromLittleEndian<quint16>(bytes.data() + at));
+    };
+    const qsizetype end = bytes.size() - 22;
+    qsizetype at = qFromLittleEndian<quint32>(bytes.data() + end + 16);
+    for (int i = 0; i < u16(end + 10) && at + 46 <= end; ++i) {
+        out << qMakePair(u16(at + 6), u16(at + 8));
+        at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+    }
+    return out;
+}
+
+// The archive libzip writes itself from the same files: deflated at level 9 unless stored.
+QString libzipArchive(const QString& path, const QString& root, const QStringList& names,
+                      const QList<bool>& stored) {
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE, &error);
+    for (int i = 0; i < names.size(); ++i) {
+        zip_source_t* source =
+            zip_source_file(archive, QFile::encodeName(root + u'/' + names[i]).constData(), 0, -1);
+        const zip_int64_t index = zip_file_add(archive, names[i].toUtf8().constData(), source, 0);
+        zip_set_file_compression(archive, zip_uint64_t(index),
+                                 stored[i] ? ZIP_CM_STORE : ZIP_CM_DEFLATE, stored[i] ? 0 : 9);
+    }
+    return zip_close(archive) == 0 ? path : QString();
+}
 
 } // namespace
 
@@ -105,6 +185,98 @@ private slots:
         }
         QCOMPARE(started, entryNames(entries));
         QCOMPARE(allDone, total);
+    }
+
+    // However many workers deflate, and however little may wait to be written, every entry
+    // holds the bytes libzip itself would write, the entries come in list order, and each file
+    // is reported as before: its start, then its bytes in steps of 64 KiB and the rest.
+    void parallelDeflatingWritesWhatLibzipWould_data() {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<qint64>("inFlight");
+        QTest::newRow("one worker") << 1 << qint64(64 << 20);
+        QTest::newRow("eight workers") << 8 << qint64(64 << 20);
+        QTest::newRow("eight workers, one byte in flight") << 8 << qint64(1);
+    }
+    void parallelDeflatingWritesWhatLibzipWould() {
+        QFETCH(int, threads);
+        QFETCH(qint64, inFlight);
+        QTemporaryDir dir;
+        const QString root = dir.filePath("q2");
+        // Sizes around the block and buffer sizes; random data deflates to more than it holds.
+        const QList<QByteArray> contents{
+            QByteArray(),          randomData(5, 1),      randomData(8192, 2),
+            sampleData(65536, 3),  sampleData(65537, 4),  sampleData(300000, 5),
+            randomData(700000, 6), sampleData(131072, 7), QByteArray(200000, 'a'),
+            sampleData(1000, 8)};
+        QStringList names;
+        QList<bool> stored;
+        for (int i = 0; i < 2 * contents.size(); ++i) {
+            const bool png = i % 7 == 3;
+            names << QStringLiteral("baseq2/f%1.%2")
+                         .arg(i, 2, 10, QChar(u'0'))
+                         .arg(png ? "png" : "wal");
+            stored << png;
+            writeFile(root + u'/' + names.last(), contents[i % contents.size()]);
+        }
+        ZipMaster zip;
+        zip.ZipFileName = dir.filePath("pack.zip");
+        zip.RootDir = root;
+        zip.AddOptions |= AddDirNames;
+        zip.AddThreads = threads;
+        zip.AddMaxBytesInFlight = inFlight;
+        for (const QString& name : names)
+            zip.FSpecArgs << u'/' + name;
+        QList<Report> reports;
+        zip.OnProgress = [&](ProgressType type, const QString& name, qint64 size) {
+            reports << Report{type, name, size};
+        };
+        QVERIFY2(zip.Add(), qPrintable(zip.ErrorMessage));
+
+        const QString reference = libzipArchive(dir.filePath("libzip.zip"), root, names, stored);
+        QVERIFY(!reference.isEmpty());
+        QCOMPARE(storedEntries(zip.ZipFileName), storedEntries(reference));
+        QCOMPARE(centralFlags(zip.ZipFileName), centralFlags(reference));
+        QCOMPARE(peerArchiveCheck(zip.ZipFileName), QString());
+
+        QList<Report> expected;
+        for (int i = 0; i < names.size(); ++i) {
+            const qint64 size = contents[i % contents.size()].size();
+            expected << Report{ProgressFileStart, names[i], size};
+            for (qint64 step = 0; step < size / 65536; ++step)
+                expected << Report{ProgressBytes, QString(), 65536};
+            expected << Report{ProgressBytes, QString(), size % 65536};
+        }
+        QCOMPARE(reports.mid(2, reports.size() - 3), expected);
+    }
+
+    // A cancel stops the add at the next report: nothing more is reported but the batch end, and
+    // no archive is left, although workers were deflating files far ahead.
+    void cancelStopsAtOnce() {
+        QTemporaryDir dir;
+        for (int i = 0; i < 40; ++i)
+            writeFile(dir.filePath(QString("q2/t%1.wal").arg(i)), sampleData(300000, i));
+        ZipMaster zip;
+        zip.ZipFileName = dir.filePath("out/pack.zip");
+        QDir().mkpath(dir.filePath("out"));
+        zip.RootDir = dir.filePath("q2");
+        zip.AddOptions |= AddDirNames;
+        zip.AddThreads = 4;
+        for (int i = 0; i < 40; ++i)
+            zip.FSpecArgs << QString("/t%1.wal").arg(i);
+        QList<ProgressType> after;
+        bool cancelled = false;
+        zip.OnProgress = [&](ProgressType type, const QString&, qint64) {
+            if (cancelled)
+                after << type;
+            if (type == ProgressBytes && !cancelled) {
+                zip.Cancel();
+                cancelled = true;
+            }
+        };
+        QVERIFY(!zip.Add());
+        QVERIFY(zip.Cancelled);
+        QCOMPARE(after, QList<ProgressType>{ProgressBatchEnd});
+        QCOMPARE(filesIn(dir.filePath("out")), QStringList());
     }
 
     void addWithoutDirNamesAppendsAtTheRoot() {

@@ -7,6 +7,7 @@
 #include "ui/directorylistbox.h"
 #include "ui/filelistbox.h"
 #include "ui/forminclude.h"
+#include "ui/formupdate.h"
 #include "ui/mainwindow/mainform.h"
 #include "ui/mainwindow/packagegrid.h"
 #include "ui/openmapdialog.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -153,6 +155,7 @@ private slots:
     void deleteAndClearIncludeList();
     void loadAndSaveIncludeList();
     void dropMaps();
+    void damagedMapShownOnProgressWhileItsMessageIsUp();
 };
 
 void TestListsWindow::pickerListsMapFilesOfTheMapDirectory() {
@@ -701,6 +704,27 @@ void TestListsWindow::dropMaps() {
     QCOMPARE(w.dialogs.messages.entries.size(), 1);
     QCOMPARE(child<QListWidget>(w.form, "ListBoxMaps")->count(), 2);
     QVERIFY(w.custom().contains(QStringLiteral("/marker")));
+}
+
+// The progress window paints only a few times a second, but a reader's message about a map goes
+// up over it naming that map, whichever worker read it.
+void TestListsWindow::damagedMapShownOnProgressWhileItsMessageIsUp() {
+    World w;
+    writeFile(w.mapDir + QStringLiteral("/zz_bad.bsp"), QByteArray("PSBI") + QByteArray(200, 0));
+    const QString path = w.programDir + QStringLiteral("/maps.dml");
+    writeFile(path, "door.bsp\r\nladder.map\r\nZcubes.bsp\r\nzz_bad.bsp\r\n");
+    TFormUpdate* progress = child<TFormUpdate>(w.form, "FormUpdate");
+    QStringList shown;
+    w.dialogs.onMessage = [&](MessageKind, const QString& text) {
+        shown << text + u'|' + progress->Msg2->text() + u'|' +
+                     QString::number(progress->ProgressBar->value()) + u'|' +
+                     QString::number(progress->isVisible());
+    };
+    w.dialogs.openAnswers.enqueue(path);
+    child<QToolButton>(w.form, "SpdBtnLoad")->click();
+    w.dialogs.onMessage = nullptr;
+    QCOMPARE(shown, QStringList{QStringLiteral("Invalid BSP file.|zz_bad.bsp|4|1")});
+    QVERIFY(!progress->isVisible());
 }
 
 QTEST_MAIN(TestListsWindow)
