@@ -4,7 +4,10 @@
 #   heavy      2,000 texinfo records from a pool of 3,000 names (about 1,500 distinct per map),
 #              64 KB of entities with about 800 "noise" keys from 400 sounds
 #   realistic  the same sizes, 150 distinct textures per map, a "noise" key every 40 entities
-# Targets (heavy): at most 0.3 s, and at most 2x the time of the cat.
+# Targets (heavy): at most 0.3 s, and at most 2x the time of the cat. A last line runs the
+# extended search over the heavy maps in a generated install (their custom textures and sounds
+# loose, a pak directory of 3,000 names) against the standard scan of the same install: target
+# at most 2x.
 # Usage: bench/scan.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,3 +43,17 @@ for shape in heavy realistic; do
 s, c = $scan_time, $cat_time
 print(f'scan 1000 $shape maps ($megabytes MB, $entries entries): {s:.3f} s; cat of the same files: {c:.3f} s; scan / cat {s / c:.2f}x')"
 done
+
+# The extended search on the same parallel path: the heavy maps in an install of their own.
+game="$work/game"
+python3 bench/scan_make_maps.py "$game" data 1000 heavy --install
+maps="$game/baseq2/maps"
+cat "$maps"/*.bsp >/dev/null
+standard=$(best_of "$cli" scan --install "$game" --maps "$maps" --stock data --map-list "$maps/maps.dml")
+extended=$(best_of "$cli" scan --extended --install "$game" --maps "$maps" --stock data \
+  --map-list "$maps/maps.dml")
+entries=$("$cli" scan --extended --install "$game" --maps "$maps" --stock data \
+  --map-list "$maps/maps.dml" 2>/dev/null | wc -l)
+python3 -c "
+s, e = $standard, $extended
+print(f'extended scan of 1000 heavy maps in an install ($entries entries): {e:.3f} s; standard scan: {s:.3f} s; extended / standard {e / s:.2f}x')"

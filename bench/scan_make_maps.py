@@ -7,7 +7,10 @@ entities, in one of two shapes:
   realistic  150 distinct textures per map from a pool of 3,500; a "noise" key every 40 entities
 
 Both pools hold stock names (from the shipped lists) and custom ones, some in other letter case.
-Usage: scan_make_maps.py OUT_DIR DATA_DIR COUNT [heavy|realistic]; writes maps.dml too."""
+Usage: scan_make_maps.py OUT_DIR DATA_DIR COUNT [heavy|realistic] [--install]; writes maps.dml
+too. With --install, OUT_DIR becomes a game install for the extended search: the maps in
+baseq2/maps, every custom texture and sound of the pools as a loose file, and a baseq2/pak0.pak
+whose directory holds 3,000 names, the stock textures and sounds among them."""
 import random
 import struct
 import sys
@@ -79,9 +82,60 @@ def write_map(path: Path, records: bytes, ents: bytes):
     path.write_bytes(header + records + ents)
 
 
+def wal(name: str) -> bytes:
+    """A 16x16 texture with its four mip levels and no animation."""
+    raw = name.encode()[:32]
+    sizes = [16 * 16, 8 * 8, 4 * 4, 2 * 2]
+    offsets, at = [], 100
+    for size in sizes:
+        offsets.append(at)
+        at += size
+    header = raw + b"\0" * (32 - len(raw)) + struct.pack("<II", 16, 16)
+    header += b"".join(struct.pack("<I", o) for o in offsets) + b"\0" * 32 + b"\0" * 12
+    return header + b"\1" * sum(sizes)
+
+
+def write_pak(path: Path, names):
+    """A pak whose directory holds `names`, each a few bytes long."""
+    data, entries = b"", []
+    for name in names:
+        entries.append((name, 12 + len(data), 4))
+        data += b"stck"
+    directory = b"".join(n.encode()[:55].ljust(56, b"\0") + struct.pack("<ii", o, l)
+                         for n, o, l in entries)
+    path.write_bytes(b"PACK" + struct.pack("<ii", 12 + len(data), len(directory)) + data + directory)
+
+
+def write_install(out: Path, data_dir: Path, textures, sounds):
+    """Loose custom files and a pak of 3,000 names for the maps written to out/baseq2/maps."""
+    base = out / "baseq2"
+    stock_textures = set(n.lower() for n in stock_names(data_dir / "textures.txt", ".wal"))
+    stock_sounds = set(n.lower() for n in stock_names(data_dir / "sounds.txt", ".wav"))
+    for name in textures:
+        if name.lower() not in stock_textures:
+            path = base / "textures" / (name + ".wal")
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_bytes(wal(name))
+    for sound in sounds:
+        stem = sound[:-4] if sound.lower().endswith(".wav") else sound
+        if stem.lower() not in stock_sounds:
+            path = base / "sound" / (stem + ".wav")
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_bytes(b"RIFF\0\0\0\0WAVE")
+    names = ["textures/%s.wal" % n for n in sorted(stock_textures)]
+    names += ["sound/%s.wav" % n for n in sorted(stock_sounds)]
+    names = names[:3000] + ["pics/bench%04d.pcx" % i for i in range(max(0, 3000 - len(names)))]
+    write_pak(base / "pak0.pak", names)
+
+
 def main():
-    out, data_dir, count = Path(sys.argv[1]), Path(sys.argv[2]), int(sys.argv[3])
-    shape = sys.argv[4] if len(sys.argv) > 4 else "realistic"
+    args = [a for a in sys.argv[1:] if a != "--install"]
+    install = "--install" in sys.argv[1:]
+    out, data_dir, count = Path(args[0]), Path(args[1]), int(args[2])
+    shape = args[3] if len(args) > 3 else "realistic"
+    root = out
+    if install:
+        out = root / "baseq2" / "maps"
     out.mkdir(parents=True, exist_ok=True)
     rng = random.Random(1)
     stock = stock_names(data_dir / "textures.txt", ".wal")
@@ -98,6 +152,8 @@ def main():
             name = "heavy%04d.bsp" % i
             write_map(out / name, records, heavy_entities(i, rng, sounds))
             names.append(name)
+        if install:
+            write_install(root, data_dir, pool, sounds)
     else:
         pool = rng.sample(stock, 500) + ["bench%d/Wall_%04d" % (i % 50, i) for i in range(3000)]
         for i in range(count):
@@ -106,6 +162,8 @@ def main():
             name = "bench%04d.bsp" % i
             write_map(out / name, records, realistic_entities(i, rng))
             names.append(name)
+        if install:
+            write_install(root, data_dir, pool, [])
     (out / "maps.dml").write_bytes(b"".join(n.encode() + b"\r\n" for n in names))
 
 
