@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QSet>
 
 #include <algorithm>
@@ -181,12 +180,25 @@ bool GamePaks::isCurrent(const QString& installDir, const QString& game) const {
     return true;
 }
 
-QString GameContent::folderPath(int folder) const {
-    if (m_paks.installDir().isEmpty())
-        return QString();
-    const QString path = m_resolver.resolve(m_paks.installDir(), m_paks.folders()[folder]);
-    return !path.isEmpty() && QFileInfo(path).isDir() ? path : QString();
+// The files of one folder below each game folder, in the order a listing by name gives them,
+// found by their name without its last extension, letter case aside.
+struct GameContent::Listing {
+    struct InGameFolder {
+        QStringList names;
+        QHash<QString, QList<qsizetype>> byBase; // case-folded base name -> places in names
+    };
+    std::vector<InGameFolder> inGameFolders; // as GamePaks::folders()
+};
+
+GameContent::GameContent(const GamePaks& paks) : m_paks(paks) {
+    for (const QString& folder : paks.folders()) {
+        const QString path =
+            paks.installDir().isEmpty() ? QString() : m_resolver.resolve(paks.installDir(), folder);
+        m_folderPaths << (!path.isEmpty() && QFileInfo(path).isDir() ? path : QString());
+    }
 }
+
+GameContent::~GameContent() = default;
 
 GameFile GameContent::find(const QString& path) const {
     const QStringList& folders = m_paks.folders();
@@ -198,8 +210,7 @@ GameFile GameContent::find(const QString& path) const {
             file.place = GameFile::Place::Pak;
             return file;
         }
-        const QMutexLocker lock(&m_mutex);
-        const QString folder = folderPath(i);
+        const QString& folder = m_folderPaths[i];
         const QString loose = folder.isEmpty() ? QString() : m_resolver.resolve(folder, path);
         if (!loose.isEmpty() && QFileInfo(loose).isFile()) {
             file.place = GameFile::Place::Loose;
@@ -226,20 +237,45 @@ std::optional<QByteArray> GameContent::read(const GameFile& file, const QString&
     return std::nullopt;
 }
 
-QStringList GameContent::looseFilesNamed(const QString& folder, const QString& base) const {
-    const QMutexLocker lock(&m_mutex);
-    const QStringList& folders = m_paks.folders();
-    QStringList entries;
-    QSet<QString> taken;
-    for (int i = 0; i < folders.size(); ++i) {
-        const QString game = folderPath(i);
+const GameContent::Listing& GameContent::listingOf(const QString& folder) const {
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (const auto found = m_listings.value(folder))
+            return *found;
+    }
+    // Listed without the lock: another thread may list the same folder meanwhile, to the same
+    // result, and the first kept serves both.
+    auto listing = std::make_shared<Listing>();
+    for (const QString& game : std::as_const(m_folderPaths)) {
+        Listing::InGameFolder& listed = listing->inGameFolders.emplace_back();
         const QString dir = game.isEmpty() ? QString() : m_resolver.resolve(game, folder);
         if (dir.isEmpty() || !QFileInfo(dir).isDir())
             continue;
-        for (const QString& name : QDir(dir).entryList(QDir::Files, QDir::Name)) {
-            const qsizetype dot = name.lastIndexOf(u'.');
-            if (dot <= 0 || name.left(dot).compare(base, Qt::CaseInsensitive) != 0 ||
-                taken.contains(name.toCaseFolded()))
+        listed.names = QDir(dir).entryList(QDir::Files, QDir::Name);
+        for (qsizetype i = 0; i < listed.names.size(); ++i) {
+            const qsizetype dot = listed.names[i].lastIndexOf(u'.');
+            if (dot > 0)
+                listed.byBase[listed.names[i].left(dot).toCaseFolded()] << i;
+        }
+    }
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    auto& kept = m_listings[folder];
+    if (!kept)
+        kept = std::move(listing);
+    return *kept;
+}
+
+QStringList GameContent::looseFilesNamed(const QString& folder, const QString& base) const {
+    const Listing& listing = listingOf(folder);
+    const QStringList& folders = m_paks.folders();
+    const QString key = base.toCaseFolded();
+    QStringList entries;
+    QSet<QString> taken;
+    for (int i = 0; i < folders.size(); ++i) {
+        const Listing::InGameFolder& listed = listing.inGameFolders[std::size_t(i)];
+        for (const qsizetype at : listed.byBase.value(key)) {
+            const QString& name = listed.names[at];
+            if (taken.contains(name.toCaseFolded()))
                 continue;
             taken.insert(name.toCaseFolded());
             entries << u'/' + folders[i] + u'/' + folder + u'/' + name;

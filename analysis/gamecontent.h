@@ -9,11 +9,11 @@
 #include "formats/pakfile.h"
 
 #include <QHash>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -81,13 +81,17 @@ struct GameFile {
     QString file; // the loose file, or the pack that holds it
 };
 
-// The game for one scan: the packs as read, the loose files as they are now. Lookups may come
-// from several threads.
+// The game for one scan: the packs as read, the loose files as they are now, each directory
+// listed once. Lookups may come from several threads at once.
 class GameContent {
 public:
-    explicit GameContent(const GamePaks& paks) : m_paks(paks) {}
+    // Finds the game folders' directories in the install.
+    explicit GameContent(const GamePaks& paks);
+    ~GameContent();
 
     bool hasPaks() const { return !m_paks.isEmpty(); }
+    // The game folders, the mod's first: "mymod", "baseq2".
+    const QStringList& folders() const { return m_paks.folders(); }
     // Looks `path` (below a game folder, "/" between parts) up as the game does: the mod's packs,
     // the mod's folder, then baseq2's packs and folder.
     GameFile find(const QString& path) const;
@@ -95,15 +99,19 @@ public:
     // or unreadable.
     std::optional<QByteArray> read(const GameFile& file, const QString& path, qint64 maxSize) const;
     // The loose files of `folder` (below the game folders, "maps") whose name without its last
-    // extension is `base`, letter case aside: their package entries, the mod's first.
+    // extension is `base`, letter case aside: their package entries, the mod's first. Each
+    // folder is listed once for the scan.
     QStringList looseFilesNamed(const QString& folder, const QString& base) const;
 
 private:
-    QString folderPath(int folder) const;
+    struct Listing;
+    const Listing& listingOf(const QString& folder) const;
 
     const GamePaks& m_paks;
-    mutable QMutex m_mutex;
     mutable PathResolver m_resolver; // one listing per directory for the scan
+    QStringList m_folderPaths;       // each game folder's directory; empty where there is none
+    mutable std::mutex m_mutex;      // guards m_listings
+    mutable QHash<QString, std::shared_ptr<const Listing>> m_listings;
 };
 
 } // namespace tolvex
