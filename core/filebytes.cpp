@@ -71,19 +71,24 @@ FileRead readRegularFile(const QString& path, qint64 maxSize) {
     read.status = openFailure(path, file, &read.reason, QIODevice::ReadOnly);
     if (!read.ok())
         return read;
-    const QString tooLarge = QStringLiteral("it is larger than %1 bytes").arg(maxSize);
+    const auto tooLarge = [&read, maxSize] {
+        read.status = FileReadStatus::TooLarge;
+        read.reason = QStringLiteral("it is larger than %1 bytes").arg(maxSize);
+    };
     // A regular file's size is true, so the common case is refused unread; the loop still stops
     // one byte past the limit, for a file that grows while it is read.
     const qint64 size = file.size();
     if (size > maxSize) {
-        read.status = FileReadStatus::TooLarge;
-        read.reason = tooLarge;
+        tooLarge();
         return read;
     }
-    read.bytes.reserve(qsizetype(size));
+    // The size and one byte more are asked for first, which finds the end in the common case
+    // without a buffer larger than the file.
+    read.bytes.reserve(qsizetype(size) + 1);
     constexpr qint64 kChunk = 1 << 20;
     for (;;) {
-        const qint64 want = qMin(kChunk, maxSize + 1 - read.bytes.size());
+        const qint64 room = read.bytes.size() <= size ? size + 1 - read.bytes.size() : kChunk;
+        const qint64 want = qMin(room, maxSize + 1 - read.bytes.size());
         if (want <= 0)
             break;
         const qsizetype at = read.bytes.size();
@@ -99,8 +104,7 @@ FileRead readRegularFile(const QString& path, qint64 maxSize) {
             break;
     }
     if (read.bytes.size() > maxSize) {
-        read.status = FileReadStatus::TooLarge;
-        read.reason = tooLarge;
+        tooLarge();
         read.bytes.clear();
     }
     return read;
