@@ -204,7 +204,7 @@ struct TextureName {
     int id = 0; // dense over the scan's texture names
     Checked wal;
     QString name;
-    std::string raw; // the bytes of a texinfo record; empty for a name met as text
+    std::string_view raw; // the bytes of a texinfo record; empty for a name met as text
 };
 
 // A sound name of a map ("noise" values and the like).
@@ -212,7 +212,7 @@ struct SoundName {
     bool skipped = false; // empty, or a sound of the player's model
     bool listed = false;  // the shipped sound list names it
     Checked file;
-    std::string raw; // the bytes of the value; empty for a name met as text
+    std::string_view raw; // the bytes of the value; empty for a name met as text
 };
 
 // A key for each distinct text, the same for the whole scan. Split by hash so that threads
@@ -242,38 +242,39 @@ private:
 // by hash like the keys.
 template <class Key, class Node> class NodeTable {
 public:
-    // The node of `key`, made by `make` on first use; a thread that asks for it meanwhile waits
-    // for it rather than making it too.
+    // The node of `key`, filled by `make(key, node)` on first use, with the key as the table
+    // keeps it; a thread that asks for it meanwhile waits for it rather than making it too.
+    // `make` only assigns, so that after a failure the next one may make it afresh.
     template <class Make> const Node& find(const Key& key, Make make) {
         Shard& shard = m_shards[std::hash<Key>()(key) % kShards];
+        const Key* kept;
         Slot* slot;
         {
             const std::lock_guard<std::mutex> lock(shard.mutex);
-            std::unique_ptr<Slot>& held = shard.byKey[key];
-            if (!held)
-                held = std::make_unique<Slot>();
-            slot = held.get();
+            const auto it = shard.byKey.try_emplace(key).first;
+            kept = &it->first;
+            slot = &it->second;
         }
-        if (const Node* node = slot->node.load(std::memory_order_acquire))
-            return *node;
-        const std::lock_guard<std::mutex> lock(slot->making);
-        if (!slot->owned) {
-            slot->owned = make(key);
-            slot->node.store(slot->owned.get(), std::memory_order_release);
+        if (!slot->made.load(std::memory_order_acquire)) {
+            const std::lock_guard<std::mutex> lock(slot->making);
+            if (!slot->made.load(std::memory_order_relaxed)) {
+                make(*kept, slot->node);
+                slot->made.store(true, std::memory_order_release);
+            }
         }
-        return *slot->owned;
+        return slot->node;
     }
 
 private:
     struct Slot {
-        std::atomic<const Node*> node{nullptr};
+        std::atomic<bool> made{false};
         std::mutex making;
-        std::unique_ptr<Node> owned;
+        Node node;
     };
     static constexpr std::size_t kShards = 64;
     struct Shard {
         std::mutex mutex;
-        std::unordered_map<Key, std::unique_ptr<Slot>> byKey;
+        std::unordered_map<Key, Slot> byKey; // its elements stay in place
     };
     Shard m_shards[kShards];
 };
@@ -296,6 +297,9 @@ bool isAscii(QByteArrayView bytes) {
 
 QString decoded(QByteArrayView bytes) {
     return QString::fromLocal8Bit(bytes);
+}
+QString decoded(const std::string& bytes) {
+    return QString::fromLocal8Bit(bytes.data(), qsizetype(bytes.size()));
 }
 
 // Whether the text of `bytes` is `name`, letter case aside. A text is never longer than its bytes.
@@ -337,27 +341,26 @@ struct ExtendedSearch::Tables {
         : options(options), game(game), stock(stock), withReasons(withReasons) {}
 
     const GamePath& path(const QString& path) {
-        return paths.find(path, [this](const QString& text) {
-            auto made = std::make_unique<GamePath>();
-            made->path = text;
-            made->key = pathKeys.keyOf(text.toCaseFolded());
-            made->file = game.find(text);
-            made->place = made->file.place;
-            made->entryKey = entryKeys.keyOf(made->file.entry.toCaseFolded());
-            made->listedTexture =
+        return paths.find(path, [this](const QString& text, GamePath& made) {
+            made.path = text;
+            made.key = pathKeys.keyOf(text.toCaseFolded());
+            made.file = game.find(text);
+            made.place = made.file.place;
+            made.entryKey = entryKeys.keyOf(made.file.entry.toCaseFolded());
+            made.listedTexture =
                 stock.texture.contains(withoutPrefix(text, QLatin1String("textures/")).toLower());
-            return made;
         });
     }
 
     Checked checked(const QString& raw) {
         Checked checked;
-        checked.raw = raw;
         const QString inside = insideGameFolder(raw);
-        if (!inside.isEmpty())
+        if (!inside.isEmpty()) {
             checked.path = &path(inside);
-        else
-            checked.outside = !raw.trimmed().isEmpty();
+        } else if (!raw.trimmed().isEmpty()) {
+            checked.outside = true;
+            checked.raw = raw;
+        }
         return checked;
     }
 
@@ -367,19 +370,15 @@ struct ExtendedSearch::Tables {
         texture.wal = checked(QStringLiteral("textures/") + name + QStringLiteral(".wal"));
     }
     const TextureName& texture(const QString& name) {
-        return texturesByName.find(name, [this](const QString& text) {
-            auto made = std::make_unique<TextureName>();
-            makeTexture(*made, text);
-            return made;
-        });
+        return texturesByName.find(
+            name, [this](const QString& text, TextureName& made) { makeTexture(made, text); });
     }
     const TextureName& texture(std::string_view bytes) {
-        return texturesByBytes.find(std::string(bytes), [this](const std::string& raw) {
-            auto made = std::make_unique<TextureName>();
-            made->raw = raw;
-            makeTexture(*made, decoded(QByteArrayView(raw.data(), qsizetype(raw.size()))));
-            return made;
-        });
+        return texturesByBytes.find(std::string(bytes),
+                                    [this](const std::string& raw, TextureName& made) {
+                                        made.raw = raw;
+                                        makeTexture(made, decoded(raw));
+                                    });
     }
 
     void makeSound(SoundName& sound, const QString& name) {
@@ -392,19 +391,15 @@ struct ExtendedSearch::Tables {
         sound.listed = stock.sound.contains(file.toLower());
     }
     const SoundName& sound(const QString& name) {
-        return soundsByName.find(name, [this](const QString& text) {
-            auto made = std::make_unique<SoundName>();
-            makeSound(*made, text);
-            return made;
-        });
+        return soundsByName.find(
+            name, [this](const QString& text, SoundName& made) { makeSound(made, text); });
     }
     const SoundName& sound(std::string_view bytes) {
-        return soundsByBytes.find(std::string(bytes), [this](const std::string& raw) {
-            auto made = std::make_unique<SoundName>();
-            made->raw = raw;
-            makeSound(*made, decoded(QByteArrayView(raw.data(), qsizetype(raw.size()))));
-            return made;
-        });
+        return soundsByBytes.find(std::string(bytes),
+                                  [this](const std::string& raw, SoundName& made) {
+                                      made.raw = raw;
+                                      makeSound(made, decoded(raw));
+                                  });
     }
 
     int warningKey(const QString& text) {

@@ -187,6 +187,7 @@ struct GameContent::Listing {
         QStringList names;
         QHash<QString, QList<qsizetype>> byBase; // case-folded base name -> places in names
     };
+    std::once_flag once;
     std::vector<InGameFolder> inGameFolders; // as GamePaks::folders()
 };
 
@@ -211,8 +212,8 @@ GameFile GameContent::find(const QString& path) const {
             return file;
         }
         const QString& folder = m_folderPaths[i];
-        const QString loose = folder.isEmpty() ? QString() : m_resolver.resolve(folder, path);
-        if (!loose.isEmpty() && QFileInfo(loose).isFile()) {
+        const QString loose = folder.isEmpty() ? QString() : m_resolver.resolveFile(folder, path);
+        if (!loose.isEmpty()) {
             file.place = GameFile::Place::Loose;
             file.file = loose;
             return file;
@@ -238,31 +239,30 @@ std::optional<QByteArray> GameContent::read(const GameFile& file, const QString&
 }
 
 const GameContent::Listing& GameContent::listingOf(const QString& folder) const {
+    std::shared_ptr<Listing> listing;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (const auto found = m_listings.value(folder))
-            return *found;
+        std::shared_ptr<Listing>& held = m_listings[folder];
+        if (!held)
+            held = std::make_shared<Listing>();
+        listing = held;
     }
-    // Listed without the lock: another thread may list the same folder meanwhile, to the same
-    // result, and the first kept serves both.
-    auto listing = std::make_shared<Listing>();
-    for (const QString& game : std::as_const(m_folderPaths)) {
-        Listing::InGameFolder& listed = listing->inGameFolders.emplace_back();
-        const QString dir = game.isEmpty() ? QString() : m_resolver.resolve(game, folder);
-        if (dir.isEmpty() || !QFileInfo(dir).isDir())
-            continue;
-        listed.names = QDir(dir).entryList(QDir::Files, QDir::Name);
-        for (qsizetype i = 0; i < listed.names.size(); ++i) {
-            const qsizetype dot = listed.names[i].lastIndexOf(u'.');
-            if (dot > 0)
-                listed.byBase[listed.names[i].left(dot).toCaseFolded()] << i;
+    // Listed once; a thread that asks meanwhile waits for it.
+    std::call_once(listing->once, [&] {
+        for (const QString& game : std::as_const(m_folderPaths)) {
+            Listing::InGameFolder& listed = listing->inGameFolders.emplace_back();
+            const QString dir = game.isEmpty() ? QString() : m_resolver.resolve(game, folder);
+            if (dir.isEmpty() || !QFileInfo(dir).isDir())
+                continue;
+            listed.names = QDir(dir).entryList(QDir::Files, QDir::Name);
+            for (qsizetype i = 0; i < listed.names.size(); ++i) {
+                const qsizetype dot = listed.names[i].lastIndexOf(u'.');
+                if (dot > 0)
+                    listed.byBase[listed.names[i].left(dot).toCaseFolded()] << i;
+            }
         }
-    }
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    auto& kept = m_listings[folder];
-    if (!kept)
-        kept = std::move(listing);
-    return *kept;
+    });
+    return *listing;
 }
 
 QStringList GameContent::looseFilesNamed(const QString& folder, const QString& base) const {

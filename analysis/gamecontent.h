@@ -111,7 +111,7 @@ private:
     mutable PathResolver m_resolver; // one listing per directory for the scan
     QStringList m_folderPaths;       // each game folder's directory; empty where there is none
     mutable std::mutex m_mutex;      // guards m_listings
-    mutable QHash<QString, std::shared_ptr<const Listing>> m_listings;
+    mutable QHash<QString, std::shared_ptr<Listing>> m_listings;
 };
 
 } // namespace tolvex
