@@ -35,15 +35,19 @@ public:
             return token;
         }
         if (c == '"') {
+            // One pass for the closing quote and the lines on the way: most texts are short.
             const qsizetype start = ++m_at;
-            const qsizetype end = m_text.indexOf('"', start);
-            if (end < 0) {
+            int lines = 0;
+            qsizetype end = start;
+            while (end < m_text.size() && m_text[end] != '"')
+                lines += m_text[end++] == '\n';
+            if (end == m_text.size()) {
                 m_at = m_text.size();
                 token.kind = Kind::Unclosed;
                 return token;
             }
             token.text = m_text.sliced(start, end - start);
-            m_line += int(token.text.count('\n'));
+            m_line += lines;
             m_at = end + 1;
             token.kind = Kind::Text;
             return token;
