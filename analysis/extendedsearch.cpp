@@ -160,8 +160,7 @@ struct Checked {
 // what is read of the file is read when first asked for. What every map's search asks comes
 // first, so that it shares few cache lines.
 struct GamePath {
-    int key = 0;      // the same for paths equal apart from letter case
-    int entryKey = 0; // the same for entries equal apart from letter case
+    int key = 0; // the same for paths equal apart from letter case
     GameFile::Place place = GameFile::Place::Missing;
     bool listedTexture = false; // the shipped texture list names it
 
@@ -175,6 +174,14 @@ struct GamePath {
         Replacement of[std::size(kReplacementFormats)];
         int count = 0;
     };
+    // Its package entry, made when the path is first noted: most paths looked up never are.
+    struct Entry {
+        QString text;
+        int key = 0; // the same for entries equal apart from letter case
+    };
+    mutable std::atomic<bool> entered{false};
+    mutable Entry entry;
+
     mutable std::atomic<bool> replaced{false};
     mutable Replacements replacements;
 
@@ -196,7 +203,7 @@ struct GamePath {
 
     QString path;
     GameFile file;
-    mutable std::mutex making; // of the three above
+    mutable std::mutex making; // of what is made when first asked for
 };
 
 // A texture name of a map: the .wal file it names.
@@ -215,6 +222,9 @@ struct SoundName {
     std::string_view raw; // the bytes of the value; empty for a name met as text
 };
 
+// The shards of the tables below, so that threads seldom wait for each other.
+constexpr std::size_t kShards = 256;
+
 // A key for each distinct text, the same for the whole scan. Split by hash so that threads
 // seldom wait for each other.
 class KeyTable {
@@ -229,7 +239,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t kShards = 64;
     struct Shard {
         std::mutex mutex;
         QHash<QString, int> keys;
@@ -271,7 +280,6 @@ private:
         std::mutex making;
         Node node;
     };
-    static constexpr std::size_t kShards = 64;
     struct Shard {
         std::mutex mutex;
         std::unordered_map<Key, Slot> byKey; // its elements stay in place
@@ -323,14 +331,39 @@ QByteArrayView valueOf(const EntityTexts& texts, qsizetype begin, qsizetype end,
 
 // Whether the value ends in an extension of a game file.
 bool namesGameFile(QByteArrayView value) {
-    if (!isAscii(value))
-        return isOneOf(extensionOf(decoded(value)), kGameExtensions);
-    const qsizetype slash = value.lastIndexOf('/');
-    const qsizetype dot = value.lastIndexOf('.');
+    qsizetype slash = -1;
+    qsizetype dot = -1;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == '/')
+            slash = i;
+        else if (value[i] == '.')
+            dot = i;
+        else if (uchar(value[i]) >= 0x80)
+            return isOneOf(extensionOf(decoded(value)), kGameExtensions);
+    }
     if (dot <= slash)
         return false;
-    const QLatin1String extension(value.data() + dot + 1, value.size() - dot - 1);
-    return isOneOf(extension, kGameExtensions);
+    return isOneOf(QLatin1String(value.data() + dot + 1, value.size() - dot - 1), kGameExtensions);
+}
+
+// The keys of an entity that the search reads.
+enum class Key { Other, Classname, Sky, Noise, Model };
+
+Key keyOf(QByteArrayView key) {
+    // The length tells most keys apart at once; only a key of other bytes than ASCII is
+    // decoded, to compare as text.
+    const auto is = [key](const char* name) { return textIs(key, QLatin1String(name)); };
+    if (!isAscii(key) || key.size() == 9 || key.size() == 3 || key.size() == 5) {
+        if (is("classname"))
+            return Key::Classname;
+        if (is("sky"))
+            return Key::Sky;
+        if (is("noise"))
+            return Key::Noise;
+        if (is("model"))
+            return Key::Model;
+    }
+    return Key::Other;
 }
 
 } // namespace
@@ -346,7 +379,6 @@ struct ExtendedSearch::Tables {
             made.key = pathKeys.keyOf(text.toCaseFolded());
             made.file = game.find(text);
             made.place = made.file.place;
-            made.entryKey = entryKeys.keyOf(made.file.entry.toCaseFolded());
             made.listedTexture =
                 stock.texture.contains(withoutPrefix(text, QLatin1String("textures/")).toLower());
         });
@@ -410,6 +442,13 @@ struct ExtendedSearch::Tables {
             warningTexts << text;
         }
         return *it;
+    }
+
+    const GamePath::Entry& entryOf(const GamePath& path) {
+        return madeOnce(path.entered, path.making, path.entry, [&](GamePath::Entry& entry) {
+            entry.text = game.entryOf(path.file, path.path);
+            entry.key = entryKeys.keyOf(entry.text.toCaseFolded());
+        });
     }
 
     // The next frame of a texture's animation, from its header.
@@ -701,14 +740,15 @@ Searcher::Looked Searcher::look(const GamePath* path, int key, GameFile::Place p
 void Searcher::note(const Looked& looked, const What& what, Kind kind) {
     if (looked.stock)
         return;
-    MapSearcher::State::Noted& noted = grown(m_state.noted, std::size_t(looked.path->entryKey));
+    const GamePath::Entry& entry = m_tables.entryOf(*looked.path);
+    MapSearcher::State::Noted& noted = grown(m_state.noted, std::size_t(entry.key));
     if (noted.map != m_mark)
         noted = {m_mark, 0};
     const unsigned bit = 1u << unsigned(kind);
     if (noted.kinds & bit)
         return;
     noted.kinds |= bit;
-    result.findings.push_back({&looked.path->file.entry, looked.path->entryKey, reasonOf(what)});
+    result.findings.push_back({&entry.text, entry.key, reasonOf(what)});
 }
 
 int Searcher::reasonOf(const What& what) {
@@ -769,16 +809,17 @@ void Searcher::entities(const EntityTexts& parsed) {
             const QByteArrayView value = parsed.fields[std::size_t(i)].value;
             // Keys of the editor and the compiler ("_tb_name", "_3Dmodel"): the game never
             // loads what they name.
-            if (key.startsWith('_') || textIs(key, QLatin1String("classname")))
+            const Key kind = keyOf(key);
+            if (key.startsWith('_') || kind == Key::Classname)
                 continue;
             const What what = What::field(parsed, k, begin, end, key);
-            if (textIs(key, QLatin1String("sky"))) {
+            if (kind == Key::Sky) {
                 if (m_options.sky && k == worldspawn)
                     sky(decoded(value), what);
-            } else if (textIs(key, QLatin1String("noise"))) {
+            } else if (kind == Key::Noise) {
                 if (m_options.sounds)
                     sound(m_state.soundOfBytes(value), what, Kind::Noise);
-            } else if (textIs(key, QLatin1String("model"))) {
+            } else if (kind == Key::Model) {
                 // "*3" is the map's own brush model; a value without an extension ("speed")
                 // names no file.
                 const QString text = decoded(value);

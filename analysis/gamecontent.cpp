@@ -206,7 +206,6 @@ GameFile GameContent::find(const QString& path) const {
     GameFile file;
     for (int i = 0; i < folders.size(); ++i) {
         file.folder = i;
-        file.entry = u'/' + folders[i] + u'/' + path;
         if (m_paks.holds(i, path, &file.file)) {
             file.place = GameFile::Place::Pak;
             return file;
@@ -220,7 +219,6 @@ GameFile GameContent::find(const QString& path) const {
         }
     }
     file.folder = 0;
-    file.entry = u'/' + folders[0] + u'/' + path;
     file.file.clear();
     return file;
 }

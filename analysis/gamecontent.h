@@ -74,9 +74,8 @@ private:
 struct GameFile {
     enum class Place { Pak, Loose, Missing };
     Place place = Place::Missing;
-    // The package entry: "/" + the game folder + "/" + the path; for a missing file the game
-    // folder of the search (the mod when there is one).
-    QString entry;
+    // The game folder (of GameContent::folders()) it is in; for a missing file the game folder
+    // of the search (the mod when there is one).
     int folder = 0;
     QString file; // the loose file, or the pack that holds it
 };
@@ -95,6 +94,10 @@ public:
     // Looks `path` (below a game folder, "/" between parts) up as the game does: the mod's packs,
     // the mod's folder, then baseq2's packs and folder.
     GameFile find(const QString& path) const;
+    // The package entry of the file found at `path`: "/" + its game folder + "/" + the path.
+    QString entryOf(const GameFile& file, const QString& path) const {
+        return u'/' + folders()[file.folder] + u'/' + path;
+    }
     // The bytes of a file found in a pack or loose; none when missing, larger than `maxSize`
     // or unreadable.
     std::optional<QByteArray> read(const GameFile& file, const QString& path, qint64 maxSize) const;

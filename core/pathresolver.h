@@ -70,7 +70,7 @@ private:
         // Raw names of a directory that do not survive decoding, listed on the first miss there.
         QHash<QString, QList<QByteArray>> undecodable;
     };
-    static constexpr std::size_t kShards = 16;
+    static constexpr std::size_t kShards = 64;
     Shard& shardOf(const QString& dir) { return m_shards[qHash(dir) % kShards]; }
     Shard m_shards[kShards];
     std::mutex m_warningsMutex; // guards the warnings
