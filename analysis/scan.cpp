@@ -77,23 +77,34 @@ void addMapFiles(const QString& base, const ScanOptions& options, Recorder& reco
         recorder.add(root + QStringLiteral("/txt/") + base + QStringLiteral(".txt"), "text file");
 }
 
-// What the extended search found in one map; each warning once a scan. `offered` marks the
-// entry keys added before in the run, `warned` the warnings given.
+// What the merge keeps of each entry key of the extended search: whether the custom list has
+// the entry, and its number in the reasons.
+struct SearchEntry {
+    bool added = false;
+    int reasonsId = -1;
+};
+
+// What the extended search found in one map; each warning once a scan. `entries` holds what
+// maps before this one gave, by entry key; `warned` marks the warnings given.
 void addSearchFindings(const MapSearch& search, const ExtendedSearch& extended, Recorder& recorder,
-                       MessageSink& sink, std::vector<bool>& offered, std::vector<bool>& warned) {
+                       MessageSink& sink, std::vector<SearchEntry>& entries,
+                       std::vector<bool>& warned) {
     std::vector<int> reasonIds(std::size_t(search.reasons.size()), -1);
     for (const MapSearch::Finding& finding : search.findings) {
-        if (std::size_t(finding.entryKey) >= offered.size())
-            offered.resize(std::size_t(finding.entryKey) + 1 + offered.size() / 2);
-        if (!offered[std::size_t(finding.entryKey)]) {
-            offered[std::size_t(finding.entryKey)] = true;
+        if (std::size_t(finding.entryKey) >= entries.size())
+            entries.resize(std::size_t(finding.entryKey) + 1 + entries.size() / 2);
+        SearchEntry& entry = entries[std::size_t(finding.entryKey)];
+        if (!entry.added) {
+            entry.added = true;
             recorder.customList.add(*finding.entry);
         }
         if (recorder.reasons) {
             int& id = reasonIds[std::size_t(finding.reason)];
             if (id < 0)
                 id = recorder.reasons->reasonId(search.reasons.at(finding.reason));
-            recorder.reasons->add(*finding.entry, id);
+            if (entry.reasonsId < 0)
+                entry.reasonsId = recorder.reasons->entryId(*finding.entry);
+            recorder.reasons->addTo(entry.reasonsId, id);
         }
     }
     for (const int key : search.warnings) {
@@ -521,7 +532,7 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
                          });
         std::vector<bool> offered;
         // The same for the extended search's entries, and its warnings given.
-        std::vector<bool> searchOffered;
+        std::vector<SearchEntry> searchEntries;
         std::vector<bool> warned;
         MapScan last;
         bool anyRead = false;
@@ -544,7 +555,7 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
             if (scan.failure)
                 std::rethrow_exception(scan.failure);
             if (scan.search)
-                addSearchFindings(*scan.search, *extended, recorder, sink, searchOffered, warned);
+                addSearchFindings(*scan.search, *extended, recorder, sink, searchEntries, warned);
             else if (!game)
                 addCustomNames(scan, extension.toUpper() == QLatin1String(".MAP"), offered,
                                recorder);
