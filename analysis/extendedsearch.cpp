@@ -287,6 +287,33 @@ private:
     Shard m_shards[kShards];
 };
 
+// The names of one kind a thread met before, by their bytes or their text; `fromTables` finds
+// one in the scan's tables when the thread meets it first.
+template <class Name> class KnownNames {
+public:
+    template <class FromTables> const Name& find(QByteArrayView raw, FromTables fromTables) {
+        const std::string_view bytes(raw.data(), std::size_t(raw.size()));
+        const std::size_t hash = hashOf(bytes);
+        if (const Name* found = m_byBytes.find(bytes, hash))
+            return *found;
+        const Name& name = fromTables(bytes);
+        m_byBytes.insert(hash, &name);
+        return name;
+    }
+    template <class FromTables> const Name& find(const QString& text, FromTables fromTables) {
+        const auto it = m_byText.constFind(text);
+        if (it != m_byText.cend())
+            return **it;
+        const Name& name = fromTables(text);
+        m_byText.insert(text, &name);
+        return name;
+    }
+
+private:
+    NameCache<Name> m_byBytes;
+    QHash<QString, const Name*> m_byText;
+};
+
 // The element at `index`, the vector grown to hold it.
 template <class T> T& grown(std::vector<T>& marks, std::size_t index) {
     if (index >= marks.size())
@@ -366,6 +393,25 @@ Key keyOf(QByteArrayView key) {
     return Key::Other;
 }
 
+// Names of one kind as maps give them, as text or as bytes (then kept as `raw`); each made by
+// `make(name, text)` once.
+template <class Name> class NameTable {
+public:
+    template <class Make> const Name& find(const QString& text, Make make) {
+        return m_byText.find(text, [&](const QString& kept, Name& made) { make(made, kept); });
+    }
+    template <class Make> const Name& find(std::string_view bytes, Make make) {
+        return m_byBytes.find(std::string(bytes), [&](const std::string& kept, Name& made) {
+            made.raw = kept;
+            make(made, decoded(kept));
+        });
+    }
+
+private:
+    NodeTable<QString, Name> m_byText;
+    NodeTable<std::string, Name> m_byBytes;
+};
+
 } // namespace
 
 struct ExtendedSearch::Tables {
@@ -401,16 +447,10 @@ struct ExtendedSearch::Tables {
         texture.id = nextTextureId++;
         texture.wal = checked(QStringLiteral("textures/") + name + QStringLiteral(".wal"));
     }
-    const TextureName& texture(const QString& name) {
-        return texturesByName.find(
-            name, [this](const QString& text, TextureName& made) { makeTexture(made, text); });
-    }
-    const TextureName& texture(std::string_view bytes) {
-        return texturesByBytes.find(std::string(bytes),
-                                    [this](const std::string& raw, TextureName& made) {
-                                        made.raw = raw;
-                                        makeTexture(made, decoded(raw));
-                                    });
+    // A texture name met as text, or as the bytes of a texinfo record.
+    template <class Key> const TextureName& texture(const Key& key) {
+        return textures.find(
+            key, [this](TextureName& made, const QString& name) { makeTexture(made, name); });
     }
 
     void makeSound(SoundName& sound, const QString& name) {
@@ -422,16 +462,10 @@ struct ExtendedSearch::Tables {
         sound.file = checked(QStringLiteral("sound/") + file);
         sound.listed = stock.sound.contains(file.toLower());
     }
-    const SoundName& sound(const QString& name) {
-        return soundsByName.find(
-            name, [this](const QString& text, SoundName& made) { makeSound(made, text); });
-    }
-    const SoundName& sound(std::string_view bytes) {
-        return soundsByBytes.find(std::string(bytes),
-                                  [this](const std::string& raw, SoundName& made) {
-                                      made.raw = raw;
-                                      makeSound(made, decoded(raw));
-                                  });
+    // A sound name met as text, or as the bytes of an entity value.
+    template <class Key> const SoundName& sound(const Key& key) {
+        return sounds.find(key,
+                           [this](SoundName& made, const QString& name) { makeSound(made, name); });
     }
 
     int warningKey(const QString& text) {
@@ -530,10 +564,8 @@ struct ExtendedSearch::Tables {
     KeyTable pathKeys;
     KeyTable entryKeys;
     NodeTable<QString, GamePath> paths;
-    NodeTable<QString, TextureName> texturesByName;
-    NodeTable<std::string, TextureName> texturesByBytes;
-    NodeTable<QString, SoundName> soundsByName;
-    NodeTable<std::string, SoundName> soundsByBytes;
+    NameTable<TextureName> textures;
+    NameTable<SoundName> sounds;
     std::atomic<int> nextTextureId{0};
 
     std::mutex warningsMutex; // guards the two below
@@ -557,10 +589,8 @@ struct MapSearcher::State {
     };
 
     ExtendedSearch::Tables& tables;
-    NameCache<TextureName> texturesByBytes;
-    NameCache<SoundName> soundsByBytes;
-    QHash<QString, const TextureName*> texturesByName;
-    QHash<QString, const SoundName*> soundsByName;
+    KnownNames<TextureName> textures;
+    KnownNames<SoundName> sounds;
 
     unsigned map = 0;                 // the number of the map being searched
     std::vector<Looked> looked;       // by path key
@@ -569,48 +599,15 @@ struct MapSearcher::State {
     std::vector<unsigned> textureMet; // by texture id
     std::vector<int> chain;           // the frames of the animation being followed, by path key
 
-    // A name by its bytes, found in the tables on first use.
-    template <class Name, class FromTables>
-    static const Name& byBytes(NameCache<Name>& cache, QByteArrayView raw, FromTables fromTables) {
-        const std::string_view bytes(raw.data(), std::size_t(raw.size()));
-        const std::size_t hash = hashOf(bytes);
-        if (const Name* found = cache.find(bytes, hash))
-            return *found;
-        const Name& name = fromTables(bytes);
-        cache.insert(hash, &name);
-        return name;
+    // A texture name met as the bytes of a texinfo record or as text.
+    template <class Key> const TextureName& texture(const Key& key) {
+        return textures.find(
+            key, [this](const auto& name) -> const TextureName& { return tables.texture(name); });
     }
-    // The same by its text.
-    template <class Name, class FromTables>
-    static const Name& byText(QHash<QString, const Name*>& cache, const QString& text,
-                              FromTables fromTables) {
-        const auto it = cache.constFind(text);
-        if (it != cache.cend())
-            return **it;
-        const Name& name = fromTables(text);
-        cache.insert(text, &name);
-        return name;
-    }
-
-    const TextureName& textureOfBytes(QByteArrayView bytes) {
-        return byBytes(texturesByBytes, bytes, [this](std::string_view raw) -> const TextureName& {
-            return tables.texture(raw);
-        });
-    }
-    const TextureName& textureNamed(const QString& name) {
-        return byText(texturesByName, name, [this](const QString& text) -> const TextureName& {
-            return tables.texture(text);
-        });
-    }
-    const SoundName& soundOfBytes(QByteArrayView bytes) {
-        return byBytes(soundsByBytes, bytes, [this](std::string_view raw) -> const SoundName& {
-            return tables.sound(raw);
-        });
-    }
-    const SoundName& soundNamed(const QString& name) {
-        return byText(soundsByName, name, [this](const QString& text) -> const SoundName& {
-            return tables.sound(text);
-        });
+    // A sound name met as the bytes of an entity value or as text.
+    template <class Key> const SoundName& sound(const Key& key) {
+        return sounds.find(
+            key, [this](const auto& name) -> const SoundName& { return tables.sound(name); });
     }
 };
 
@@ -818,7 +815,7 @@ void Searcher::entities(const EntityTexts& parsed) {
                     sky(decoded(value), what);
             } else if (kind == Key::Noise) {
                 if (m_options.sounds)
-                    sound(m_state.soundOfBytes(value), what, Kind::Noise);
+                    sound(m_state.sound(value), what, Kind::Noise);
             } else if (kind == Key::Model) {
                 // "*3" is the map's own brush model; a value without an extension ("speed")
                 // names no file.
@@ -835,7 +832,7 @@ void Searcher::entities(const EntityTexts& parsed) {
 
 void Searcher::texinfo(QByteArrayView name) {
     // A name repeats in many records: searched once, as the records are read.
-    const TextureName& texture = m_state.textureOfBytes(name);
+    const TextureName& texture = m_state.texture(name);
     unsigned& met = grown(m_state.textureMet, std::size_t(texture.id));
     if (met == m_mark)
         return;
@@ -844,7 +841,7 @@ void Searcher::texinfo(QByteArrayView name) {
 }
 
 void Searcher::face(const FaceTexture& face) {
-    texture(m_state.textureNamed(face.name), What::faceLine(face.line), Kind::Face);
+    texture(m_state.texture(face.name), What::faceLine(face.line), Kind::Face);
 }
 
 void Searcher::sky(const QString& name, const What& what) {
@@ -936,13 +933,13 @@ void Searcher::file(const QString& key, const QString& value, const What& what) 
     const QString path = QString(value).replace(u'\\', u'/');
     if (isOneOf(extension, kSoundFormats)) {
         if (m_options.sounds)
-            sound(m_state.soundNamed(withoutPrefix(path, QLatin1String("sound/"))), what,
+            sound(m_state.sound(withoutPrefix(path, QLatin1String("sound/"))), what,
                   Kind::EntitySound);
     } else if (extension == QLatin1String("wal")) {
         if (m_options.textures)
-            texture(m_state.textureNamed(
-                        withoutExtension(withoutPrefix(path, QLatin1String("textures/")))),
-                    what, Kind::EntityTexture);
+            texture(
+                m_state.texture(withoutExtension(withoutPrefix(path, QLatin1String("textures/")))),
+                what, Kind::EntityTexture);
     } else if (extension == QLatin1String("md2")) {
         // A model_spawn's "usermodel" is a path below models/.
         const bool belowModels = key == QLatin1String("usermodel") &&
