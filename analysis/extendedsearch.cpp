@@ -114,14 +114,14 @@ enum class Kind {
     Companion,
     Count
 };
-constexpr std::size_t kKinds = std::size_t(Kind::Count);
+static_assert(int(Kind::Count) <= 32, "a bit for each kind of reason");
 
 // A model or a sprite: its pictures (skins, frames) come along when it travels.
 struct PictureFile {
     qint64 maxSize;
     std::optional<QStringList> (*readPictures)(QByteArrayView, QString*);
-    const char* kind;        // "model"
-    Kind fileKind;           //
+    const char* kind; // "model"
+    Kind fileKind;
     const char* pictureKind; // "skin"
     const char* pictureOf;   // "skin of "
     Kind kindOfPicture;
@@ -153,7 +153,7 @@ struct GamePath;
 struct Checked {
     const GamePath* path = nullptr; // null when it names none
     bool outside = false;           // it would name something outside the game folder
-    QString raw;                    // as given, for the warning
+    QString raw;                    // then the name as given, for the warning
 };
 
 // One path below the game folders, letter case as a map named it, and where the game finds it;
