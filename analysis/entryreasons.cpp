@@ -12,8 +12,17 @@ int EntryReasons::reasonId(const QString& reason) {
     return *m_ids.insert(reason, int(m_texts.size()) - 1);
 }
 
-void EntryReasons::add(const QString& entry, int reasonId) {
-    Reasons& reasons = m_entries[entry.toCaseFolded()];
+int EntryReasons::entryId(const QString& entry) {
+    const QString key = entry.toCaseFolded();
+    const auto it = m_entries.constFind(key);
+    if (it != m_entries.cend())
+        return *it;
+    m_reasons.emplace_back();
+    return *m_entries.insert(key, int(m_reasons.size()) - 1);
+}
+
+void EntryReasons::addTo(int entryId, int reasonId) {
+    Reasons& reasons = m_reasons[std::size_t(entryId)];
     if (reasonId > reasons.highest)
         reasons.highest = reasonId;
     else if (reasons.ids.contains(reasonId))
@@ -23,17 +32,24 @@ void EntryReasons::add(const QString& entry, int reasonId) {
 
 QStringList EntryReasons::of(const QString& entry) const {
     QStringList texts;
-    for (int id : m_entries.value(entry.toCaseFolded()).ids)
+    const auto it = m_entries.constFind(entry.toCaseFolded());
+    if (it == m_entries.cend())
+        return texts;
+    for (int id : m_reasons[std::size_t(*it)].ids)
         texts << m_texts.at(id);
     return texts;
 }
 
 void EntryReasons::remove(const QString& entry) {
-    m_entries.remove(entry.toCaseFolded());
+    // The number stays the entry's; its reasons go.
+    const auto it = m_entries.constFind(entry.toCaseFolded());
+    if (it != m_entries.cend())
+        m_reasons[std::size_t(*it)] = Reasons();
 }
 
 void EntryReasons::clear() {
     m_entries.clear();
+    m_reasons.clear();
     m_ids.clear();
     m_texts.clear();
 }

@@ -8,13 +8,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace tolvex {
 
 class EntryReasons {
 public:
     // A reason's number: the same text gives the same number while the reasons are kept.
     int reasonId(const QString& reason);
-    void add(const QString& entry, int reasonId);
+    // An entry's number, the same for entries equal apart from letter case while the reasons are
+    // kept: for a caller that adds to one entry many times.
+    int entryId(const QString& entry);
+    void addTo(int entryId, int reasonId);
+    void add(const QString& entry, int reasonId) { addTo(entryId(entry), reasonId); }
     void add(const QString& entry, const QString& reason) { add(entry, reasonId(reason)); }
     // The reasons of an entry; empty when none was recorded.
     QStringList of(const QString& entry) const;
@@ -29,7 +35,8 @@ private:
         QList<int> ids;
         int highest = -1;
     };
-    QHash<QString, Reasons> m_entries; // case-folded entry -> its reasons
+    QHash<QString, int> m_entries;  // case-folded entry -> its number
+    std::vector<Reasons> m_reasons; // by entry number
     QHash<QString, int> m_ids;
     QStringList m_texts;
 };

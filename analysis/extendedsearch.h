@@ -5,30 +5,77 @@
 // replacement pictures; models, sprites and pictures named by entity values come with their
 // skins and frames; the map's companions in maps/ and levelshots/ come along. A file the game
 // holds in a pak is stock and left out, a loose one is custom, any other is missing.
+//
+// A scan searches many maps, on several threads, that mostly name the same files: each name a
+// map gives is made a path, each path is looked up in the game, and each texture's header and
+// each model's skins are read once for the scan (ExtendedSearch); what a thread learns of the
+// names it met stays with its MapSearcher from map to map.
 
 #include "analysis/gamecontent.h"
 #include "analysis/scan.h"
 #include "analysis/stocklists.h"
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 namespace tolvex {
 
+// What the search of one map found; its texts belong to the ExtendedSearch and stay valid as
+// long as it does.
 struct MapSearch {
     struct Finding {
-        QString entry;  // game-relative: "/baseq2/textures/e1u1/wall.wal"
-        QString reason; // "q2dm1.bsp: texinfo"
+        const QString* entry; // game-relative: "/baseq2/textures/e1u1/wall.wal"
+        int entryKey;         // the same for entries equal apart from letter case
+        int reason;           // its place in `reasons`; -1 when reasons are not kept
     };
-    QList<Finding> findings; // in the order they were met
-    QStringList warnings;    // damaged files, names that point outside the game folder
+    std::vector<Finding> findings; // in the order they were met
+    QStringList reasons;           // "q2dm1.bsp: texinfo", each once
+    // Damaged files, names that point outside the game folder: each a key of
+    // ExtendedSearch::warning, the same for the same text.
+    std::vector<int> warnings;
 };
 
-// Searches the map at `mapPath`, known in the map list as `mapEntry` with base name `base`. The
-// sky, texture and sound options of `options` decide which of those are looked for. A map that
-// cannot be read gives nothing: the map readers have said why.
-MapSearch searchMap(const QString& mapPath, const QString& mapEntry, const QString& base,
-                    const ScanOptions& options, const GameContent& game, const StockLists& stock);
+// The extended search of one scan: the options, the game and the stock lists it asks, and what
+// it learnt of them, shared by the threads that search maps.
+class ExtendedSearch {
+public:
+    // `withReasons`: the findings are to say why they were found.
+    ExtendedSearch(const ScanOptions& options, const GameContent& game, const StockLists& stock,
+                   bool withReasons);
+    ~ExtendedSearch();
+    ExtendedSearch(const ExtendedSearch&) = delete;
+    ExtendedSearch& operator=(const ExtendedSearch&) = delete;
+
+    // The text of a warning a search gave.
+    QString warning(int key) const;
+
+    struct Tables;
+
+private:
+    friend class MapSearcher;
+    std::unique_ptr<Tables> m_tables;
+};
+
+// Searches maps one after another on one thread.
+class MapSearcher {
+public:
+    explicit MapSearcher(ExtendedSearch& search);
+    ~MapSearcher();
+    MapSearcher(const MapSearcher&) = delete;
+    MapSearcher& operator=(const MapSearcher&) = delete;
+
+    // Searches the map at `mapPath`, known in the map list as `mapEntry` with base name `base`.
+    // The sky, texture and sound options decide which of those are looked for. A map that
+    // cannot be read gives nothing: the map readers have said why.
+    MapSearch search(const QString& mapPath, const QString& mapEntry, const QString& base);
+
+    struct State;
+
+private:
+    std::unique_ptr<State> m_state;
+};
 
 } // namespace tolvex

@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QSet>
 
 #include <algorithm>
@@ -181,34 +180,45 @@ bool GamePaks::isCurrent(const QString& installDir, const QString& game) const {
     return true;
 }
 
-QString GameContent::folderPath(int folder) const {
-    if (m_paks.installDir().isEmpty())
-        return QString();
-    const QString path = m_resolver.resolve(m_paks.installDir(), m_paks.folders()[folder]);
-    return !path.isEmpty() && QFileInfo(path).isDir() ? path : QString();
+// The files of one folder below each game folder, in the order a listing by name gives them,
+// found by their name without its last extension, letter case aside.
+struct GameContent::Listing {
+    struct InGameFolder {
+        QStringList names;
+        QHash<QString, QList<qsizetype>> byBase; // case-folded base name -> places in names
+    };
+    std::once_flag once;
+    std::vector<InGameFolder> inGameFolders; // as GamePaks::folders()
+};
+
+GameContent::GameContent(const GamePaks& paks) : m_paks(paks) {
+    for (const QString& folder : paks.folders()) {
+        const QString path =
+            paks.installDir().isEmpty() ? QString() : m_resolver.resolve(paks.installDir(), folder);
+        m_folderPaths << (!path.isEmpty() && QFileInfo(path).isDir() ? path : QString());
+    }
 }
+
+GameContent::~GameContent() = default;
 
 GameFile GameContent::find(const QString& path) const {
     const QStringList& folders = m_paks.folders();
     GameFile file;
     for (int i = 0; i < folders.size(); ++i) {
         file.folder = i;
-        file.entry = u'/' + folders[i] + u'/' + path;
         if (m_paks.holds(i, path, &file.file)) {
             file.place = GameFile::Place::Pak;
             return file;
         }
-        const QMutexLocker lock(&m_mutex);
-        const QString folder = folderPath(i);
-        const QString loose = folder.isEmpty() ? QString() : m_resolver.resolve(folder, path);
-        if (!loose.isEmpty() && QFileInfo(loose).isFile()) {
+        const QString& folder = m_folderPaths[i];
+        const QString loose = folder.isEmpty() ? QString() : m_resolver.resolveFile(folder, path);
+        if (!loose.isEmpty()) {
             file.place = GameFile::Place::Loose;
             file.file = loose;
             return file;
         }
     }
     file.folder = 0;
-    file.entry = u'/' + folders[0] + u'/' + path;
     file.file.clear();
     return file;
 }
@@ -226,20 +236,44 @@ std::optional<QByteArray> GameContent::read(const GameFile& file, const QString&
     return std::nullopt;
 }
 
+const GameContent::Listing& GameContent::listingOf(const QString& folder) const {
+    std::shared_ptr<Listing> listing;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        std::shared_ptr<Listing>& held = m_listings[folder];
+        if (!held)
+            held = std::make_shared<Listing>();
+        listing = held;
+    }
+    // Listed once; a thread that asks meanwhile waits for it.
+    std::call_once(listing->once, [&] {
+        for (const QString& game : std::as_const(m_folderPaths)) {
+            Listing::InGameFolder& listed = listing->inGameFolders.emplace_back();
+            const QString dir = game.isEmpty() ? QString() : m_resolver.resolve(game, folder);
+            if (dir.isEmpty() || !QFileInfo(dir).isDir())
+                continue;
+            listed.names = QDir(dir).entryList(QDir::Files, QDir::Name);
+            for (qsizetype i = 0; i < listed.names.size(); ++i) {
+                const qsizetype dot = listed.names[i].lastIndexOf(u'.');
+                if (dot > 0)
+                    listed.byBase[listed.names[i].left(dot).toCaseFolded()] << i;
+            }
+        }
+    });
+    return *listing;
+}
+
 QStringList GameContent::looseFilesNamed(const QString& folder, const QString& base) const {
-    const QMutexLocker lock(&m_mutex);
+    const Listing& listing = listingOf(folder);
     const QStringList& folders = m_paks.folders();
+    const QString key = base.toCaseFolded();
     QStringList entries;
     QSet<QString> taken;
     for (int i = 0; i < folders.size(); ++i) {
-        const QString game = folderPath(i);
-        const QString dir = game.isEmpty() ? QString() : m_resolver.resolve(game, folder);
-        if (dir.isEmpty() || !QFileInfo(dir).isDir())
-            continue;
-        for (const QString& name : QDir(dir).entryList(QDir::Files, QDir::Name)) {
-            const qsizetype dot = name.lastIndexOf(u'.');
-            if (dot <= 0 || name.left(dot).compare(base, Qt::CaseInsensitive) != 0 ||
-                taken.contains(name.toCaseFolded()))
+        const Listing::InGameFolder& listed = listing.inGameFolders[std::size_t(i)];
+        for (const qsizetype at : listed.byBase.value(key)) {
+            const QString& name = listed.names[at];
+            if (taken.contains(name.toCaseFolded()))
                 continue;
             taken.insert(name.toCaseFolded());
             entries << u'/' + folders[i] + u'/' + folder + u'/' + name;

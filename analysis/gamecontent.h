@@ -9,11 +9,11 @@
 #include "formats/pakfile.h"
 
 #include <QHash>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -74,36 +74,47 @@ private:
 struct GameFile {
     enum class Place { Pak, Loose, Missing };
     Place place = Place::Missing;
-    // The package entry: "/" + the game folder + "/" + the path; for a missing file the game
-    // folder of the search (the mod when there is one).
-    QString entry;
+    // The game folder (of GameContent::folders()) it is in; for a missing file the game folder
+    // of the search (the mod when there is one).
     int folder = 0;
     QString file; // the loose file, or the pack that holds it
 };
 
-// The game for one scan: the packs as read, the loose files as they are now. Lookups may come
-// from several threads.
+// The game for one scan: the packs as read, the loose files as they are now, each directory
+// listed once. Lookups may come from several threads at once.
 class GameContent {
 public:
-    explicit GameContent(const GamePaks& paks) : m_paks(paks) {}
+    // Finds the game folders' directories in the install.
+    explicit GameContent(const GamePaks& paks);
+    ~GameContent();
 
     bool hasPaks() const { return !m_paks.isEmpty(); }
+    // The game folders, the mod's first: "mymod", "baseq2".
+    const QStringList& folders() const { return m_paks.folders(); }
     // Looks `path` (below a game folder, "/" between parts) up as the game does: the mod's packs,
     // the mod's folder, then baseq2's packs and folder.
     GameFile find(const QString& path) const;
+    // The package entry of the file found at `path`: "/" + its game folder + "/" + the path.
+    QString entryOf(const GameFile& file, const QString& path) const {
+        return u'/' + folders()[file.folder] + u'/' + path;
+    }
     // The bytes of a file found in a pack or loose; none when missing, larger than `maxSize`
     // or unreadable.
     std::optional<QByteArray> read(const GameFile& file, const QString& path, qint64 maxSize) const;
     // The loose files of `folder` (below the game folders, "maps") whose name without its last
-    // extension is `base`, letter case aside: their package entries, the mod's first.
+    // extension is `base`, letter case aside: their package entries, the mod's first. Each
+    // folder is listed once for the scan.
     QStringList looseFilesNamed(const QString& folder, const QString& base) const;
 
 private:
-    QString folderPath(int folder) const;
+    struct Listing;
+    const Listing& listingOf(const QString& folder) const;
 
     const GamePaks& m_paks;
-    mutable QMutex m_mutex;
     mutable PathResolver m_resolver; // one listing per directory for the scan
+    QStringList m_folderPaths;       // each game folder's directory; empty where there is none
+    mutable std::mutex m_mutex;      // guards m_listings
+    mutable QHash<QString, std::shared_ptr<Listing>> m_listings;
 };
 
 } // namespace tolvex

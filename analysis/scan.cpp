@@ -2,6 +2,7 @@
 
 #include "analysis/extendedsearch.h"
 #include "analysis/gamecontent.h"
+#include "analysis/namecache.h"
 #include "core/pathresolver.h"
 #include "formats/bspreader.h"
 #include "formats/mapsource.h"
@@ -9,7 +10,6 @@
 
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -77,18 +77,42 @@ void addMapFiles(const QString& base, const ScanOptions& options, Recorder& reco
         recorder.add(root + QStringLiteral("/txt/") + base + QStringLiteral(".txt"), "text file");
 }
 
-// What the extended search found in one map; each warning once a scan.
-void addSearchFindings(const MapSearch& search, Recorder& recorder, MessageSink& sink,
-                       QSet<QString>& warned) {
+// What the merge keeps of each entry key of the extended search: whether the custom list has
+// the entry, and its number in the reasons.
+struct SearchEntry {
+    bool added = false;
+    int reasonsId = -1;
+};
+
+// What the extended search found in one map; each warning once a scan. `entries` holds what
+// maps before this one gave, by entry key; `warned` marks the warnings given.
+void addSearchFindings(const MapSearch& search, const ExtendedSearch& extended, Recorder& recorder,
+                       MessageSink& sink, std::vector<SearchEntry>& entries,
+                       std::vector<bool>& warned) {
+    std::vector<int> reasonIds(std::size_t(search.reasons.size()), -1);
     for (const MapSearch::Finding& finding : search.findings) {
-        recorder.customList.add(finding.entry);
-        if (recorder.reasons)
-            recorder.reasons->add(finding.entry, finding.reason);
+        if (std::size_t(finding.entryKey) >= entries.size())
+            entries.resize(std::size_t(finding.entryKey) + 1 + entries.size() / 2);
+        SearchEntry& entry = entries[std::size_t(finding.entryKey)];
+        if (!entry.added) {
+            entry.added = true;
+            recorder.customList.add(*finding.entry);
+        }
+        if (recorder.reasons) {
+            int& id = reasonIds[std::size_t(finding.reason)];
+            if (id < 0)
+                id = recorder.reasons->reasonId(search.reasons.at(finding.reason));
+            if (entry.reasonsId < 0)
+                entry.reasonsId = recorder.reasons->entryId(*finding.entry);
+            recorder.reasons->addTo(entry.reasonsId, id);
+        }
     }
-    for (const QString& warning : search.warnings) {
-        if (!warned.contains(warning))
-            sink.showMessage(MessageKind::Warning, warning);
-        warned.insert(warning);
+    for (const int key : search.warnings) {
+        if (std::size_t(key) >= warned.size())
+            warned.resize(std::size_t(key) + 1 + warned.size() / 2);
+        if (!warned[std::size_t(key)])
+            sink.showMessage(MessageKind::Warning, extended.warning(key));
+        warned[std::size_t(key)] = true;
     }
 }
 
@@ -105,10 +129,6 @@ struct Name {
                          // -1 when the name adds nothing (stock, or its option is off)
     QStringList entries; // what the name adds to the custom list
 };
-
-size_t hashOf(std::string_view bytes) {
-    return std::hash<std::string_view>()(bytes);
-}
 
 // The names of one run, shared by the workers. The table is split by hash so that workers
 // filling their caches at the start seldom wait for each other.
@@ -187,48 +207,6 @@ private:
     QHash<QString, int> m_keys;
 };
 
-// The names a worker met before, by their bytes: a flat table, since every map asks for
-// thousands of names and mostly for the same ones.
-class NameCache {
-public:
-    const Name* find(std::string_view bytes, size_t hash) const {
-        if (m_slots.empty())
-            return nullptr;
-        for (size_t i = hash & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
-            const Slot& slot = m_slots[i];
-            if (!slot.name)
-                return nullptr;
-            if (slot.hash == hash && slot.name->raw == bytes)
-                return slot.name;
-        }
-    }
-    void insert(size_t hash, const Name* name) {
-        if (2 * (m_used + 1) > m_slots.size()) {
-            std::vector<Slot> old(std::max<size_t>(1024, 2 * m_slots.size()));
-            old.swap(m_slots);
-            for (const Slot& slot : old)
-                if (slot.name)
-                    place(slot);
-        }
-        place({hash, name});
-        ++m_used;
-    }
-
-private:
-    struct Slot {
-        size_t hash = 0;
-        const Name* name = nullptr;
-    };
-    void place(const Slot& slot) {
-        size_t i = slot.hash & (m_slots.size() - 1);
-        while (m_slots[i].name)
-            i = (i + 1) & (m_slots.size() - 1);
-        m_slots[i] = slot;
-    }
-    std::vector<Slot> m_slots; // a power of two long, at most half full
-    size_t m_used = 0;
-};
-
 // What one map gives, found on its own; the merge applies it in map-list order.
 struct MapScan {
     bool found = false;                          // the map's file exists
@@ -303,7 +281,7 @@ private:
     const Name* lookup(NameKind kind, QByteArrayView raw, QLatin1String extension) {
         const std::string_view bytes(raw.data(), size_t(raw.size()));
         const size_t hash = hashOf(bytes);
-        NameCache& cache = m_cache[kind];
+        NameCache<Name>& cache = m_cache[kind];
         if (const Name* found = cache.find(bytes, hash))
             return found;
         const Name* found = m_table.find(kind, bytes, hash, extension);
@@ -316,7 +294,7 @@ private:
     unsigned m_map = 0; // counts the maps (and reader restarts) this sink has seen
     std::vector<Mark> m_findings;
     std::vector<Mark> m_entries;
-    NameCache m_cache[kNameKinds];
+    NameCache<Name> m_cache[kNameKinds];
 };
 
 // What the scan of one map needs besides the map.
@@ -324,18 +302,29 @@ struct MapScanInputs {
     const QString& defaultMapDir;
     const ScanOptions& options;
     const StockLists& stock;
-    const GameContent* game; // the extended search's game; null when it is off
+};
+
+// What a worker keeps from map to map: the names its maps gave, and what the extended search
+// learnt of its maps' names when the search is on.
+struct MapReader {
+    MapReader(NameTable& table, ExtendedSearch* search) : names(table) {
+        if (search)
+            searcher.emplace(*search);
+    }
+    ScanNameSink names;
+    std::optional<MapSearcher> searcher;
 };
 
 // Everything one map gives, independent of every other map: whether its file is there, what
 // its reader finds and what the reader says, and what the extended search finds. Runs on a
 // worker; whatever else is to be found in a map belongs here too, into `out`.
 void scanOneMap(const MapScanInputs& in, const QString& entry, PathResolver& resolver,
-                ScanNameSink& names, MapScan& out) {
+                MapReader& reader, MapScan& out) {
     const QString path = resolver.resolve(in.defaultMapDir + u'/' + entry);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     out.found = true;
+    ScanNameSink& names = reader.names;
     names.start(out);
     RecordingSink said;
     const QString extension = mapExtension(entry);
@@ -346,9 +335,9 @@ void scanOneMap(const MapScanInputs& in, const QString& entry, PathResolver& res
     else if (kind == QLatin1String(".MAP"))
         readMapSourceNames(path, names, said);
     out.messages = std::move(said.entries);
-    if (in.game && (compiled || kind == QLatin1String(".MAP")))
-        out.search = searchMap(path, entry, entry.left(entry.size() - extension.size()), in.options,
-                               *in.game, in.stock);
+    if (reader.searcher && (compiled || kind == QLatin1String(".MAP")))
+        out.search =
+            reader.searcher->search(path, entry, entry.left(entry.size() - extension.size()));
 }
 
 // Scans the maps on worker threads, a map at a time each, and hands the results out in map-list
@@ -356,10 +345,10 @@ void scanOneMap(const MapScanInputs& in, const QString& entry, PathResolver& res
 // result is asked for: the one-by-one scan.
 class MapWorkers {
 public:
-    using Work = std::function<void(int index, ScanNameSink& names, MapScan& out)>;
+    using Work = std::function<void(int index, MapReader& reader, MapScan& out)>;
 
-    MapWorkers(int count, int workers, NameTable& table, Work work)
-        : m_table(table), m_work(std::move(work)), m_results(size_t(count)),
+    MapWorkers(int count, int workers, NameTable& table, ExtendedSearch* search, Work work)
+        : m_table(table), m_search(search), m_work(std::move(work)), m_results(size_t(count)),
           m_ready(size_t(count), false) {
         // Results wait for the merge at most this far ahead, so memory stays small.
         m_window = 4 * workers + 16;
@@ -371,7 +360,7 @@ public:
             }
         }
         if (m_threads.empty())
-            m_inline = std::make_unique<ScanNameSink>(m_table);
+            m_inline = std::make_unique<MapReader>(m_table, m_search);
     }
 
     ~MapWorkers() {
@@ -404,16 +393,16 @@ public:
     }
 
 private:
-    void runOne(int index, ScanNameSink& names, MapScan& out) {
+    void runOne(int index, MapReader& reader, MapScan& out) {
         try {
-            m_work(index, names, out);
+            m_work(index, reader, out);
         } catch (...) {
             out.failure = std::current_exception();
         }
     }
 
     void run() {
-        ScanNameSink names(m_table);
+        MapReader reader(m_table, m_search);
         for (;;) {
             int index;
             {
@@ -425,7 +414,7 @@ private:
                     return;
                 index = m_next++;
             }
-            runOne(index, names, m_results[size_t(index)]);
+            runOne(index, reader, m_results[size_t(index)]);
             bool awaited;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
@@ -439,6 +428,7 @@ private:
     }
 
     NameTable& m_table;
+    ExtendedSearch* m_search;
     Work m_work;
     std::vector<MapScan> m_results;
     std::vector<bool> m_ready; // guarded by m_mutex, like the counters below
@@ -452,7 +442,7 @@ private:
     int m_window = 0;
     bool m_stop = false;
     std::vector<std::thread> m_threads;
-    std::unique_ptr<ScanNameSink> m_inline;
+    std::unique_ptr<MapReader> m_inline;
 };
 
 // Adds the sky, textures and sounds of one map that add entries, in the order the one-by-one
@@ -513,6 +503,7 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
     // The extended search asks the user's game: its paks are read once, before the maps.
     std::shared_ptr<const GamePaks> ownPaks;
     std::optional<GameContent> game;
+    std::optional<ExtendedSearch> extended; // what it learns lasts for this scan
     if (options.extended) {
         const GamePaks* paks = context.paks;
         if (!paks) {
@@ -520,8 +511,8 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
             paks = ownPaks.get();
         }
         game.emplace(*paks);
+        extended.emplace(options, *game, stock, context.reasons != nullptr);
     }
-    QSet<QString> warned;
     const int count = int(mapList.size());
     progress.begin(QStringLiteral("Scanning Map Files"), QStringLiteral("Scanning file:"), count);
     // One resolver for the run: each directory is listed once, and an entry finds its file
@@ -533,12 +524,16 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
     {
         const QStringList maps = mapList;
         const int workers = context.workers > 0 ? context.workers : QThread::idealThreadCount();
-        const MapScanInputs inputs{defaultMapDir, options, stock, game ? &*game : nullptr};
+        const MapScanInputs inputs{defaultMapDir, options, stock};
         MapWorkers scans(count, std::max(1, std::min(count, workers)), names,
-                         [&](int i, ScanNameSink& sinkOfNames, MapScan& out) {
-                             scanOneMap(inputs, maps.at(i), resolver, sinkOfNames, out);
+                         extended ? &*extended : nullptr,
+                         [&](int i, MapReader& reader, MapScan& out) {
+                             scanOneMap(inputs, maps.at(i), resolver, reader, out);
                          });
         std::vector<bool> offered;
+        // The same for the extended search's entries, and its warnings given.
+        std::vector<SearchEntry> searchEntries;
+        std::vector<bool> warned;
         MapScan last;
         bool anyRead = false;
         for (int i = 0; i < count; ++i) {
@@ -560,7 +555,7 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
             if (scan.failure)
                 std::rethrow_exception(scan.failure);
             if (scan.search)
-                addSearchFindings(*scan.search, recorder, sink, warned);
+                addSearchFindings(*scan.search, *extended, recorder, sink, searchEntries, warned);
             else if (!game)
                 addCustomNames(scan, extension.toUpper() == QLatin1String(".MAP"), offered,
                                recorder);

@@ -96,11 +96,12 @@ def wal(name: str) -> bytes:
 
 
 def write_pak(path: Path, names):
-    """A pak whose directory holds `names`, each a few bytes long."""
+    """A pak whose directory holds `names`: textures as real ones, other files a few bytes long."""
     data, entries = b"", []
     for name in names:
-        entries.append((name, 12 + len(data), 4))
-        data += b"stck"
+        body = wal(name[len("textures/"):-len(".wal")]) if name.endswith(".wal") else b"stck"
+        entries.append((name, 12 + len(data), len(body)))
+        data += body
     directory = b"".join(n.encode()[:55].ljust(56, b"\0") + struct.pack("<ii", o, l)
                          for n, o, l in entries)
     path.write_bytes(b"PACK" + struct.pack("<ii", 12 + len(data), len(directory)) + data + directory)

@@ -22,13 +22,16 @@ QString notRegularReason(mode_t mode) {
                          : QStringLiteral("it is not a regular file");
 }
 
-FileReadStatus openFailure(const QString& path, QFile& file, QString* reason,
-                           QIODevice::OpenMode mode) {
+// The descriptor of the regular file at `path`, opened for reading without blocking, and its
+// size; -1 with the status and why otherwise.
+int openRegularDescriptor(const QString& path, FileReadStatus& status, QString* reason,
+                          qint64* size = nullptr) {
     const QByteArray native = QFile::encodeName(path);
-    auto fail = [reason](FileReadStatus status, const QString& why) {
+    auto fail = [&status, reason](FileReadStatus failure, const QString& why) {
+        status = failure;
         if (reason)
             *reason = why;
-        return status;
+        return -1;
     };
     struct stat before {};
     if (path.isEmpty() || ::stat(native.constData(), &before) != 0)
@@ -49,12 +52,26 @@ FileReadStatus openFailure(const QString& path, QFile& file, QString* reason,
         ::close(fd);
         return fail(FileReadStatus::NotRegular, notRegularReason(type));
     }
+    if (size)
+        *size = opened.st_size;
+    status = FileReadStatus::Ok;
+    return fd;
+}
+
+FileReadStatus openFailure(const QString& path, QFile& file, QString* reason,
+                           QIODevice::OpenMode mode) {
+    FileReadStatus status = FileReadStatus::Ok;
+    const int fd = openRegularDescriptor(path, status, reason);
+    if (fd < 0)
+        return status;
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (!file.open(fd, mode | QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return fail(FileReadStatus::Unreadable, file.errorString());
+        if (reason)
+            *reason = file.errorString();
+        return FileReadStatus::Unreadable;
     }
     return FileReadStatus::Ok;
 }
@@ -67,40 +84,51 @@ bool openRegularFile(QFile& file, const QString& path, QString* reason, QIODevic
 
 FileRead readRegularFile(const QString& path, qint64 maxSize) {
     FileRead read;
-    QFile file;
-    read.status = openFailure(path, file, &read.reason, QIODevice::ReadOnly);
-    if (!read.ok())
+    qint64 size = 0;
+    // Read from the descriptor itself: a regular file reads the same without blocking, and
+    // each small file costs a few system calls only.
+    const int fd = openRegularDescriptor(path, read.status, &read.reason, &size);
+    if (fd < 0)
         return read;
-    const QString tooLarge = QStringLiteral("it is larger than %1 bytes").arg(maxSize);
+    const auto tooLarge = [&read, maxSize] {
+        read.status = FileReadStatus::TooLarge;
+        read.reason = QStringLiteral("it is larger than %1 bytes").arg(maxSize);
+    };
     // A regular file's size is true, so the common case is refused unread; the loop still stops
     // one byte past the limit, for a file that grows while it is read.
-    const qint64 size = file.size();
     if (size > maxSize) {
-        read.status = FileReadStatus::TooLarge;
-        read.reason = tooLarge;
+        ::close(fd);
+        tooLarge();
         return read;
     }
-    read.bytes.reserve(qsizetype(size));
+    // The size and one byte more are asked for first, which finds the end in the common case
+    // without a buffer larger than the file.
+    read.bytes.reserve(qsizetype(size) + 1);
     constexpr qint64 kChunk = 1 << 20;
     for (;;) {
-        const qint64 want = qMin(kChunk, maxSize + 1 - read.bytes.size());
+        const qint64 room = read.bytes.size() <= size ? size + 1 - read.bytes.size() : kChunk;
+        const qint64 want = qMin(room, maxSize + 1 - read.bytes.size());
         if (want <= 0)
             break;
         const qsizetype at = read.bytes.size();
         read.bytes.resize(at + qsizetype(want));
-        const qint64 got = file.read(read.bytes.data() + at, want);
-        read.bytes.resize(at + qsizetype(qMax<qint64>(got, 0)));
+        ssize_t got;
+        do
+            got = ::read(fd, read.bytes.data() + at, size_t(want));
+        while (got < 0 && errno == EINTR);
+        read.bytes.resize(at + qsizetype(qMax<ssize_t>(got, 0)));
         if (got < 0) {
             read.status = FileReadStatus::Unreadable;
-            read.reason = file.errorString();
+            read.reason = systemReason(errno);
+            ::close(fd);
             return read;
         }
         if (got == 0)
             break;
     }
+    ::close(fd);
     if (read.bytes.size() > maxSize) {
-        read.status = FileReadStatus::TooLarge;
-        read.reason = tooLarge;
+        tooLarge();
         read.bytes.clear();
     }
     return read;

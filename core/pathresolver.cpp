@@ -116,32 +116,34 @@ PathResolver::PathResolver() = default;
 PathResolver::~PathResolver() = default;
 
 const PathResolver::Listing& PathResolver::listing(const QString& dir) {
+    Shard& shard = shardOf(dir);
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (const Listing* found = m_listings.value(dir))
+        std::lock_guard<std::mutex> lock(shard.mutex);
+        if (const Listing* found = shard.listings.value(dir))
             return *found;
     }
     // Listed without the lock, so that threads do not wait on each other's disk.
     auto made = std::make_unique<Listing>();
     listInto(dir, made->exact, made->folded, made->readable);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (const Listing* found = m_listings.value(dir))
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    if (const Listing* found = shard.listings.value(dir))
         return *found; // another thread listed it meanwhile
-    m_listings.insert(dir, made.get());
-    m_owned.push_back(std::move(made));
-    return *m_owned.back();
+    shard.listings.insert(dir, made.get());
+    shard.owned.push_back(std::move(made));
+    return *shard.owned.back();
 }
 
 Kind PathResolver::rootKind(const QString& root) {
+    Shard& shard = shardOf(root);
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const auto it = m_roots.constFind(root);
-        if (it != m_roots.cend())
+        std::lock_guard<std::mutex> lock(shard.mutex);
+        const auto it = shard.roots.constFind(root);
+        if (it != shard.roots.cend())
             return *it;
     }
     const Kind kind = statKind(root);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_roots.insert(root, kind);
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    shard.roots.insert(root, kind);
     return kind;
 }
 
@@ -201,6 +203,11 @@ QString PathResolver::resolve(const QString& path) {
     return findWhole(path).path;
 }
 
+QString PathResolver::resolveFile(const QString& root, const QString& relative) {
+    const Found found = find(root, relative);
+    return found.kind == Kind::File ? found.path : QString();
+}
+
 bool PathResolver::isFile(const QString& root, const QString& relative) {
     return find(root, relative).kind == Kind::File;
 }
@@ -225,10 +232,11 @@ std::optional<QStringList> pathPartsWithin(const QString& path) {
 // Looked for only after a miss, in a listing of raw names of its own.
 
 void PathResolver::noteUnnamable(const QString& dir, const QString& part) {
-    // Rare (a miss), and threads of one run may miss at once.
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_undecodable.find(dir);
-    if (it == m_undecodable.end()) {
+    // Threads of one run may miss at once.
+    Shard& shard = shardOf(dir);
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    auto it = shard.undecodable.find(dir);
+    if (it == shard.undecodable.end()) {
         QList<QByteArray> names;
         if (DIR* listing = ::opendir(QFile::encodeName(dir).constData())) {
             while (const dirent* entry = ::readdir(listing)) {
@@ -238,7 +246,7 @@ void PathResolver::noteUnnamable(const QString& dir, const QString& part) {
             }
             ::closedir(listing);
         }
-        it = m_undecodable.insert(dir, names);
+        it = shard.undecodable.insert(dir, names);
     }
     const QString wanted = part.toCaseFolded();
     for (const QByteArray& raw : std::as_const(*it)) {
@@ -251,13 +259,14 @@ void PathResolver::noteUnnamable(const QString& dir, const QString& part) {
             QStringLiteral("The folder %1 holds a file whose name is not valid UTF-8: %2. It "
                            "cannot be named here, so it counts as missing; rename it to use it.")
                 .arg(QDir::toNativeSeparators(dir), printableText(raw));
+        const std::lock_guard<std::mutex> warnings(m_warningsMutex);
         if (!m_unnamable.contains(warning))
             m_unnamable << warning;
     }
 }
 
 QStringList PathResolver::takeUnnamableWarnings() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_warningsMutex);
     return std::exchange(m_unnamable, QStringList());
 }
 

@@ -28,6 +28,9 @@ public:
     QString resolve(const QString& root, const QString& relative);
     // The same, for a path that is already whole (absolute or relative to the current directory).
     QString resolve(const QString& path);
+    // The path of a regular file named so (a link counts as what it points to); empty when
+    // nothing matches or it is no regular file.
+    QString resolveFile(const QString& root, const QString& relative);
 
     // Whether that path names a regular file (a link counts as what it points to).
     bool isFile(const QString& root, const QString& relative);
@@ -57,12 +60,20 @@ private:
     // cannot be named.
     void noteUnnamable(const QString& dir, const QString& part);
 
-    std::mutex m_mutex; // guards the caches and the warnings, not the listings once made
-    QHash<QString, const Listing*> m_listings;
-    std::vector<std::unique_ptr<Listing>> m_owned;
-    QHash<QString, Kind> m_roots;
-    // Raw names of `dir` that do not survive decoding, listed on the first miss there.
-    QHash<QString, QList<QByteArray>> m_undecodable;
+    // The caches, split by directory so that threads resolving at once seldom wait for each
+    // other; each shard's mutex guards its caches, not the listings once made.
+    struct Shard {
+        std::mutex mutex;
+        QHash<QString, const Listing*> listings;
+        std::vector<std::unique_ptr<Listing>> owned;
+        QHash<QString, Kind> roots;
+        // Raw names of a directory that do not survive decoding, listed on the first miss there.
+        QHash<QString, QList<QByteArray>> undecodable;
+    };
+    static constexpr std::size_t kShards = 64;
+    Shard& shardOf(const QString& dir) { return m_shards[qHash(dir) % kShards]; }
+    Shard m_shards[kShards];
+    std::mutex m_warningsMutex; // guards the warnings
     QStringList m_unnamable;
 };
 

@@ -35,15 +35,19 @@ public:
             return token;
         }
         if (c == '"') {
+            // One pass for the closing quote and the lines on the way: most texts are short.
             const qsizetype start = ++m_at;
-            const qsizetype end = m_text.indexOf('"', start);
-            if (end < 0) {
+            int lines = 0;
+            qsizetype end = start;
+            while (end < m_text.size() && m_text[end] != '"')
+                lines += m_text[end++] == '\n';
+            if (end == m_text.size()) {
                 m_at = m_text.size();
                 token.kind = Kind::Unclosed;
                 return token;
             }
             token.text = m_text.sliced(start, end - start);
-            m_line += int(token.text.count('\n'));
+            m_line += lines;
             m_at = end + 1;
             token.kind = Kind::Text;
             return token;
@@ -162,14 +166,16 @@ QString Entity::value(QLatin1String key) const {
     return QString();
 }
 
-ParsedEntities parseEntities(QByteArrayView text, bool withBrushes) {
+EntityTexts parseEntityTexts(QByteArrayView text, bool withBrushes) {
     using Kind = EntityTokens::Kind;
-    ParsedEntities parsed;
+    EntityTexts parsed;
     EntityTokens tokens(text);
     const auto fail = [&parsed](const char* what, int line) {
+        // The entity being read is left out.
+        parsed.fields.resize(parsed.ends.empty() ? 0 : std::size_t(parsed.ends.back()));
         parsed.error = QLatin1String(what);
         parsed.errorLine = line;
-        return parsed;
+        return std::move(parsed);
     };
     for (;;) {
         EntityTokens::Token token = tokens.next();
@@ -177,7 +183,6 @@ ParsedEntities parseEntities(QByteArrayView text, bool withBrushes) {
             return parsed;
         if (token.kind != Kind::Open)
             return fail("text outside an entity", token.line);
-        Entity entity;
         const int entityLine = token.line;
         for (;;) {
             token = tokens.next();
@@ -199,11 +204,27 @@ ParsedEntities parseEntities(QByteArrayView text, bool withBrushes) {
                 return fail("a quoted text is not closed", value.line);
             if (value.kind != Kind::Text)
                 return fail("a key without a value", token.line);
-            entity.fields.append(
-                {QString::fromLocal8Bit(token.text), QString::fromLocal8Bit(value.text)});
+            parsed.fields.push_back({token.text, value.text});
         }
+        parsed.ends.push_back(qsizetype(parsed.fields.size()));
+    }
+}
+
+ParsedEntities parseEntities(QByteArrayView text, bool withBrushes) {
+    EntityTexts texts = parseEntityTexts(text, withBrushes);
+    ParsedEntities parsed;
+    std::size_t field = 0;
+    for (const qsizetype end : texts.ends) {
+        Entity entity;
+        for (; field < std::size_t(end); ++field)
+            entity.fields.append({QString::fromLocal8Bit(texts.fields[field].key),
+                                  QString::fromLocal8Bit(texts.fields[field].value)});
         parsed.entities.append(std::move(entity));
     }
+    parsed.faces = std::move(texts.faces);
+    parsed.error = std::move(texts.error);
+    parsed.errorLine = texts.errorLine;
+    return parsed;
 }
 
 const Entity* worldspawnOf(const ParsedEntities& parsed) {
@@ -214,24 +235,33 @@ const Entity* worldspawnOf(const ParsedEntities& parsed) {
     return nullptr;
 }
 
-std::optional<BspContents> readBspContents(QByteArrayView file) {
+std::optional<BspTexts> readBspTexts(QByteArrayView file) {
     if (file.size() < kBspHeaderSize || !file.startsWith("IBSP"))
         return std::nullopt;
     const std::optional<QByteArrayView> entities = lumpOf(file, kEntitiesEntry);
     const std::optional<QByteArrayView> texinfo = lumpOf(file, kTexinfoEntry);
     if (!entities || !texinfo)
         return std::nullopt;
+    BspTexts texts;
+    texts.entityText = fixedNameBytes(*entities); // the game stops at a NUL
+    texts.textures.reserve(texinfo->size() / kTexinfoRecord);
+    for (qsizetype at = 0; at + kTexinfoRecord <= texinfo->size(); at += kTexinfoRecord)
+        texts.textures << fixedNameBytes(texinfo->sliced(at + kTexinfoName, kTexinfoNameSize));
+    return texts;
+}
+
+std::optional<BspContents> readBspContents(QByteArrayView file) {
+    const std::optional<BspTexts> texts = readBspTexts(file);
+    if (!texts)
+        return std::nullopt;
     BspContents contents;
-    contents.entityText = fixedNameBytes(*entities).toByteArray(); // the game stops at a NUL
-    QSet<QByteArray> seen;
-    for (qsizetype at = 0; at + kTexinfoRecord <= texinfo->size(); at += kTexinfoRecord) {
-        const QByteArrayView name =
-            fixedNameBytes(texinfo->sliced(at + kTexinfoName, kTexinfoNameSize));
-        if (!name.isEmpty() && !seen.contains(name.toByteArray())) {
-            seen.insert(name.toByteArray());
+    contents.entityText = texts->entityText.toByteArray();
+    QSet<QByteArrayView> seen;
+    for (const QByteArrayView name : texts->textures)
+        if (!name.isEmpty() && !seen.contains(name)) {
+            seen.insert(name);
             contents.textures << QString::fromLocal8Bit(name);
         }
-    }
     return contents;
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace tolvex {
 
@@ -44,6 +45,21 @@ struct ParsedEntities {
 // value never counts as a key.
 ParsedEntities parseEntities(QByteArrayView text, bool withBrushes);
 
+// The same parse, keys and values left as the bytes of `text` hold them: for a reader that
+// converts only the few texts it needs.
+struct EntityTexts {
+    struct Field {
+        QByteArrayView key;
+        QByteArrayView value;
+    };
+    std::vector<Field> fields;   // of every entity, in order
+    std::vector<qsizetype> ends; // for each entity, where its fields end in `fields`
+    QList<FaceTexture> faces;    // as in ParsedEntities
+    QString error;
+    int errorLine = 0;
+};
+EntityTexts parseEntityTexts(QByteArrayView text, bool withBrushes);
+
 // The first entity whose classname is worldspawn; null when there is none.
 const Entity* worldspawnOf(const ParsedEntities& parsed);
 
@@ -56,5 +72,13 @@ struct BspContents {
 
 // None when the bytes are not a compiled Quake 2 map ("IBSP") or a lump lies outside them.
 std::optional<BspContents> readBspContents(QByteArrayView file);
+
+// The same texts as the bytes hold them, within `file`: the entity text, and the name of every
+// texinfo record, repeats and empty names included.
+struct BspTexts {
+    QByteArrayView entityText;
+    QList<QByteArrayView> textures;
+};
+std::optional<BspTexts> readBspTexts(QByteArrayView file);
 
 } // namespace tolvex

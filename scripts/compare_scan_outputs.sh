@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Compares what two builds of tolvex-cli print for `scan` over every fixture map (the
 # repository's tests/fixtures and ../shared/fixtures/q2 when present), one map at a time and each
-# folder's maps together, with several option sets: standard output, standard error and exit
-# status must be the same. For checking that a change leaves the standard scan as it was.
-#   scripts/compare_scan_outputs.sh OLD_TOLVEX_CLI NEW_TOLVEX_CLI
+# folder's maps together, with several option sets, the extended search's among them: standard
+# output, standard error and exit status must be the same. For checking that a change leaves the
+# scan as it was. The game install is an empty one unless INSTALL_DIR names one (its paks and
+# loose files then decide for the extended search).
+#   scripts/compare_scan_outputs.sh OLD_TOLVEX_CLI NEW_TOLVEX_CLI [INSTALL_DIR]
 set -euo pipefail
 old=$(realpath "$1")
 new=$(realpath "$2")
+install=${3:+$(realpath "$3")}
 cd "$(dirname "$0")/.."
 repo=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/install/baseq2" "$work/run"
+install=${install:-$work/install}
 
 option_sets=(
   ""
@@ -19,6 +23,9 @@ option_sets=(
   "--json --exists"
   "--with-map --with-txt --no-bsp"
   "--no-sky --no-sounds --no-textures"
+  "--extended --why --exists"
+  "--extended --json --why --exists"
+  "--extended --game mymod --with-map --why"
 )
 
 runs=0
@@ -31,7 +38,7 @@ compare() { # DIR MAP...
       local cli=$old
       [ "$build" = new ] && cli=$new
       # shellcheck disable=SC2086
-      (cd "$work/run" && "$cli" scan --install "$work/install" --maps "$dir" \
+      (cd "$work/run" && "$cli" scan --install "$install" --maps "$dir" \
         --stock "$repo/data" $options "$@" >"$work/$build.out" 2>"$work/$build.err"; \
         echo "exit $?" >>"$work/$build.err") || true
     done

@@ -1,7 +1,9 @@
 // The custom list scan over the real maps in the shared fixtures, with the shipped stock lists.
 // Each test lays out a map folder of links to those maps (or of small files of its own), so that
-// names, letter case and missing files can be arranged.
+// names, letter case and missing files can be arranged; the extended search's rows use the small
+// game install of support/gamefixtures.h.
 #include "analysis/scan.h"
+#include "support/gamefixtures.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -46,8 +48,11 @@ struct Scan {
     StockLists stock;
     MapFindings findings;
     SortedList customList;
+    EntryReasons reasons;
     EventLog log;
     QList<int> removed;
+    QString mapFolder;  // where the maps are read; the map folder above when empty
+    QString installDir; // the game the extended search asks
 
     Scan() {
         RecordingSink loading;
@@ -65,8 +70,10 @@ struct Scan {
                     const ScanOptions& options = {}, int workers = 0) {
         ScanContext context;
         context.workers = workers;
-        removed = ScanMapList(mapList, includeList, mapDir.path(), options, stock, findings,
-                              customList, log, log, context);
+        context.reasons = &reasons;
+        context.gameInstallDir = installDir;
+        removed = ScanMapList(mapList, includeList, mapFolder.isEmpty() ? mapDir.path() : mapFolder,
+                              options, stock, findings, customList, log, log, context);
         return customList.toStringList();
     }
 };
@@ -97,7 +104,8 @@ QByteArray bspBytes(const QList<QByteArray>& textures, const QByteArray& entitie
 // Everything a scan leaves behind, for comparing two ways of scanning.
 struct Outcome {
     QStringList customList;
-    QStringList events; // progress and messages, in order
+    QStringList reasons; // of each entry, in the custom list's order
+    QStringList events;  // progress and messages, in order
     QList<int> removed;
     QStringList mapList;
     QString sky; // the findings of the map read last
@@ -112,6 +120,8 @@ Outcome scanWith(Scan& scan, QStringList maps, const QStringList& rules, const S
     scan.findings.sky = QStringLiteral("left from before");
     Outcome out;
     out.customList = scan.run(maps, rules, options, workers);
+    for (const QString& entry : std::as_const(out.customList))
+        out.reasons << entry + ": " + scan.reasons.of(entry).join("; ");
     out.events = scan.log.events;
     out.removed = scan.removed;
     out.mapList = maps;
@@ -123,6 +133,7 @@ Outcome scanWith(Scan& scan, QStringList maps, const QStringList& rules, const S
 
 void compareOutcomes(const Outcome& parallel, const Outcome& oneByOne) {
     QCOMPARE(parallel.customList, oneByOne.customList);
+    QCOMPARE(parallel.reasons, oneByOne.reasons);
     QCOMPARE(parallel.events, oneByOne.events);
     QCOMPARE(parallel.removed, oneByOne.removed);
     QCOMPARE(parallel.mapList, oneByOne.mapList);
@@ -166,6 +177,44 @@ void layOutNamesInLetterCase(Scan& scan, QStringList& maps) {
                                  "\"sky\" \"night_\"\n\"noise\" \"AMB/DRIP\"\n"
                                  "\"noise\" \"amb/LOUD.WAV\"\n\"noise\" \"amb/loud\"\n"));
     maps = QStringList{"a.bsp", "b.bsp", "c.bsp"};
+}
+
+// Maps in the game fixture's maps folder beside its test map that name its files again, in other
+// letter case and in another order (the animation entered at its last frame), with a damaged
+// texture and model, names outside the game folder, a map that is no map and one that is not
+// there: what one map meets first decides for the maps after it.
+QStringList layOutExtendedMaps(const GameFixture& game) {
+    const QByteArray capitals =
+        "{\n\"classname\" \"worldspawn\"\n\"sky\" \"DUSK_\"\n}\n"
+        "{\n\"classname\" \"target_speaker\"\n\"noise\" \"CUSTOM/HUM\"\n}\n"
+        "{\n\"classname\" \"misc_model\"\n\"model\" \"MODELS/CUSTOM/TRIS.MD2\"\n}\n"
+        "{\n\"classname\" \"misc_sprite\"\n\"sprite\" \"Sprites/Custom/Glow.sp2\"\n}\n"
+        "{\n\"classname\" \"info_notnull\"\n\"texture\" \"textures/custom/FAN1.wal\"\n}\n";
+    writeFile(game.base("maps/caps.bsp"), makeCompiledMap(capitals, {"CUSTOM/FAN3", "Custom/Wall",
+                                                                     "E1U1/FLOOR", "custom/fan1"}));
+    writeFile(game.base("maps/caps.map"),
+              testMapEntities({"CUSTOM/FAN3", "custom/FAN2", "CUSTOM/MODWALL"}));
+    writeFile(game.base("textures/custom/broken.wal"), "too short for a header");
+    writeFile(game.base("models/custom/bad.md2"), makeMd2({"models/custom/skin.pcx"}, 65535));
+    const QByteArray damaged =
+        "{\n\"classname\" \"worldspawn\"\n\"sky\" \"../up_\"\n}\n"
+        "{\n\"classname\" \"misc_model\"\n\"model\" \"models/custom/bad.md2\"\n}\n"
+        "{\n\"classname\" \"target_speaker\"\n\"noise\" \"custom/gone\"\n}\n";
+    writeFile(game.base("maps/broken.bsp"),
+              makeCompiledMap(damaged, {"custom/broken", "../outside", "custom/wall"}));
+    writeFile(game.base("maps/broken2.bsp"),
+              makeCompiledMap(damaged, {"custom/Broken", "custom/broken", "../outside"}));
+    writeFile(game.base("maps/notamap.bsp"), QByteArray("PSBI") + QByteArray(200, '\0'));
+    QStringList maps{"caps.bsp", "test.bsp",    "broken.bsp", "notamap.bsp", "test.map",
+                     "gone.bsp", "broken2.bsp", "caps.map",   "TEST.BSP"};
+    // More maps than workers, each one of those again.
+    for (int i = 0; i < 3; ++i)
+        for (const char* map : {"caps.bsp", "broken.bsp", "test.map"}) {
+            const QString name = QStringLiteral("copy%1_%2").arg(i).arg(QLatin1String(map));
+            QFile::copy(game.base(QStringLiteral("maps/") + map), game.base("maps/" + name));
+            maps << name;
+        }
+    return maps;
 }
 
 QStringList withPrefix(const QStringList& entries, const QString& prefix) {
@@ -380,6 +429,10 @@ private slots:
         QTest::newRow("shared maps") << "shared" << false;
         QTest::newRow("names in letter case") << "names" << false;
         QTest::newRow("last map missing") << "last missing" << false;
+        QTest::newRow("extended search") << "extended" << false;
+        QTest::newRow("extended search, other options") << "extended" << true;
+        QTest::newRow("extended search, a mod") << "extended mymod" << false;
+        QTest::newRow("extended search without paks") << "extended without paks" << false;
     }
     void parallelScanEqualsOneByOne() {
         QFETCH(QString, maps);
@@ -400,12 +453,24 @@ private slots:
             mapList.insert(7, "short.bsp");
             mapList.insert(9, "folder.bsp");
             mapList.insert(11, "notes.txt");
+        } else if (maps.startsWith("extended")) {
+            const GameFixture game(scan.mapDir.filePath("game"));
+            scan.mapFolder = game.maps();
+            scan.installDir = game.root;
+            mapList = layOutExtendedMaps(game);
+            if (maps.endsWith("without paks")) {
+                QVERIFY(QFile::remove(game.base("pak0.pak")));
+                QVERIFY(QFile::remove(game.base("extra.pk3")));
+            }
         } else {
             layOutNamesInLetterCase(scan, mapList);
             if (maps == "last missing")
                 mapList << "gone.map";
         }
         ScanOptions options;
+        options.extended = maps.startsWith("extended");
+        if (maps.endsWith("mymod"))
+            options.game = "mymod";
         if (otherOptions) {
             options.map = options.fileId = true;
             options.sky = options.sounds = false;
@@ -413,6 +478,8 @@ private slots:
         const QStringList rules{"/baseq2/maps/<map>.cfg", "/baseq2/Readme.txt"};
         const Outcome oneByOne = scanWith(scan, mapList, rules, options, 1);
         QVERIFY(oneByOne.customList.size() > 10);
+        if (options.extended)
+            QVERIFY(oneByOne.events.filter("Warning: ").size() > 3);
         for (int workers : {2, 4, 16}) {
             const Outcome parallel = scanWith(scan, mapList, rules, options, workers);
             compareOutcomes(parallel, oneByOne);

@@ -1,5 +1,6 @@
 // The small shared pieces of the core: the sorted list, the text-line rules, the path resolver,
-// and the message texts.
+// the bounded read of a file, and the message texts.
+#include "core/filebytes.h"
 #include "core/messages.h"
 #include "core/pathresolver.h"
 #include "core/sortedlist.h"
@@ -96,6 +97,8 @@ private slots:
         QCOMPARE(resolver.resolve(dir.path(), relative),
                  found.isEmpty() ? QString() : dir.filePath(found));
         QCOMPARE(resolver.isFile(dir.path(), relative), file);
+        QCOMPARE(resolver.resolveFile(dir.path(), relative),
+                 file ? dir.filePath(found) : QString());
         // A whole path finds the same.
         QCOMPARE(resolver.isFile(dir.path() + relative), file);
     }
@@ -110,6 +113,37 @@ private slots:
         writeFile(dir.filePath("baseq2/maps/b.bsp"), "x");
         QVERIFY(!resolver.isFile(dir.path(), "/baseq2/maps/b.bsp"));
         QVERIFY(PathResolver().isFile(dir.path(), "/baseq2/maps/B.bsp"));
+    }
+
+    // A regular file is read whole up to the reader's limit, however it compares with the size
+    // of one read; one byte more is too large.
+    void regularFileReadUpToItsLimit_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("limit");
+        QTest::newRow("empty") << qint64(0) << qint64(100);
+        QTest::newRow("small") << qint64(440) << qint64(16 << 20);
+        QTest::newRow("at the limit") << qint64(100) << qint64(100);
+        QTest::newRow("a byte past the limit") << qint64(101) << qint64(100);
+        QTest::newRow("several megabytes") << qint64(3 << 20) << qint64(4 << 20);
+        QTest::newRow("megabytes past the limit") << qint64(3 << 20) << qint64(2 << 20);
+    }
+    void regularFileReadUpToItsLimit() {
+        QFETCH(qint64, size);
+        QFETCH(qint64, limit);
+        QTemporaryDir dir;
+        QByteArray bytes(qsizetype(size), '\0');
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 7);
+        writeFile(dir.filePath("file"), bytes);
+        const FileRead read = readRegularFile(dir.filePath("file"), limit);
+        if (size > limit) {
+            QCOMPARE(read.status, FileReadStatus::TooLarge);
+            QCOMPARE(read.reason, QStringLiteral("it is larger than %1 bytes").arg(limit));
+            QVERIFY(read.bytes.isEmpty());
+        } else {
+            QVERIFY(read.ok());
+            QCOMPARE(read.bytes, bytes);
+        }
     }
 
     void unexpectedErrorGetsFullStop() {
