@@ -225,8 +225,11 @@ class ScanNameSink : public MapNameSink {
 public:
     explicit ScanNameSink(NameTable& table) : m_table(table) {}
 
-    void start(MapScan& out) {
+    // With `keepNames` false only the sky is kept, which the reader asks back: the extended
+    // search finds the map's textures and sounds itself.
+    void start(MapScan& out, bool keepNames = true) {
         m_out = &out;
+        m_keepNames = keepNames;
         reset();
     }
 
@@ -241,12 +244,16 @@ public:
     void sky(QByteArrayView value) override { m_out->sky = lookup(Sky, value, {}); }
     void texture(QByteArrayView name, QLatin1String extension) override {
         // The readers give ".wal" (compiled maps) or ".tga" (map sources).
+        if (!m_keepNames)
+            return;
         const NameKind kind = extension == QLatin1String(".wal") ? WalTexture : TgaTexture;
         const Name* found = lookup(kind, name, extension);
         if (firstInMap(m_findings, found->findingKey))
             m_out->textures.push_back(found);
     }
     void sound(QByteArrayView name) override {
+        if (!m_keepNames)
+            return;
         const Name* found = lookup(Sound, name, {});
         if (!firstInMap(m_findings, found->findingKey))
             return;
@@ -291,6 +298,7 @@ private:
 
     NameTable& m_table;
     MapScan* m_out = nullptr;
+    bool m_keepNames = true;
     unsigned m_map = 0; // counts the maps (and reader restarts) this sink has seen
     std::vector<Mark> m_findings;
     std::vector<Mark> m_entries;
@@ -315,29 +323,36 @@ struct MapReader {
     std::optional<MapSearcher> searcher;
 };
 
-// Everything one map gives, independent of every other map: whether its file is there, what
-// its reader finds and what the reader says, and what the extended search finds. Runs on a
-// worker; whatever else is to be found in a map belongs here too, into `out`.
-void scanOneMap(const MapScanInputs& in, const QString& entry, PathResolver& resolver,
-                MapReader& reader, MapScan& out) {
+// Whether the map's file exists, and what its reader finds and says. Gives the map's path when
+// a reader read it.
+QString readMapNames(const MapScanInputs& in, const QString& entry, PathResolver& resolver,
+                     ScanNameSink& names, bool keepNames, MapScan& out) {
     const QString path = resolver.resolve(in.defaultMapDir + u'/' + entry);
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        return;
+        return {};
     out.found = true;
-    ScanNameSink& names = reader.names;
-    names.start(out);
+    names.start(out, keepNames);
     RecordingSink said;
-    const QString extension = mapExtension(entry);
-    const QString kind = extension.toUpper();
+    const QString kind = mapExtension(entry).toUpper();
     const bool compiled = kind == QLatin1String(".BSP");
     if (compiled)
         readBspNames(path, names, said);
     else if (kind == QLatin1String(".MAP"))
         readMapSourceNames(path, names, said);
     out.messages = std::move(said.entries);
-    if (reader.searcher && (compiled || kind == QLatin1String(".MAP")))
-        out.search =
-            reader.searcher->search(path, entry, entry.left(entry.size() - extension.size()));
+    return compiled || kind == QLatin1String(".MAP") ? path : QString();
+}
+
+// Everything one map gives, independent of every other map: whether its file is there, what
+// its reader finds and what the reader says, and what the extended search finds. Runs on a
+// worker; whatever else is to be found in a map belongs here too, into `out`.
+void scanOneMap(const MapScanInputs& in, const QString& entry, PathResolver& resolver,
+                MapReader& reader, MapScan& out) {
+    // The extended search finds the textures and sounds itself.
+    const QString path = readMapNames(in, entry, resolver, reader.names, !reader.searcher, out);
+    if (reader.searcher && !path.isEmpty())
+        out.search = reader.searcher->search(path, entry,
+                                             entry.left(entry.size() - mapExtension(entry).size()));
 }
 
 // Scans the maps on worker threads, a map at a time each, and hands the results out in map-list
@@ -535,6 +550,7 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
         std::vector<SearchEntry> searchEntries;
         std::vector<bool> warned;
         MapScan last;
+        QString lastEntry;
         bool anyRead = false;
         for (int i = 0; i < count; ++i) {
             const QString& entry = maps.at(i);
@@ -560,9 +576,16 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
                 addCustomNames(scan, extension.toUpper() == QLatin1String(".MAP"), offered,
                                recorder);
             last = std::move(scan);
+            lastEntry = entry;
             anyRead = true;
         }
-        // The findings hold the map read last.
+        // The findings hold the map read last. The extended search's workers kept no textures
+        // and sounds of the readers, so its last map is read again for them.
+        if (anyRead && extended) {
+            last = {};
+            ScanNameSink lastNames(names);
+            readMapNames(inputs, lastEntry, resolver, lastNames, true, last);
+        }
         if (anyRead)
             fillFindings(last, findings);
     }

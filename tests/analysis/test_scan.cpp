@@ -478,8 +478,17 @@ private slots:
         const QStringList rules{"/baseq2/maps/<map>.cfg", "/baseq2/Readme.txt"};
         const Outcome oneByOne = scanWith(scan, mapList, rules, options, 1);
         QVERIFY(oneByOne.customList.size() > 10);
-        if (options.extended)
+        if (options.extended) {
             QVERIFY(oneByOne.events.filter("Warning: ").size() > 3);
+            // The findings of the map read last are the readers' own, search or not.
+            ScanOptions standard = options;
+            standard.extended = false;
+            const Outcome withoutSearch = scanWith(scan, mapList, rules, standard, 1);
+            QVERIFY(!oneByOne.textures.isEmpty());
+            QCOMPARE(oneByOne.sky, withoutSearch.sky);
+            QCOMPARE(oneByOne.textures, withoutSearch.textures);
+            QCOMPARE(oneByOne.sounds, withoutSearch.sounds);
+        }
         for (int workers : {2, 4, 16}) {
             const Outcome parallel = scanWith(scan, mapList, rules, options, workers);
             compareOutcomes(parallel, oneByOne);
