@@ -61,6 +61,18 @@ CommandLine::CommandLine(const QString& usage, const QString& commandHelp)
     m_parser.addPositionalArgument(QStringLiteral("MAP"), QString(), QStringLiteral("[MAP...]"));
 }
 
+int CommandLine::parseOrExitStatus(const QStringList& arguments) {
+    switch (parse(arguments)) {
+    case Outcome::HelpShown:
+        return kExitDone;
+    case Outcome::BadUsage:
+        return kExitUsage;
+    case Outcome::Run:
+        break;
+    }
+    return -1;
+}
+
 CommandLine::Outcome CommandLine::parse(const QStringList& arguments) {
     // The parser takes the first argument for the program's name.
     if (!m_parser.parse(QStringList{QStringLiteral("tolvex-cli")} + arguments)) {

@@ -50,6 +50,9 @@ public:
     // Parses the arguments after the command name. Prints the help to standard output, or the
     // usage error to standard error.
     Outcome parse(const QStringList& arguments);
+    // parse(), and the exit status when the command ends there: kExitDone after the help,
+    // kExitUsage after a usage error; -1 when it is to run.
+    int parseOrExitStatus(const QStringList& arguments);
 
     // The common options, defaults taken from the settings file in the current directory.
     CommonOptions commonOptions() const;

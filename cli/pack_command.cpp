@@ -90,14 +90,8 @@ int runPackCommand(const QStringList& arguments) {
     commandLine.parser().addOption(QCommandLineOption(QStringLiteral("sfx")));
     commandLine.parser().addOption(QCommandLineOption(QStringLiteral("pkz")));
     commandLine.parser().addOption(QCommandLineOption(QStringLiteral("strict")));
-    switch (commandLine.parse(arguments)) {
-    case CommandLine::Outcome::HelpShown:
-        return kExitDone;
-    case CommandLine::Outcome::BadUsage:
-        return kExitUsage;
-    case CommandLine::Outcome::Run:
-        break;
-    }
+    if (const int status = commandLine.parseOrExitStatus(arguments); status >= 0)
+        return status;
     const QString output = commandLine.parser().value(QStringLiteral("o"));
     if (output.isEmpty()) {
         std::fputs("tolvex-cli pack: -o FILE is required\n", stderr);

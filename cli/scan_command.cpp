@@ -95,14 +95,8 @@ int runScanCommand(const QStringList& arguments) {
     CommandLine commandLine(QStringLiteral("scan [OPTIONS] [MAP...]"), kScanHelp);
     commandLine.parser().addOption(QCommandLineOption(QStringLiteral("exists")));
     commandLine.parser().addOption(QCommandLineOption(QStringLiteral("why")));
-    switch (commandLine.parse(arguments)) {
-    case CommandLine::Outcome::HelpShown:
-        return kExitDone;
-    case CommandLine::Outcome::BadUsage:
-        return kExitUsage;
-    case CommandLine::Outcome::Run:
-        break;
-    }
+    if (const int status = commandLine.parseOrExitStatus(arguments); status >= 0)
+        return status;
     const CommonOptions options = commandLine.commonOptions();
     Columns columns;
     columns.exists = commandLine.parser().isSet(QStringLiteral("exists"));
