@@ -20,5 +20,13 @@ constexpr qint64 kTestZipTime = 1591012800;
 void writeTestZip(const QString& path, const QList<TestZipEntry>& entries);
 QByteArray testZipBytes(const QList<TestZipEntry>& entries);
 
+// `lines` numbered lines with CR LF, as a map's readme has: text that compresses well.
+inline QByteArray sampleText(int lines) {
+    QByteArray text;
+    for (int i = 0; i < lines; ++i)
+        text += "line " + QByteArray::number(i) + " of a map readme\r\n";
+    return text;
+}
+
 // Byte offset of the central directory record of entry `index` (0-based) in `zip`.
 int centralRecordOffset(const QByteArray& zip, int index);

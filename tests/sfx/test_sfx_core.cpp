@@ -164,13 +164,6 @@ QByteArray zip64Archive(const QByteArray& name, const QByteArray& data) {
     return z;
 }
 
-QByteArray sampleText(int lines) {
-    QByteArray text;
-    for (int i = 0; i < lines; ++i)
-        text += "line " + QByteArray::number(i) + " of a map readme\r\n";
-    return text;
-}
-
 } // namespace
 
 class TestSfxCore : public QObject {

@@ -3,6 +3,8 @@
 // other tools are made here bit by bit; and each kind of damage is an error of its own kind,
 // never more output than allowed.
 
+#include "sfxtestzip.h"
+
 #include "sfx/core/crc32.h"
 #include "sfx/core/inflate.h"
 
@@ -251,13 +253,6 @@ QByteArray pattern(int size, int seed) {
         data[i] = char(x >> 24);
     }
     return data;
-}
-
-QByteArray sampleText(int lines) {
-    QByteArray text;
-    for (int i = 0; i < lines; ++i)
-        text += "line " + QByteArray::number(i) + " of a map readme\r\n";
-    return text;
 }
 
 } // namespace
