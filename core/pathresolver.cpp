@@ -22,6 +22,7 @@ struct PathResolver::Listing {
     bool readable = false;          // false: the directory could not be listed
     QHash<QString, Kind> exact;     // name on disk -> what it is
     QHash<QString, QString> folded; // case-folded name -> name on disk
+    QList<QByteArray> undecodable;  // raw names that do not survive decoding
 };
 
 namespace {
@@ -49,21 +50,19 @@ Kind statKind(const QString& path) {
 #endif
 }
 
-void addEntry(QHash<QString, Kind>& exact, QHash<QString, QString>& folded, const QString& name,
-              Kind kind) {
-    exact.insert(name, kind);
+void addEntry(PathResolver::Listing& listing, const QString& name, Kind kind) {
+    listing.exact.insert(name, kind);
     // Two names that differ in letter case only both exist; the same one wins whatever order
     // the directory gives them in.
-    QString& slot = folded[name.toCaseFolded()];
+    QString& slot = listing.folded[name.toCaseFolded()];
     if (slot.isEmpty() || slot < name)
         slot = name;
 }
 
-void listInto(const QString& dir, QHash<QString, Kind>& exact, QHash<QString, QString>& folded,
-              bool& readable) {
+void listInto(const QString& dir, PathResolver::Listing& listing) {
 #ifdef Q_OS_UNIX
     DIR* handle = ::opendir(QFile::encodeName(dir).constData());
-    readable = handle != nullptr;
+    listing.readable = handle != nullptr;
     if (!handle)
         return;
     while (const dirent* entry = ::readdir(handle)) {
@@ -92,18 +91,20 @@ void listInto(const QString& dir, QHash<QString, Kind>& exact, QHash<QString, QS
         // A name Qt cannot carry (not valid UTF-8) cannot be opened through the decoded text:
         // it is no entry here, and a miss says so (noteUnnamable).
         const QString decoded = QFile::decodeName(name);
-        if (QFile::encodeName(decoded) != QByteArrayView(name))
+        if (QFile::encodeName(decoded) != QByteArrayView(name)) {
+            listing.undecodable << QByteArray(name);
             continue;
-        addEntry(exact, folded, decoded, kind);
+        }
+        addEntry(listing, decoded, kind);
     }
     ::closedir(handle);
 #else
     const QDir directory(dir);
-    readable = directory.exists();
+    listing.readable = directory.exists();
     const QFileInfoList entries = directory.entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo& info : entries)
-        addEntry(exact, folded, info.fileName(),
+        addEntry(listing, info.fileName(),
                  info.isFile()  ? Kind::File
                  : info.isDir() ? Kind::Directory
                                 : Kind::Other);
@@ -124,7 +125,7 @@ const PathResolver::Listing& PathResolver::listing(const QString& dir) {
     }
     // Listed without the lock, so that threads do not wait on each other's disk.
     auto made = std::make_unique<Listing>();
-    listInto(dir, made->exact, made->folded, made->readable);
+    listInto(dir, *made);
     std::lock_guard<std::mutex> lock(shard.mutex);
     if (const Listing* found = shard.listings.value(dir))
         return *found; // another thread listed it meanwhile
@@ -173,7 +174,7 @@ PathResolver::Found PathResolver::find(const QString& root, const QString& relat
         if (it == names.exact.cend()) {
             const auto folded = names.folded.constFind(part.toCaseFolded());
             if (folded == names.folded.cend()) {
-                noteUnnamable(current, part);
+                noteUnnamable(current, names, part);
                 return {};
             }
             it = names.exact.constFind(*folded);
@@ -229,27 +230,11 @@ std::optional<QStringList> pathPartsWithin(const QString& path) {
 
 // --- names that are not text. Qt decodes file names as UTF-8 and puts U+FFFD for a byte that is
 // not; such a name cannot be turned back into the file's, so a lookup cannot reach the file.
-// Looked for only after a miss, in a listing of raw names of its own.
+// The listing keeps those names raw, to be looked at after a miss.
 
-void PathResolver::noteUnnamable(const QString& dir, const QString& part) {
-    // Threads of one run may miss at once.
-    Shard& shard = shardOf(dir);
-    std::lock_guard<std::mutex> lock(shard.mutex);
-    auto it = shard.undecodable.find(dir);
-    if (it == shard.undecodable.end()) {
-        QList<QByteArray> names;
-        if (DIR* listing = ::opendir(QFile::encodeName(dir).constData())) {
-            while (const dirent* entry = ::readdir(listing)) {
-                const QByteArray raw(entry->d_name);
-                if (QFile::encodeName(QFile::decodeName(raw)) != raw)
-                    names << raw;
-            }
-            ::closedir(listing);
-        }
-        it = shard.undecodable.insert(dir, names);
-    }
+void PathResolver::noteUnnamable(const QString& dir, const Listing& names, const QString& part) {
     const QString wanted = part.toCaseFolded();
-    for (const QByteArray& raw : std::as_const(*it)) {
+    for (const QByteArray& raw : names.undecodable) {
         // The same bytes read from a list file or picked in a list of files give U+FFFD where
         // the name does; a name typed by hand may be the Latin-1 reading of it.
         if (QFile::decodeName(raw).toCaseFolded() != wanted &&

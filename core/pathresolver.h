@@ -43,9 +43,10 @@ public:
 
     // What a directory entry is, links followed.
     enum class Kind { Missing, File, Directory, Other };
+    // One directory's entries, as listed once.
+    struct Listing;
 
 private:
-    struct Listing;
     struct Found {
         QString path;
         Kind kind = Kind::Missing;
@@ -56,9 +57,9 @@ private:
     const Listing& listing(const QString& dir);
     Kind rootKind(const QString& root);
 
-    // After a miss of `part` in `dir`: notes the names there that `part` may mean but that
-    // cannot be named.
-    void noteUnnamable(const QString& dir, const QString& part);
+    // After a miss of `part` in `dir`, listed as `names`: notes the names there that `part` may
+    // mean but that cannot be named.
+    void noteUnnamable(const QString& dir, const Listing& names, const QString& part);
 
     // The caches, split by directory so that threads resolving at once seldom wait for each
     // other; each shard's mutex guards its caches, not the listings once made.
@@ -67,8 +68,6 @@ private:
         QHash<QString, const Listing*> listings;
         std::vector<std::unique_ptr<Listing>> owned;
         QHash<QString, Kind> roots;
-        // Raw names of a directory that do not survive decoding, listed on the first miss there.
-        QHash<QString, QList<QByteArray>> undecodable;
     };
     static constexpr std::size_t kShards = 64;
     Shard& shardOf(const QString& dir) { return m_shards[qHash(dir) % kShards]; }
