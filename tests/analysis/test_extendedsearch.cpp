@@ -227,8 +227,8 @@ private slots:
             return; // the rest is the game's files counted custom or missing
         QVERIFY(!entries.contains(gone));
         // The search went on: the sky, the sounds and the companions are all there.
-        for (const QString& kept : {"/baseq2/env/dusk_up.png", "/baseq2/sound/custom/gone.wav",
-                                    "/baseq2/levelshots/test.pcx", "/baseq2/maps/Test.ENT"})
+        for (const char* kept : {"/baseq2/env/dusk_up.png", "/baseq2/sound/custom/gone.wav",
+                                 "/baseq2/levelshots/test.pcx", "/baseq2/maps/Test.ENT"})
             QVERIFY2(entries.contains(kept), qPrintable(kept));
     }
 
