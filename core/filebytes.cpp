@@ -58,12 +58,13 @@ int openRegularDescriptor(const QString& path, FileReadStatus& status, QString* 
     return fd;
 }
 
-FileReadStatus openFailure(const QString& path, QFile& file, QString* reason,
-                           QIODevice::OpenMode mode) {
+} // namespace
+
+bool openRegularFile(QFile& file, const QString& path, QString* reason, QIODevice::OpenMode mode) {
     FileReadStatus status = FileReadStatus::Ok;
     const int fd = openRegularDescriptor(path, status, reason);
     if (fd < 0)
-        return status;
+        return false;
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -71,15 +72,9 @@ FileReadStatus openFailure(const QString& path, QFile& file, QString* reason,
         ::close(fd);
         if (reason)
             *reason = file.errorString();
-        return FileReadStatus::Unreadable;
+        return false;
     }
-    return FileReadStatus::Ok;
-}
-
-} // namespace
-
-bool openRegularFile(QFile& file, const QString& path, QString* reason, QIODevice::OpenMode mode) {
-    return openFailure(path, file, reason, mode) == FileReadStatus::Ok;
+    return true;
 }
 
 FileRead readRegularFile(const QString& path, qint64 maxSize) {

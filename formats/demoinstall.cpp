@@ -1,5 +1,7 @@
 #include "formats/demoinstall.h"
 
+#include "core/filebytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -264,8 +266,8 @@ QList<DemoFile> demoFiles() {
 }
 
 bool isDemoMarker(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, path))
         return false;
     const QByteArray marker(kDemoMarkerText);
     return file.read(marker.size()) == marker;
