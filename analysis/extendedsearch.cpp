@@ -314,13 +314,6 @@ private:
     QHash<QString, const Name*> m_byText;
 };
 
-// The element at `index`, the vector grown to hold it.
-template <class T> T& grown(std::vector<T>& marks, std::size_t index) {
-    if (index >= marks.size())
-        marks.resize(index + 1 + marks.size() / 2);
-    return marks[index];
-}
-
 // Entity texts as the bytes hold them. Most are plain ASCII, where the bytes compare as the
 // decoded texts do; any other is decoded first, so that each test is the one on the text.
 bool isAscii(QByteArrayView bytes) {

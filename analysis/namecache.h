@@ -15,6 +15,14 @@ inline std::size_t hashOf(std::string_view bytes) {
     return std::hash<std::string_view>()(bytes);
 }
 
+// The element at `index` of a table indexed by the run's keys, the table grown to hold it.
+template <class T>
+typename std::vector<T>::reference grown(std::vector<T>& table, std::size_t index) {
+    if (index >= table.size())
+        table.resize(index + 1 + table.size() / 2);
+    return table[index];
+}
+
 template <class Name> class NameCache {
 public:
     const Name* find(std::string_view bytes, std::size_t hash) const {

@@ -91,9 +91,7 @@ void addSearchFindings(const MapSearch& search, const ExtendedSearch& extended, 
                        std::vector<bool>& warned) {
     std::vector<int> reasonIds(std::size_t(search.reasons.size()), -1);
     for (const MapSearch::Finding& finding : search.findings) {
-        if (std::size_t(finding.entryKey) >= entries.size())
-            entries.resize(std::size_t(finding.entryKey) + 1 + entries.size() / 2);
-        SearchEntry& entry = entries[std::size_t(finding.entryKey)];
+        SearchEntry& entry = grown(entries, std::size_t(finding.entryKey));
         if (!entry.added) {
             entry.added = true;
             recorder.customList.add(*finding.entry);
@@ -108,11 +106,10 @@ void addSearchFindings(const MapSearch& search, const ExtendedSearch& extended, 
         }
     }
     for (const int key : search.warnings) {
-        if (std::size_t(key) >= warned.size())
-            warned.resize(std::size_t(key) + 1 + warned.size() / 2);
-        if (!warned[std::size_t(key)])
+        auto&& given = grown(warned, std::size_t(key));
+        if (!given)
             sink.showMessage(MessageKind::Warning, extended.warning(key));
-        warned[std::size_t(key)] = true;
+        given = true;
     }
 }
 
@@ -227,7 +224,7 @@ public:
 
     // With `keepNames` false only the sky is kept, which the reader asks back: the extended
     // search finds the map's textures and sounds itself.
-    void start(MapScan& out, bool keepNames = true) {
+    void start(MapScan& out, bool keepNames) {
         m_out = &out;
         m_keepNames = keepNames;
         reset();
@@ -260,7 +257,7 @@ public:
         // "x" and "x.wav" are two sounds of the map but one entry; the merge puts them in the
         // order the sorted findings had, since that decides which letter case the entry keeps.
         if (found->entryKey >= 0) {
-            Mark& mark = markOf(m_entries, found->entryKey);
+            Mark& mark = grown(m_entries, size_t(found->entryKey));
             if (mark.map == m_map)
                 m_out->soundPairs.emplace_back(mark.place, int(m_out->sounds.size()));
             mark = {m_map, int(m_out->sounds.size())};
@@ -273,13 +270,8 @@ private:
         unsigned map = 0; // the map that set it
         int place = 0;
     };
-    static Mark& markOf(std::vector<Mark>& marks, int key) {
-        if (size_t(key) >= marks.size())
-            marks.resize(size_t(key) + 1 + marks.size() / 2);
-        return marks[size_t(key)];
-    }
     bool firstInMap(std::vector<Mark>& marks, int key) {
-        Mark& mark = markOf(marks, key);
+        Mark& mark = grown(marks, size_t(key));
         if (mark.map == m_map)
             return false;
         mark.map = m_map;
@@ -305,13 +297,6 @@ private:
     NameCache<Name> m_cache[kNameKinds];
 };
 
-// What the scan of one map needs besides the map.
-struct MapScanInputs {
-    const QString& defaultMapDir;
-    const ScanOptions& options;
-    const StockLists& stock;
-};
-
 // What a worker keeps from map to map: the names its maps gave, and what the extended search
 // learnt of its maps' names when the search is on.
 struct MapReader {
@@ -325,9 +310,9 @@ struct MapReader {
 
 // Whether the map's file exists, and what its reader finds and says. Gives the map's path when
 // a reader read it.
-QString readMapNames(const MapScanInputs& in, const QString& entry, PathResolver& resolver,
+QString readMapNames(const QString& mapDir, const QString& entry, PathResolver& resolver,
                      ScanNameSink& names, bool keepNames, MapScan& out) {
-    const QString path = resolver.resolve(in.defaultMapDir + u'/' + entry);
+    const QString path = resolver.resolve(mapDir + u'/' + entry);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return {};
     out.found = true;
@@ -346,10 +331,10 @@ QString readMapNames(const MapScanInputs& in, const QString& entry, PathResolver
 // Everything one map gives, independent of every other map: whether its file is there, what
 // its reader finds and what the reader says, and what the extended search finds. Runs on a
 // worker; whatever else is to be found in a map belongs here too, into `out`.
-void scanOneMap(const MapScanInputs& in, const QString& entry, PathResolver& resolver,
+void scanOneMap(const QString& mapDir, const QString& entry, PathResolver& resolver,
                 MapReader& reader, MapScan& out) {
     // The extended search finds the textures and sounds itself.
-    const QString path = readMapNames(in, entry, resolver, reader.names, !reader.searcher, out);
+    const QString path = readMapNames(mapDir, entry, resolver, reader.names, !reader.searcher, out);
     if (reader.searcher && !path.isEmpty())
         out.search = reader.searcher->search(path, entry,
                                              entry.left(entry.size() - mapExtension(entry).size()));
@@ -468,10 +453,9 @@ void addCustomNames(MapScan& scan, bool mapSource, std::vector<bool>& offered, R
     const auto offer = [&](const Name* name) {
         if (name->entryKey < 0)
             return;
-        if (size_t(name->entryKey) >= offered.size())
-            offered.resize(size_t(name->entryKey) + 1 + offered.size() / 2);
-        const bool added = offered[size_t(name->entryKey)];
-        offered[size_t(name->entryKey)] = true;
+        auto&& seen = grown(offered, size_t(name->entryKey));
+        const bool added = seen;
+        seen = true;
         for (const QString& entry : name->entries) {
             if (added)
                 recorder.note(entry, what);
@@ -539,11 +523,10 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
     {
         const QStringList maps = mapList;
         const int workers = context.workers > 0 ? context.workers : QThread::idealThreadCount();
-        const MapScanInputs inputs{defaultMapDir, options, stock};
         MapWorkers scans(count, std::max(1, std::min(count, workers)), names,
                          extended ? &*extended : nullptr,
                          [&](int i, MapReader& reader, MapScan& out) {
-                             scanOneMap(inputs, maps.at(i), resolver, reader, out);
+                             scanOneMap(defaultMapDir, maps.at(i), resolver, reader, out);
                          });
         std::vector<bool> offered;
         // The same for the extended search's entries, and its warnings given.
@@ -584,7 +567,7 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
         if (anyRead && extended) {
             last = {};
             ScanNameSink lastNames(names);
-            readMapNames(inputs, lastEntry, resolver, lastNames, true, last);
+            readMapNames(defaultMapDir, lastEntry, resolver, lastNames, true, last);
         }
         if (anyRead)
             fillFindings(last, findings);
