@@ -3,6 +3,7 @@
 #include "analysis/namecache.h"
 #include "core/filebytes.h"
 #include "core/pathresolver.h"
+#include "core/textfile.h"
 #include "formats/entities.h"
 #include "formats/mapfindings.h"
 #include "formats/md2.h"
@@ -80,11 +81,8 @@ QString withoutPrefix(const QString& path, QLatin1String folder) {
 // root, a drive or a colon, or a control character.
 QString insideGameFolder(const QString& raw) {
     const QString text = QString(raw).replace(u'\\', u'/');
-    if (text.startsWith(u'/') || text.contains(u':'))
+    if (text.startsWith(u'/') || text.contains(u':') || hasControlCharacter(text))
         return QString();
-    for (QChar c : text)
-        if (c.unicode() < 32 || c.unicode() == 127)
-            return QString();
     const std::optional<QStringList> parts = pathPartsWithin(text);
     return parts ? parts->join(u'/') : QString();
 }
@@ -981,12 +979,10 @@ void Searcher::withPictures(const QString& pathText, const What& what, const Pic
 
 void Searcher::companions(const QString& base) {
     for (const char* folder : {"maps", "levelshots"}) {
-        for (const QString& entry : m_tables.game.looseFilesNamed(QLatin1String(folder), base)) {
+        for (const QString& path : m_tables.game.looseFilesNamed(QLatin1String(folder), base)) {
             if (QLatin1String(folder) == QLatin1String("maps") &&
-                isOneOf(extensionOf(entry), kNotCompanions))
+                isOneOf(extensionOf(path), kNotCompanions))
                 continue;
-            // The entry is "/" + game folder + "/" + the path below it.
-            const QString path = entry.mid(entry.indexOf(u'/', 1) + 1);
             note(look(m_tables.path(path), false), What::plain("companion"), Kind::Companion);
         }
     }
@@ -1042,8 +1038,8 @@ MapSearch MapSearcher::search(const QString& mapPath, const QString& mapEntry,
                     searcher.texinfo(name);
         QSet<QString> faced;
         for (const FaceTexture& face : std::as_const(parsed.faces))
-            if (!faced.contains(face.name.toCaseFolded())) {
-                faced.insert(face.name.toCaseFolded());
+            if (const QString folded = face.name.toCaseFolded(); !faced.contains(folded)) {
+                faced.insert(folded);
                 searcher.face(face);
             }
     }

@@ -267,7 +267,7 @@ QStringList GameContent::looseFilesNamed(const QString& folder, const QString& b
     const Listing& listing = listingOf(folder);
     const QStringList& folders = m_paks.folders();
     const QString key = base.toCaseFolded();
-    QStringList entries;
+    QStringList paths;
     QSet<QString> taken;
     for (int i = 0; i < folders.size(); ++i) {
         const Listing::InGameFolder& listed = listing.inGameFolders[std::size_t(i)];
@@ -276,10 +276,10 @@ QStringList GameContent::looseFilesNamed(const QString& folder, const QString& b
             if (taken.contains(name.toCaseFolded()))
                 continue;
             taken.insert(name.toCaseFolded());
-            entries << u'/' + folders[i] + u'/' + folder + u'/' + name;
+            paths << folder + u'/' + name;
         }
     }
-    return entries;
+    return paths;
 }
 
 } // namespace tolvex

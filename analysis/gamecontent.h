@@ -19,8 +19,6 @@
 
 namespace tolvex {
 
-class ZipPack;
-
 // The game folders searched for `game`: the mod's first when it is not baseq2, then baseq2.
 QStringList gameFoldersOf(const QString& game);
 
@@ -102,8 +100,8 @@ public:
     // or unreadable.
     std::optional<QByteArray> read(const GameFile& file, const QString& path, qint64 maxSize) const;
     // The loose files of `folder` (below the game folders, "maps") whose name without its last
-    // extension is `base`, letter case aside: their package entries, the mod's first. Each
-    // folder is listed once for the scan.
+    // extension is `base`, letter case aside: their paths below the game folders
+    // ("maps/x.ent"), the mod's first. Each folder is listed once for the scan.
     QStringList looseFilesNamed(const QString& folder, const QString& base) const;
 
 private:

@@ -1,6 +1,7 @@
 #include "analysis/stockfrompaks.h"
 
 #include "core/pathresolver.h"
+#include "core/textfile.h"
 #include "formats/mapfindings.h"
 
 #include <QDir>
@@ -14,11 +15,6 @@ namespace tolvex {
 namespace {
 constexpr int kPakNameSize = 56; // a name that long had no NUL after it
 constexpr int kPakCount = 10;    // the game reads pak0.pak to pak9.pak
-
-bool hasControlCharacter(const QString& text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](QChar c) { return c.unicode() < 32 || c.unicode() == 127; });
-}
 
 // The rest of `name` after `folder`, when that rest is not empty and ends in `extension`.
 QString below(const QString& name, QLatin1String folder, QLatin1String extension) {

@@ -1,5 +1,7 @@
 #include "core/textfile.h"
 
+#include <algorithm>
+
 namespace tolvex {
 
 QStringList splitTextLines(const QByteArray& bytes, qsizetype maxLineLength,
@@ -116,6 +118,11 @@ QString trimControl(const QString& text) {
     while (last > first && text[last - 1].unicode() <= 32)
         --last;
     return text.mid(first, last - first);
+}
+
+bool hasControlCharacter(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() < 32 || c.unicode() == 127; });
 }
 
 } // namespace tolvex

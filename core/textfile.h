@@ -36,4 +36,7 @@ QByteArray joinTextLines(const QStringList& lines);
 // Leading and trailing characters with codes up to 32 removed.
 QString trimControl(const QString& text);
 
+// Whether `text` holds a control character (codes below 32, and 127).
+bool hasControlCharacter(const QString& text);
+
 } // namespace tolvex
