@@ -145,10 +145,8 @@ CommonOptions CommandLine::commonOptions() const {
 
 void StandardErrorSink::showMessage(MessageKind kind, const QString& text) {
     recorded.showMessage(kind, text);
-    // An unexpected failure reads as an error box titled with the program's name would.
-    const bool unexpected = kind == MessageKind::Unexpected;
-    printLine(stderr, (unexpected ? QStringLiteral("Error") : messageKindTitle(kind)) +
-                          QStringLiteral(": ") + (unexpected ? unexpectedErrorText(text) : text));
+    const MessageLine line = messageLine(kind, text);
+    printLine(stderr, line.kind + QStringLiteral(": ") + line.text);
     std::fflush(stderr);
 }
 

@@ -5,7 +5,6 @@
 #include "session/packagesession.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,8 +24,8 @@ struct EntryState {
 
 EntryState entryState(const QString& installDir, const QString& entry, PathResolver& resolver) {
     EntryState state;
-    const QString found = resolver.resolve(installDir, entry);
-    state.exists = !found.isEmpty() && QFileInfo(found).isFile();
+    const QString found = resolver.resolveFile(installDir, entry);
+    state.exists = !found.isEmpty();
     state.path = state.exists ? QDir::toNativeSeparators(found) : gameFilePath(installDir, entry);
     return state;
 }
@@ -59,11 +58,10 @@ void printJson(const PackageSession& session, Columns columns, StandardErrorSink
     }
     warnOfUnnamable(resolver, sink);
     QJsonArray messageArray;
-    for (const RecordingSink::Entry& m : sink.recorded.entries)
-        messageArray.append(QJsonObject{
-            {"kind", m.kind == MessageKind::Unexpected ? QStringLiteral("Error")
-                                                       : messageKindTitle(m.kind)},
-            {"text", m.kind == MessageKind::Unexpected ? unexpectedErrorText(m.text) : m.text}});
+    for (const RecordingSink::Entry& m : sink.recorded.entries) {
+        const MessageLine line = messageLine(m.kind, m.text);
+        messageArray.append(QJsonObject{{"kind", line.kind}, {"text", line.text}});
+    }
     const QJsonObject root{
         {"customList", entries},
         {"mapList", QJsonArray::fromStringList(session.mapList())},

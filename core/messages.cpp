@@ -24,14 +24,17 @@ QString unexpectedErrorText(const QString& message) {
     return message + u'.';
 }
 
+MessageLine messageLine(MessageKind kind, const QString& text) {
+    if (kind == MessageKind::Unexpected)
+        return {QStringLiteral("Error"), unexpectedErrorText(text)};
+    return {messageKindTitle(kind), text};
+}
+
 QStringList RecordingSink::lines() const {
     QStringList out;
     for (const Entry& e : entries) {
-        const QString title =
-            e.kind == MessageKind::Unexpected ? QStringLiteral("Error") : messageKindTitle(e.kind);
-        const QString text =
-            e.kind == MessageKind::Unexpected ? unexpectedErrorText(e.text) : e.text;
-        out << title + QStringLiteral(": ") + text;
+        const MessageLine line = messageLine(e.kind, e.text);
+        out << line.kind + QStringLiteral(": ") + line.text;
     }
     return out;
 }

@@ -26,6 +26,14 @@ QString messageKindTitle(MessageKind kind);
 // full stop or a character of lower code.
 QString unexpectedErrorText(const QString& message);
 
+// A message as a line of text shows it: its kind ("Error" for an unexpected one) and its text
+// (an unexpected one's as unexpectedErrorText gives it).
+struct MessageLine {
+    QString kind;
+    QString text;
+};
+MessageLine messageLine(MessageKind kind, const QString& text);
+
 class MessageSink {
 public:
     virtual ~MessageSink() = default;

@@ -215,7 +215,7 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
         }
         entries << entry;
         // The add passes over what is not a file, as it finds files: in any letter case.
-        if (!QFileInfo(resolver.resolve(job.installDir, entry)).isFile())
+        if (!resolver.isFile(job.installDir, entry))
             outcome.missing << entry;
     }
     if (!job.gameFolders.isEmpty())
