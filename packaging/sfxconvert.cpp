@@ -18,8 +18,6 @@
 
 namespace tolvex {
 
-using namespace tolvex;
-
 namespace {
 
 // A 32x32 image of 16 colours: 40-byte header, 16 palette entries, 4-bit colour rows, 1-bit mask.
@@ -208,8 +206,7 @@ bool writeSfxProgramAs(const QString& stubPath, const QString& zipPath, const QS
     if (!error)
         error = &unused;
     auto failWith = [&](const QString& text) {
-        if (error)
-            *error = text;
+        *error = text;
         return false;
     };
     const QString cancelled = QStringLiteral("The conversion was cancelled.");

@@ -542,24 +542,11 @@ QString hostTag() {
 QString systemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
-} // namespace
 
-QString temporarySibling(const QString& path) {
-    removeStaleTemporaries(path);
-    const QString prefix = QStringLiteral("%1%2%3-%4-")
-                               .arg(path, QLatin1String(kPartMarker))
-                               .arg(getpid())
-                               .arg(hostTag());
-    for (;;) {
-        const QString candidate =
-            prefix + QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                              QLatin1Char('0'));
-        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
-            return candidate;
-    }
-}
-
-int removeStaleTemporaries(const QString& path) {
+// Removes what killed runs (kill -9, a file-size limit) left beside `path`: regular files, not
+// links, named exactly as temporarySibling names them on this machine (or as libzip names its
+// own temporary of one), owned by the user, whose process is gone.
+void removeStaleTemporaries(const QString& path) {
     const QFileInfo target(path);
     const QDir dir = target.dir();
     // Ours, and the one libzip makes beside it while it writes ("NAME.XXXXXX").
@@ -567,7 +554,6 @@ int removeStaleTemporaries(const QString& path) {
         QStringLiteral("\\A%1%2(\\d+)-%3-[0-9a-f]{8}(?:\\.[A-Za-z0-9]{6})?\\z")
             .arg(QRegularExpression::escape(target.fileName()),
                  QRegularExpression::escape(QLatin1String(kPartMarker)), hostTag()));
-    int removed = 0;
     // No name filter: its wildcards would read "[" or "?" in the archive's own name.
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
@@ -586,10 +572,24 @@ int removeStaleTemporaries(const QString& path) {
         // may still be writing.
         if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
             continue;
-        if (::unlink(native.constData()) == 0)
-            ++removed;
+        ::unlink(native.constData());
     }
-    return removed;
+}
+} // namespace
+
+QString temporarySibling(const QString& path) {
+    removeStaleTemporaries(path);
+    const QString prefix = QStringLiteral("%1%2%3-%4-")
+                               .arg(path, QLatin1String(kPartMarker))
+                               .arg(getpid())
+                               .arg(hostTag());
+    for (;;) {
+        const QString candidate =
+            prefix + QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                              QLatin1Char('0'));
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+            return candidate;
+    }
 }
 
 int createTemporaryFile(const QString& temporary, const QString& modelPath, QString* error) {

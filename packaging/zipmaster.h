@@ -103,12 +103,8 @@ private:
 bool discardFile(const QString& path);
 // A path beside `path` that does not exist yet, for writing a file that replaces it at the end:
 // "PATH.part-PID-HOST-RANDOM", with our process id and a tag of this machine in it. The
-// temporaries that runs now gone left beside `path` are removed first (removeStaleTemporaries).
+// temporaries that runs now gone left beside `path` are removed first.
 QString temporarySibling(const QString& path);
-// Removes what killed runs (kill -9, a file-size limit) left beside `path`: regular files, not
-// links, named exactly as temporarySibling names them on this machine (or as libzip names its
-// own temporary of one), owned by the user, whose process is gone. Returns how many went.
-int removeStaleTemporaries(const QString& path);
 // Creates `temporary` as a new file (never an existing one, never through a link) with the mode
 // of `modelPath` when that exists, else a new file's mode: it is never more open than the file it
 // is to replace. Returns its descriptor open for writing, or -1 with `error` set to the system's

@@ -7,8 +7,6 @@
 
 #include <QDir>
 
-#include <algorithm>
-
 namespace tolvex {
 
 namespace {
@@ -164,7 +162,8 @@ PackOutcome PackageSession::pack(ZipMaster& zip, const PackRequest& request) con
     job.installDir = m_directories.gameInstallDir;
     job.entries = m_customList.toStringList();
     job.withFileId = m_options.fileId;
-    job.convertToSfx = request.convertToSfx;
+    // A game-relative pack is dropped into the game folder as it is, never converted.
+    job.convertToSfx = request.convertToSfx && !request.gameRelative;
     job.programDir = m_directories.programDir;
     if (request.gameRelative)
         job.gameFolders =

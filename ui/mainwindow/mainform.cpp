@@ -305,10 +305,9 @@ void TMainForm::MMFileZipClick() {
     form->show();
 
     m_session.options() = m_mapListPanel->scanOptions();
-    // A .pkz is dropped into the game folder as it is, never converted.
     PackRequest request;
     request.archivePath = withDefaultExtension(chosen, QStringLiteral("zip"));
-    request.convertToSfx = m_autoSfx->isChecked() && !pkz;
+    request.convertToSfx = m_autoSfx->isChecked();
     request.gameRelative = pkz;
     const PackOutcome outcome = m_session.pack(*m_zipMaster, request);
 
