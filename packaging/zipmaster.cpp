@@ -89,6 +89,18 @@ zip_int64_t sourceCallback(void* state, void* data, zip_uint64_t length, zip_sou
     }
 }
 
+// A libzip source over `state`, which it owns from then on; on failure `state` is freed and
+// `error` says why.
+template <class Source> zip_source_t* createSource(Source* state, zip_error_t* error) {
+    zip_error_init(&state->error);
+    zip_source_t* source = zip_source_function_create(&sourceCallback<Source>, state, error);
+    if (!source) {
+        zip_error_fini(&state->error);
+        delete state;
+    }
+    return source;
+}
+
 // A libzip data source that reads one file and reports what it reads to the component.
 struct FileSource {
     ZipMaster* owner;
@@ -386,25 +398,11 @@ bool ZipMaster::Add() {
         const FileToAdd& file = files[i];
         zip_error_t error;
         zip_error_init(&error);
-        zip_source_t* source = nullptr;
-        if (stored[i]) {
-            auto* state = new FileSource{this, file, {}, 0, false, {}};
-            zip_error_init(&state->error);
-            source = zip_source_function_create(&sourceCallback<FileSource>, state, &error);
-            if (!source) {
-                zip_error_fini(&state->error);
-                delete state;
-            }
-        } else {
-            auto* state =
-                new DeflatedSource(this, file, workers.get(), deflated++, deflateBitFlags(level));
-            zip_error_init(&state->error);
-            source = zip_source_function_create(&sourceCallback<DeflatedSource>, state, &error);
-            if (!source) {
-                zip_error_fini(&state->error);
-                delete state;
-            }
-        }
+        zip_source_t* source =
+            stored[i] ? createSource(new FileSource{this, file, {}, 0, false, {}}, &error)
+                      : createSource(new DeflatedSource(this, file, workers.get(), deflated++,
+                                                        deflateBitFlags(level)),
+                                     &error);
         if (!source) {
             const QString text = zipErrorText(&error);
             zip_error_fini(&error);
