@@ -31,33 +31,27 @@ QImage loadPreviewImage(const QString& path, const QString& gameInstallDir,
                         const QString& programDir) {
     PathResolver resolver;
     const QString found = resolver.resolve(path);
-    if (found.isEmpty() || !QFileInfo(found).isFile())
+    if (found.isEmpty())
         return QImage();
-    const QString suffix = QFileInfo(found).suffix().toLower();
-    if (suffix == QLatin1String("wal")) {
-        const auto bytes = readFileUpTo(found, kMaxDecodedFileSize);
-        if (!bytes)
-            return QImage();
-        const auto palette = loadGamePalette(
-            gameInstallDir, programDir.isEmpty() ? QDir::currentPath() : programDir);
-        return palette ? toQImage(decodeWal(*bytes, *palette)) : QImage();
-    }
-    if (suffix == QLatin1String("pcx")) {
-        const auto bytes = readFileUpTo(found, kMaxDecodedFileSize);
-        return bytes ? toQImage(decodePcx(*bytes)) : QImage();
-    }
-    if (suffix == QLatin1String("tga")) {
-        // Ours first: Qt's reader refuses Targa files without the 2.0 footer. Kinds ours leaves
-        // out (16-bit colour) still get Qt's reader.
-        const auto bytes = readFileUpTo(found, kMaxDecodedFileSize);
-        const QImage image = bytes ? toQImage(decodeTga(*bytes)) : QImage();
-        if (!image.isNull())
-            return image;
-    }
     // Read here, not by Qt's reader from the path: only a regular file, and only so much of it.
     auto bytes = readFileUpTo(found, kMaxDecodedFileSize);
     if (!bytes)
         return QImage();
+    const QString suffix = QFileInfo(found).suffix().toLower();
+    if (suffix == QLatin1String("wal")) {
+        const auto palette = loadGamePalette(
+            gameInstallDir, programDir.isEmpty() ? QDir::currentPath() : programDir);
+        return palette ? toQImage(decodeWal(*bytes, *palette)) : QImage();
+    }
+    if (suffix == QLatin1String("pcx"))
+        return toQImage(decodePcx(*bytes));
+    if (suffix == QLatin1String("tga")) {
+        // Ours first: Qt's reader refuses Targa files without the 2.0 footer. Kinds ours leaves
+        // out (16-bit colour) still get Qt's reader.
+        const QImage image = toQImage(decodeTga(*bytes));
+        if (!image.isNull())
+            return image;
+    }
     QBuffer buffer(&*bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, suffix.toLatin1());

@@ -7,12 +7,10 @@
 #include "ui/userdialogs.h"
 #include "ui/windowtext.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -175,13 +173,10 @@ TSfxForm::TSfxForm(const QString& programDir, UserDialogs& dialogs, QString& cus
 
 bool TSfxForm::loadPreview(const QString& path) {
     // Only a regular file of an icon's size: a FIFO or a device named as the icon is not read.
-    auto bytes = readFileUpTo(path, kMaxSfxIconFileSize);
-    QImage image;
-    if (bytes) {
-        QBuffer buffer(&*bytes);
-        buffer.open(QIODevice::ReadOnly);
-        image = QImageReader(&buffer, QFileInfo(path).suffix().toLatin1()).read();
-    }
+    const auto bytes = readFileUpTo(path, kMaxSfxIconFileSize);
+    const QImage image =
+        bytes ? QImage::fromData(*bytes, QFileInfo(path).suffix().toLatin1().constData())
+              : QImage();
     if (image.isNull()) {
         m_dialogs.showMessage(
             MessageKind::Error,
