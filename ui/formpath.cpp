@@ -86,10 +86,11 @@ TFormPath::TFormPath(WorkingDirectories& directories, UserDialogs& dialogs, QWid
         move(screen->geometry().center() - rect().center());
 
     // FormCreate: the stored values, not the directories in use.
-    const IniFile ini(m_directories.settingsPath());
-    EditInstall->setText(ini.readString(kPathSection, kGameInstallDirKey, QString()));
-    EditOutput->setText(ini.readString(kPathSection, kDefaultOutputDirKey, QString()));
-    EditMap->setText(ini.readString(kPathSection, kDefaultMapDirKey, QString()));
+    WorkingDirectories stored = m_directories;
+    stored.readFromSettings();
+    EditInstall->setText(stored.gameInstallDir);
+    EditOutput->setText(stored.defaultOutputDir);
+    EditMap->setText(stored.defaultMapDir);
 }
 
 void TFormPath::BtnInstallClick() {
