@@ -49,18 +49,7 @@ IncludeListPanel::IncludeListPanel(MainWindowContext& context, QWidget* parent)
     connect(m_load, &QPushButton::clicked, this, &IncludeListPanel::BtnLoadClick);
     connect(m_save, &QPushButton::clicked, this, &IncludeListPanel::BtnSaveClick);
 
-    // The buttons take no keyboard focus, so the list answers the keys of its commands while it
-    // has the focus, as the map list does.
-    bindListKey(m_list, Qt::Key_Insert, [this] { BtnAddClick(); });
-    bindListKey(m_list, Qt::Key_Delete, [this] {
-        if (m_delete->isEnabled())
-            BtnDeleteClick();
-    });
-    bindListKey(m_list, QKeySequence::Open, [this] { BtnLoadClick(); });
-    bindListKey(m_list, QKeySequence::Save, [this] {
-        if (m_save->isEnabled())
-            BtnSaveClick();
-    });
+    bindListCommandKeys(m_list, m_add, m_delete, m_load, m_save);
 }
 
 void IncludeListPanel::UpdateIncludeListButtons() {

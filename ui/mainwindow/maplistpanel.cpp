@@ -126,19 +126,7 @@ MapListPanel::MapListPanel(MainWindowContext& context, QWidget* parent)
     m_list->viewport()->setAcceptDrops(true);
     m_list->viewport()->installEventFilter(drops);
 
-    // The buttons take no keyboard focus, so the list answers the keys of its commands while it
-    // has the focus: Insert adds, Delete deletes, Ctrl+O loads, Ctrl+S saves. Delete and Save
-    // run only while their buttons are enabled.
-    bindListKey(m_list, Qt::Key_Insert, [this] { SpdBtnAddClick(); });
-    bindListKey(m_list, Qt::Key_Delete, [this] {
-        if (m_delete->isEnabled())
-            SpdBtnDeleteClick();
-    });
-    bindListKey(m_list, QKeySequence::Open, [this] { SpdBtnLoadClick(); });
-    bindListKey(m_list, QKeySequence::Save, [this] {
-        if (m_save->isEnabled())
-            SpdBtnSaveClick();
-    });
+    bindListCommandKeys(m_list, m_add, m_delete, m_load, m_save);
 }
 
 void MapListPanel::createMapPicker() {

@@ -8,6 +8,8 @@
 #include <QShortcut>
 #include <QToolButton>
 
+#include <utility>
+
 namespace tolvex {
 
 QFrame* flatPanel(QWidget* parent, const char* name) {
@@ -58,10 +60,17 @@ QListWidget* listBox(QWidget* parent, const char* name, const char* hint) {
     return list;
 }
 
-void bindListKey(QListWidget* list, const QKeySequence& keys, std::function<void()> command) {
-    auto* shortcut = new QShortcut(keys, list);
-    shortcut->setContext(Qt::WidgetShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, list, std::move(command));
+void bindListCommandKeys(QListWidget* list, QAbstractButton* add, QAbstractButton* remove,
+                         QAbstractButton* load, QAbstractButton* save) {
+    const std::pair<QKeySequence, QAbstractButton*> keys[] = {{Qt::Key_Insert, add},
+                                                              {Qt::Key_Delete, remove},
+                                                              {QKeySequence::Open, load},
+                                                              {QKeySequence::Save, save}};
+    for (const auto& [key, button] : keys) {
+        auto* shortcut = new QShortcut(key, list);
+        shortcut->setContext(Qt::WidgetShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
+    }
 }
 
 QList<int> selectedRows(const QListWidget* list) {

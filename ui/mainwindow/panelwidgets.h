@@ -1,9 +1,10 @@
 #pragma once
 // Small builders for the main window's controls, so that each panel reads as its layout.
 
-#include <QKeySequence>
-#include <functional>
+#include <QList>
+#include <QStringList>
 
+class QAbstractButton;
 class QBoxLayout;
 class QCheckBox;
 class QFrame;
@@ -25,8 +26,11 @@ QCheckBox* optionBox(QWidget* parent, const char* name, const char* caption, int
 QPushButton* listButton(QWidget* parent, const char* name, const char* caption, int top);
 // A list box with several entries selectable.
 QListWidget* listBox(QWidget* parent, const char* name, const char* hint);
-// A key that runs a command while the list has the focus.
-void bindListKey(QListWidget* list, const QKeySequence& keys, std::function<void()> command);
+// The buttons of a list take no keyboard focus, so the list answers the keys of their commands
+// while it has the focus: Insert adds, Delete deletes, Ctrl+O loads, Ctrl+S saves, each as a
+// click of its button (nothing while the button is disabled).
+void bindListCommandKeys(QListWidget* list, QAbstractButton* add, QAbstractButton* remove,
+                         QAbstractButton* load, QAbstractButton* save);
 
 // The rows selected in a list box, ascending.
 QList<int> selectedRows(const QListWidget* list);
