@@ -8,6 +8,7 @@
 #include "ui/mainwindow/packagepanel.h"
 #include "ui/mainwindow/panelwidgets.h"
 
+#include <QListWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -31,6 +32,14 @@ template <class T, class P> T* child(const P& parent, const char* name) {
     if (!found)
         qFatal("no %s named %s", T::staticMetaObject.className(), name);
     return found;
+}
+
+// The texts of a list box, in order.
+inline QStringList listTexts(const QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
 }
 
 // The main window's three panels.

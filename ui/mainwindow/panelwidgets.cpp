@@ -87,11 +87,4 @@ void deleteRows(QListWidget* list, const QList<int>& ascendingRows) {
             delete list->takeItem(*it);
 }
 
-QStringList listTexts(const QListWidget* list) {
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
-    return texts;
-}
-
 } // namespace tolvex

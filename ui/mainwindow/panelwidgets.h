@@ -2,7 +2,6 @@
 // Small builders for the main window's controls, so that each panel reads as its layout.
 
 #include <QList>
-#include <QStringList>
 
 class QAbstractButton;
 class QBoxLayout;
@@ -36,7 +35,5 @@ void bindListCommandKeys(QListWidget* list, QAbstractButton* add, QAbstractButto
 QList<int> selectedRows(const QListWidget* list);
 // Deletes these rows (ascending) from a list box; the other rows keep their selection.
 void deleteRows(QListWidget* list, const QList<int>& ascendingRows);
-// The texts of a list box, in order.
-QStringList listTexts(const QListWidget* list);
 
 } // namespace tolvex

@@ -37,13 +37,6 @@ using namespace tolvex;
 
 namespace {
 
-QStringList texts(const QListWidget* list) {
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
-}
-
 // A temporary program directory with a settings file, and a game install whose map directory
 // holds copies of real maps under names that sort differently with and without letter case.
 struct World {
@@ -164,15 +157,15 @@ void TestListsWindow::pickerListsMapFilesOfTheMapDirectory() {
     QCOMPARE(picker->windowTitle(), QStringLiteral("Open/Add Maps..."));
     QVERIFY(picker->setDirectory(w.mapDir));
     // Normal files matching the mask only: no hidden file, no folder, no other extension.
-    QCOMPARE(texts(picker->FileListBox1),
+    QCOMPARE(listTexts(picker->FileListBox1),
              (QStringList{QStringLiteral("door.bsp"), QStringLiteral("ladder.map"),
                           QStringLiteral("Zcubes.bsp")}));
     QCOMPARE(picker->FilterComboBox1->count(), 3);
     QCOMPARE(picker->FilterComboBox1->itemText(0), QStringLiteral("All map files (*.bsp;*.map)"));
     picker->FilterComboBox1->setCurrentIndex(1);
-    QCOMPARE(texts(picker->FileListBox1), QStringList{QStringLiteral("ladder.map")});
+    QCOMPARE(listTexts(picker->FileListBox1), QStringList{QStringLiteral("ladder.map")});
     picker->FilterComboBox1->setCurrentIndex(2);
-    QCOMPARE(texts(picker->FileListBox1),
+    QCOMPARE(listTexts(picker->FileListBox1),
              (QStringList{QStringLiteral("door.bsp"), QStringLiteral("Zcubes.bsp")}));
     QCOMPARE(picker->Button1->text(), QStringLiteral("Open"));
     QCOMPARE(picker->Button2->text(), QStringLiteral("Cancel"));
@@ -203,7 +196,7 @@ void TestListsWindow::addKeepsSortedPlaceAndNoRepeats() {
     World w;
     QVERIFY(!w.mapButtonsEnabled());
     w.pickMaps({QStringLiteral("Zcubes.bsp"), QStringLiteral("door.bsp")});
-    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxMaps")),
+    QCOMPARE(listTexts(child<QListWidget>(w.form, "ListBoxMaps")),
              (QStringList{QStringLiteral("door.bsp"), QStringLiteral("Zcubes.bsp")}));
     QVERIFY(w.mapButtonsEnabled());
     // The scan and the refresh followed: both maps' own files, one grid row each, zip enabled.
@@ -224,7 +217,7 @@ void TestListsWindow::addKeepsSortedPlaceAndNoRepeats() {
     writeFile(w.mapDir + QStringLiteral("/DOOR.BSP"),
               readFile(w.mapDir + QStringLiteral("/door.bsp")));
     w.pickMaps({QStringLiteral("DOOR.BSP"), QStringLiteral("ladder.map")});
-    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxMaps")),
+    QCOMPARE(listTexts(child<QListWidget>(w.form, "ListBoxMaps")),
              (QStringList{QStringLiteral("door.bsp"), QStringLiteral("ladder.map"),
                           QStringLiteral("Zcubes.bsp")}));
     QVERIFY(w.messageLines().isEmpty());
@@ -236,7 +229,7 @@ void TestListsWindow::cancelledPickerStillRescans() {
     // The next scan drops a map whose file has gone; cancelling the picker still scans.
     QVERIFY(QFile::remove(w.mapDir + QStringLiteral("/Zcubes.bsp")));
     w.pickMaps({QStringLiteral("ladder.map")}, false);
-    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxMaps")),
+    QCOMPARE(listTexts(child<QListWidget>(w.form, "ListBoxMaps")),
              QStringList{QStringLiteral("door.bsp")});
     QVERIFY(!w.custom().contains(kCubesBsp));
     QCOMPARE(w.dialogs.messages.entries.size(), 1);
@@ -272,7 +265,7 @@ void TestListsWindow::deleteAndClear() {
 
     w.selectRows(child<QListWidget>(w.form, "ListBoxMaps"), {0, 1});
     child<QToolButton>(w.form, "SpdBtnDelete")->click();
-    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxMaps")),
+    QCOMPARE(listTexts(child<QListWidget>(w.form, "ListBoxMaps")),
              QStringList{QStringLiteral("Zcubes.bsp")});
     QVERIFY(!w.custom().contains(kDoorBsp));
     QVERIFY(w.custom().contains(kCubesBsp));
@@ -305,7 +298,7 @@ void TestListsWindow::loadMapList() {
     QVERIFY(asked.fileName.isEmpty());
 
     // Replaced, trimmed, no empty entries, repeats kept, in sorted order.
-    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxMaps")),
+    QCOMPARE(listTexts(child<QListWidget>(w.form, "ListBoxMaps")),
              (QStringList{QStringLiteral("door.bsp"), QStringLiteral("Zcubes.bsp"),
                           QStringLiteral("Zcubes.bsp")}));
     QVERIFY(w.messageLines().isEmpty());
@@ -326,7 +319,7 @@ void TestListsWindow::loadMapList() {
              QStringList{QStringLiteral(
                  "Warning: Loading a file with its extension name other than default "
                  "'dml'\nis not suggested. You have been warned!")});
-    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxMaps")),
+    QCOMPARE(listTexts(child<QListWidget>(w.form, "ListBoxMaps")),
              QStringList{QStringLiteral("ladder.map")});
 
     // A file of blank lines empties the list, and with it the preview.
@@ -354,7 +347,7 @@ void TestListsWindow::loadMapListFailures() {
     QCOMPARE(w.dialogs.messages.entries.first().kind, MessageKind::Error);
     QCOMPARE(w.dialogs.messages.entries.first().text,
              QStringLiteral("Cannot open file ") + QDir::toNativeSeparators(missing));
-    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxMaps")),
+    QCOMPARE(listTexts(child<QListWidget>(w.form, "ListBoxMaps")),
              QStringList{QStringLiteral("door.bsp")});
     QVERIFY(w.custom().contains(QStringLiteral("/marker")));
 }
@@ -423,7 +416,7 @@ void TestListsWindow::includeDialogOpensAtInstallDirectory() {
         title = d->windowTitle();
         rule = d->EditRule->text();
         dir = d->DirectoryListBox1->directory();
-        files = texts(d->FileListBox1);
+        files = listTexts(d->FileListBox1);
         for (int i = 0; i < d->FilterComboBox1->count(); ++i)
             filters << d->FilterComboBox1->itemText(i);
         sorryHidden = d->MemoSorry->isHidden();
@@ -456,7 +449,7 @@ void TestListsWindow::typedRules() {
     World w;
     // Without maps a rule without the placeholder is still added.
     w.typeRule(QStringLiteral("/baseq2/docs/all.txt"));
-    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxInclude")),
+    QCOMPARE(listTexts(child<QListWidget>(w.form, "ListBoxInclude")),
              QStringList{QStringLiteral("/baseq2/docs/all.txt")});
     QCOMPARE(w.custom(), QStringList{QStringLiteral("/baseq2/docs/all.txt")});
     QVERIFY(w.includeButtonsEnabled());
@@ -466,7 +459,7 @@ void TestListsWindow::typedRules() {
     // With the placeholder over two maps: one line, two package entries, no rescan.
     QFile::remove(w.mapDir + QStringLiteral("/Zcubes.bsp"));
     w.typeRule(QStringLiteral("/baseq2/maps/Readme_<Map>.txt"));
-    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxInclude")),
+    QCOMPARE(listTexts(child<QListWidget>(w.form, "ListBoxInclude")),
              (QStringList{QStringLiteral("/baseq2/docs/all.txt"),
                           QStringLiteral("/baseq2/maps/Readme_<Map>.txt")}));
     QVERIFY(w.custom().contains(QStringLiteral("/baseq2/maps/Readme_door.txt")));
@@ -514,7 +507,7 @@ void TestListsWindow::pickedFiles() {
     QVERIFY(refusedFirst);
     QCOMPARE(w.messageLines(), QStringList{QStringLiteral("Information: Please select file(s).")});
     // Top to bottom of the file list, each as it is.
-    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxInclude")),
+    QCOMPARE(listTexts(child<QListWidget>(w.form, "ListBoxInclude")),
              (QStringList{QStringLiteral("/baseq2/maps/door.bsp"),
                           QStringLiteral("/baseq2/maps/notes.txt")}));
     QCOMPARE(w.custom(), (QStringList{QStringLiteral("/baseq2/maps/door.bsp"),
@@ -565,7 +558,7 @@ void TestListsWindow::deleteAndClearIncludeList() {
     w.selectRows(child<QListWidget>(w.form, "ListBoxInclude"), {1, 2});
     child<QPushButton>(includeListPanel(w.form), "BtnDelete")->click();
     QCOMPARE(
-        texts(child<QListWidget>(w.form, "ListBoxInclude")),
+        listTexts(child<QListWidget>(w.form, "ListBoxInclude")),
         (QStringList{QStringLiteral("/baseq2/readme.txt"), QStringLiteral("/baseq2/other.txt")}));
     QVERIFY(!w.custom().contains(QStringLiteral("/baseq2/readme.txt")));
     QVERIFY(!w.custom().contains(kDoorBsp));
@@ -600,7 +593,7 @@ void TestListsWindow::loadAndSaveIncludeList() {
     QCOMPARE(asked.directory, w.programDir);
     QCOMPARE(asked.filter, QStringLiteral("Include list files (*.dil)|*.dil"));
     QCOMPARE(asked.defaultExtension, QStringLiteral("dil"));
-    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxInclude")),
+    QCOMPARE(listTexts(child<QListWidget>(w.form, "ListBoxInclude")),
              (QStringList{QStringLiteral("/baseq2/new.txt"),
                           QStringLiteral("/baseq2/maps/Readme_<map>.txt"),
                           QStringLiteral("/baseq2/new.txt")}));
@@ -630,7 +623,7 @@ void TestListsWindow::loadAndSaveIncludeList() {
              QStringList{QStringLiteral(
                  "Warning: Loading a file with its extension name other than default "
                  "'dil'\nis not suggested. You have been warned!")});
-    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxInclude")),
+    QCOMPARE(listTexts(child<QListWidget>(w.form, "ListBoxInclude")),
              QStringList{QStringLiteral("/baseq2/third.txt")});
 
     // A file that cannot be opened: the list has been cleared first and stays empty.
@@ -679,7 +672,7 @@ void TestListsWindow::dropMaps() {
                                w.mapDir + QStringLiteral("/notes.txt"), elsewhere,
                                w.mapDir + QStringLiteral("/door.bsp")}));
 
-    QCOMPARE(texts(child<QListWidget>(w.form, "ListBoxMaps")),
+    QCOMPARE(listTexts(child<QListWidget>(w.form, "ListBoxMaps")),
              (QStringList{QStringLiteral("door.bsp"), QStringLiteral("Zcubes.bsp")}));
     QVERIFY(w.custom().contains(kDoorBsp));
     QVERIFY(w.mapButtonsEnabled());
