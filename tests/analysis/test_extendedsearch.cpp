@@ -348,8 +348,7 @@ private slots:
         SKIP_WITHOUT_SHARED_FIXTURE(source);
         ExtendedScan scan;
         RecordingSink loading;
-        loadStockListsFrom(QFileInfo(sourceDataFile("skys.txt")).absolutePath(), scan.stock,
-                           loading);
+        loadStockListsFrom(sourceDataDir(), scan.stock, loading);
         scan.mapDir = scan.dir.filePath("realmaps");
         QDir().mkpath(scan.mapDir);
         QVERIFY(QFile::link(source, scan.mapDir + "/" + name + ".map"));
@@ -373,8 +372,7 @@ private slots:
         ExtendedScan scan;
         scan.mapDir = QFileInfo(map).absolutePath();
         RecordingSink loading;
-        loadStockListsFrom(QFileInfo(sourceDataFile("skys.txt")).absolutePath(), scan.stock,
-                           loading);
+        loadStockListsFrom(sourceDataDir(), scan.stock, loading);
         scan.options.extended = false;
         QVERIFY(!scan.run({"awoken.map"}).filter("/baseq2/env/me").isEmpty());
         scan.options.extended = true;

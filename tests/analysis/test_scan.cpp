@@ -56,7 +56,7 @@ struct Scan {
 
     Scan() {
         RecordingSink loading;
-        loadStockListsFrom(QFileInfo(sourceDataFile("skys.txt")).absolutePath(), stock, loading);
+        loadStockListsFrom(sourceDataDir(), stock, loading);
         Q_ASSERT(loading.entries.isEmpty());
     }
     // A map in the map folder under `name`, standing for a real map.

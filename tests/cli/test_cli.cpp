@@ -1,5 +1,6 @@
 // tolvex-cli as a black box: the built program run in a folder of its own, its standard output,
 // standard error and exit status.
+#include "support/desktoptest.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -23,22 +24,16 @@ struct Run {
 
 // Runs tolvex-cli with the arguments in `workDir` (its ./tolvex.ini and stock lists count).
 Run runCli(const QString& workDir, const QStringList& arguments) {
-    QProcess process;
-    process.setWorkingDirectory(workDir);
-    process.start(QStringLiteral(TOLVEX_BINARY_DIR "/bin/tolvex-cli"), arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+    const ProgramRun program =
+        runProgram(builtCli(), arguments, workDir, QProcessEnvironment::systemEnvironment(), 60000);
+    if (program.status < 0)
         qFatal("tolvex-cli did not finish");
     Run run;
-    run.rawOut = process.readAllStandardOutput();
+    run.rawOut = program.out;
     run.out = QString::fromLocal8Bit(run.rawOut).split('\n', Qt::SkipEmptyParts);
-    run.err =
-        QString::fromLocal8Bit(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
-    run.status = process.exitCode();
+    run.err = program.err;
+    run.status = program.status;
     return run;
-}
-
-QString dataDir() {
-    return QFileInfo(sourceDataFile("skys.txt")).absolutePath();
 }
 
 QStringList skyEntries(const QString& sky) {
@@ -57,7 +52,7 @@ private slots:
     void scanPrintsTheCustomListInItsOrder() {
         QTemporaryDir work;
         const Run run = runCli(work.path(), {"scan", "--maps", repoFixture(kCompiled), "--stock",
-                                             dataDir(), "spirit2dm7.bsp"});
+                                             sourceDataDir(), "spirit2dm7.bsp"});
         QCOMPARE(run.err, QStringList{});
         QCOMPARE(run.status, 0);
         QCOMPARE(run.out.size(), 1 + 12 + 3 + 4);
@@ -118,7 +113,7 @@ private slots:
         const Run run =
             runCli(work.path(),
                    {"scan",           "--json",         "--maps",         repoFixture(kCompiled),
-                    "--stock",        dataDir(),        "--map-list",     "maps.dml",
+                    "--stock",        sourceDataDir(),  "--map-list",     "maps.dml",
                     "--include-list", "rules.txt",      "--include",      "/z/<map>.x",
                     "--include",      "/readme.TXT",    "--no-sky",       "--no-sounds",
                     "--no-textures",  "SPIRIT2DM1.bsp", "spirit2dm4.bsp", "Spirit2dm4.bsp"});
@@ -149,9 +144,9 @@ private slots:
     void includeOptionsOnly() {
         QTemporaryDir work;
         const Run run =
-            runCli(work.path(), {"scan", "--maps", repoFixture(kCompiled), "--stock", dataDir(),
-                                 "--no-bsp", "--with-map", "--with-txt", "--no-sky", "--no-sounds",
-                                 "--no-textures", "spirit2dm5.bsp"});
+            runCli(work.path(), {"scan", "--maps", repoFixture(kCompiled), "--stock",
+                                 sourceDataDir(), "--no-bsp", "--with-map", "--with-txt",
+                                 "--no-sky", "--no-sounds", "--no-textures", "spirit2dm5.bsp"});
         QCOMPARE(run.out,
                  QStringList({"/baseq2/maps/spirit2dm5.map", "/baseq2/txt/spirit2dm5.txt"}));
     }
@@ -161,7 +156,7 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("firstError");
         QTest::newRow("map list file missing")
-            << QStringList{"scan", "--stock", dataDir(), "--map-list", "none.dml"} << 1
+            << QStringList{"scan", "--stock", sourceDataDir(), "--map-list", "none.dml"} << 1
             << "Error: Cannot open file none.dml";
         QTest::newRow("no command")
             << QStringList{} << 2 << "Usage: tolvex-cli COMMAND [OPTIONS] [MAP...]";

@@ -1,5 +1,6 @@
 // tolvex-cli pack as a user runs it: a demo install, the archive it writes, its messages and exit
 // statuses.
+#include "support/desktoptest.h"
 #include "support/testsupport.h"
 #include "support/ziptestutil.h"
 
@@ -21,8 +22,6 @@ struct Run {
     int exitCode = -1;
     QString out, err;
 };
-
-const QString kCli = QStringLiteral(TOLVEX_BINARY_DIR "/bin/tolvex-cli");
 
 mode_t modeOf(const QString& path) {
     struct stat st {};
@@ -70,7 +69,7 @@ private:
             int timeout = 120000) {
         QProcess process;
         prepare(process, workingDir);
-        process.start(kCli, arguments);
+        process.start(builtCli(), arguments);
         return finished(process, timeout);
     }
     // tolvex-cli under a file-size limit of `blocks` blocks of 512 bytes (as sh's ulimit counts).
@@ -79,7 +78,7 @@ private:
         QProcess process;
         prepare(process, workingDir);
         process.start("sh", QStringList{"-c", "ulimit -f \"$1\" || exit 99; shift; exec \"$@\"",
-                                        "sh", QString::number(blocks), kCli} +
+                                        "sh", QString::number(blocks), builtCli()} +
                                 arguments);
         return finished(process);
     }
@@ -88,7 +87,7 @@ private:
     bool startAndHoldWhen(QProcess& process, const QString& archive,
                           const std::function<bool()>& ready) {
         prepare(process);
-        process.start(kCli, bigPackArguments(archive));
+        process.start(builtCli(), bigPackArguments(archive));
         if (!process.waitForStarted())
             return false;
         QElapsedTimer clock;
@@ -152,7 +151,7 @@ private slots:
         QDir().mkpath(m_dir.filePath("sfx"));
         const Run run = cli(packArguments(m_dir.filePath("sfx/demo.zip")) << "--sfx"
                                                                           << "--json");
-        if (QFileInfo(QStringLiteral(TOLVEX_BINARY_DIR "/share/tolvex/ZipSFX.bin")).isFile()) {
+        if (hasStub()) {
             QCOMPARE(run.exitCode, 0);
             QVERIFY(run.out.contains("\"ok\": true"));
             QCOMPARE(filesIn(m_dir.filePath("sfx")), QStringList{"demo.exe"});

@@ -31,10 +31,6 @@ quint32 le32(const QByteArray& bytes, int at) {
 quint16 le16(const QByteArray& bytes, int at) {
     return qFromLittleEndian<quint16>(bytes.constData() + at);
 }
-
-QString dataDir() {
-    return QFileInfo(sourceDataFile("skys.txt")).absolutePath();
-}
 } // namespace
 
 class TestDemoInstall : public QObject {
@@ -107,11 +103,11 @@ private slots:
         QCOMPARE(demo.err, QStringList{});
         QCOMPARE(demo.status, 0);
         const QString install = work.filePath("demo");
-        const ProgramRun scan =
-            runProgram(builtCli(),
-                       {"scan", "--install", install, "--maps", install + "/baseq2/maps", "--stock",
-                        dataDir(), "--exists", "--with-txt", "demo_yard.bsp", "demo_tower.bsp"},
-                       work.path());
+        const ProgramRun scan = runProgram(
+            builtCli(),
+            {"scan", "--install", install, "--maps", install + "/baseq2/maps", "--stock",
+             sourceDataDir(), "--exists", "--with-txt", "demo_yard.bsp", "demo_tower.bsp"},
+            work.path());
         QCOMPARE(scan.err, QStringList{});
         QCOMPARE(scan.status, 0);
         QStringList expected;

@@ -17,6 +17,10 @@ QString sourceDataFile(const QString& name) {
     return QStringLiteral(TOLVEX_SOURCE_DIR "/data/") + name;
 }
 
+QString sourceDataDir() {
+    return QFileInfo(sourceDataFile("skys.txt")).absolutePath();
+}
+
 void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);

@@ -20,6 +20,8 @@ QString sharedFixture(const QString& relative);
 
 // The data files of the repository (stock lists, palette, icons).
 QString sourceDataFile(const QString& name);
+// The folder of those data files.
+QString sourceDataDir();
 // Writes bytes to a file, creating its folders; fails the test on error.
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
