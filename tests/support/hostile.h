@@ -2,6 +2,8 @@
 // Helpers of the hostile-input tests: files too large to build in memory are written in pieces,
 // and the growth of the process's peak memory is measured around a call.
 
+#include "support/picturefixtures.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -43,11 +45,6 @@ inline void writeRepeated(const QString& path, const QByteArray& head, const QBy
     }
     file.write(tail);
     QVERIFY(file.flush());
-}
-
-inline void putLe32(QByteArray& bytes, int at, quint32 value) {
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = char(value >> (8 * i));
 }
 
 // A compiled map: the header, one texinfo record naming "e1u1/wall" at 160, the entity text
