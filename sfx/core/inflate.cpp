@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace tolvex::sfx {
@@ -346,11 +345,10 @@ private:
 
 InflateStatus inflateRaw(ByteSource& source, uint64_t offset, uint64_t length, uint64_t outputLimit,
                          const InflateOutput& output, uint64_t* consumed) {
-    // On the heap: the codes and buffers take some 50 KB.
-    auto inflater = std::make_unique<Inflater>(source, offset, length, outputLimit, output);
-    const InflateStatus status = inflater->run();
+    Inflater inflater(source, offset, length, outputLimit, output);
+    const InflateStatus status = inflater.run();
     if (consumed)
-        *consumed = inflater->consumed();
+        *consumed = inflater.consumed();
     return status;
 }
 
