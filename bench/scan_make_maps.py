@@ -36,12 +36,17 @@ def sky_line(index: int) -> str:
     return '"sky" "%s"' % ("unit1_" if index % 4 == 0 else "bench%d/night_" % (index % 50))
 
 
+def light(rng: random.Random):
+    """A light entity somewhere in the map."""
+    return ['{', '"classname" "light"', '"origin" "%d %d %d"' % (rng.randrange(-4096, 4096),
+            rng.randrange(-4096, 4096), rng.randrange(-512, 512)), '"light" "300"', '}']
+
+
 def fill(lines, rng: random.Random, size: int):
     """Light entities up to `size` bytes of text, then blanks to exactly ENTITIES_SIZE."""
     total = sum(len(l) + 1 for l in lines)
     while total < size - 120:
-        more = ['{', '"classname" "light"', '"origin" "%d %d %d"' % (rng.randrange(-4096, 4096),
-                rng.randrange(-4096, 4096), rng.randrange(-512, 512)), '"light" "300"', '}']
+        more = light(rng)
         lines += more
         total += sum(len(l) + 1 for l in more)
     text = ("\n".join(lines) + "\n").encode()
@@ -57,8 +62,7 @@ def realistic_entities(index: int, rng: random.Random) -> bytes:
     total, n = sum(len(l) + 1 for l in lines), 0
     while total < ENTITIES_SIZE - 400:
         n += 1
-        more = ['{', '"classname" "light"', '"origin" "%d %d %d"' % (rng.randrange(-4096, 4096),
-                rng.randrange(-4096, 4096), rng.randrange(-512, 512)), '"light" "300"', '}']
+        more = light(rng)
         if n % 40 == 0:
             sound = "bench%d/amb%d" % (index % 50, rng.randrange(30))
             more += speaker(sound + (".wav" if n % 80 else ""))
