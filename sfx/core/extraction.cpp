@@ -32,7 +32,8 @@ ExtractReport extractAll(ByteSource& source, const ZipLayout& layout,
             continue;
         }
         // Refused before its folder is made, so that nothing at all is written for it.
-        if (!checkEntryHeader(source, layout, entry, nullptr, &reason)) {
+        uint64_t dataStart = 0;
+        if (!checkEntryHeader(source, layout, entry, &dataStart, &reason)) {
             problem(reason);
             done += entry.size;
             continue;
@@ -62,8 +63,8 @@ ExtractReport extractAll(ByteSource& source, const ZipLayout& layout,
         }
         bool stopped = false;
         const uint64_t before = done;
-        const bool ok = extractEntry(
-            source, layout, entry, *file,
+        const bool ok = extractCheckedEntry(
+            source, entry, dataStart, *file,
             [&](uint64_t written) {
                 stopped = !observer.progress(entry.name, before + written, total);
                 return !stopped;

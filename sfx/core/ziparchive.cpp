@@ -287,9 +287,13 @@ bool extractEntry(ByteSource& source, const ZipLayout& layout, const ZipEntry& e
                   ByteSink& sink, const std::function<bool(uint64_t)>& progress,
                   std::string* error) {
     uint64_t dataStart = 0;
-    if (!checkEntryHeader(source, layout, entry, &dataStart, error))
-        return false;
+    return checkEntryHeader(source, layout, entry, &dataStart, error) &&
+           extractCheckedEntry(source, entry, dataStart, sink, progress, error);
+}
 
+bool extractCheckedEntry(ByteSource& source, const ZipEntry& entry, uint64_t dataStart,
+                         ByteSink& sink, const std::function<bool(uint64_t)>& progress,
+                         std::string* error) {
     uint64_t written = 0;
     uint32_t crc = 0;
     std::string stopReason;

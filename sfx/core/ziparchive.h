@@ -57,6 +57,10 @@ bool checkEntryHeader(ByteSource& source, const ZipLayout& layout, const ZipEntr
 bool extractEntry(ByteSource& source, const ZipLayout& layout, const ZipEntry& entry,
                   ByteSink& sink, const std::function<bool(uint64_t)>& progress,
                   std::string* error);
+// The same for an entry that checkEntryHeader passed, its data beginning at `dataStart`.
+bool extractCheckedEntry(ByteSource& source, const ZipEntry& entry, uint64_t dataStart,
+                         ByteSink& sink, const std::function<bool(uint64_t)>& progress,
+                         std::string* error);
 
 // `tail` holds the archive's bytes from layout.tailStart() to its end. Adds `shift` to every
 // offset recorded there (each central directory record, the end record, the zip64 records), so
