@@ -12,10 +12,6 @@ namespace tolvex {
 
 namespace {
 
-QString systemReason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // Why a file of this type is not read.
 QString notRegularReason(mode_t mode) {
     return S_ISDIR(mode) ? QStringLiteral("it is a folder")
@@ -37,7 +33,7 @@ int openRegularDescriptor(const QString& path, FileReadStatus& status, QString* 
     if (path.isEmpty() || ::stat(native.constData(), &before) != 0)
         return errno == ENOENT || errno == ENOTDIR || path.isEmpty()
                    ? fail(FileReadStatus::Missing, QStringLiteral("it does not exist"))
-                   : fail(FileReadStatus::Unreadable, systemReason(errno));
+                   : fail(FileReadStatus::Unreadable, systemErrorText(errno));
     if (!S_ISREG(before.st_mode))
         return fail(FileReadStatus::NotRegular, notRegularReason(before.st_mode));
     // Non-blocking, so that a FIFO swapped in after the check cannot hold the open; no
@@ -45,7 +41,7 @@ int openRegularDescriptor(const QString& path, FileReadStatus& status, QString* 
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return fail(errno == ENOENT ? FileReadStatus::Missing : FileReadStatus::Unreadable,
-                    systemReason(errno));
+                    systemErrorText(errno));
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         const mode_t type = opened.st_mode;
@@ -114,7 +110,7 @@ FileRead readRegularFile(const QString& path, qint64 maxSize) {
         read.bytes.resize(at + qsizetype(qMax<ssize_t>(got, 0)));
         if (got < 0) {
             read.status = FileReadStatus::Unreadable;
-            read.reason = systemReason(errno);
+            read.reason = systemErrorText(errno);
             ::close(fd);
             return read;
         }
@@ -132,6 +128,10 @@ FileRead readRegularFile(const QString& path, qint64 maxSize) {
 bool isRegularFileUpTo(const QString& path, qint64 maxSize) {
     const QFileInfo info(path);
     return info.isFile() && info.size() <= maxSize;
+}
+
+QString systemErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 } // namespace tolvex

@@ -27,6 +27,9 @@ struct FileRead {
     bool ok() const { return status == FileReadStatus::Ok; }
 };
 
+// The system's text for an errno value ("No space left on device").
+QString systemErrorText(int error);
+
 // Opens `path` into `file` (`mode` with ReadOnly) when it is a regular file. The type is checked
 // before the open and again on the opened descriptor, so nothing swapped in between is read, and
 // the open itself cannot block. False, with `reason` saying why, otherwise.

@@ -1,6 +1,7 @@
 #include "packaging/packrun.h"
 
 #include "core/datafiles.h"
+#include "core/filebytes.h"
 #include "core/pathresolver.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QHash>
 
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 namespace tolvex {
@@ -112,7 +112,7 @@ bool createEmptyArchive(const QString& partPath, const QString& archivePath, QSt
     const bool written = ::write(fd, endRecord, sizeof endRecord) == qint64(sizeof endRecord);
     const int code = errno;
     if (::close(fd) != 0 || !written) {
-        *error = QString::fromLocal8Bit(std::strerror(written ? errno : code));
+        *error = systemErrorText(written ? errno : code);
         QFile::remove(partPath);
         return false;
     }

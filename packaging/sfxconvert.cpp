@@ -190,7 +190,7 @@ public:
 private:
     bool failed(int code, QString* error) {
         *error = QStringLiteral("The program %1 cannot be written: %2.")
-                     .arg(shown(m_exe), QString::fromLocal8Bit(std::strerror(code)));
+                     .arg(shown(m_exe), systemErrorText(code));
         return false;
     }
     QString m_part, m_exe;

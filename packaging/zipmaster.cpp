@@ -537,10 +537,6 @@ QString hostTag() {
             .left(8));
 }
 
-QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // Removes what killed runs (kill -9, a file-size limit) left beside `path`: regular files, not
 // links, named exactly as temporarySibling names them on this machine (or as libzip names its
 // own temporary of one), owned by the user, whose process is gone.
@@ -602,7 +598,7 @@ int createTemporaryFile(const QString& temporary, const QString& modelPath, QStr
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
         if (error)
-            *error = systemError(errno);
+            *error = systemErrorText(errno);
         return -1;
     }
     if (modelled) {
