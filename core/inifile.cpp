@@ -5,7 +5,6 @@
 #include "core/textfile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSaveFile>
 
 namespace tolvex {

@@ -3,7 +3,6 @@
 #include "core/filebytes.h"
 #include "formats/bspreader.h"
 
-#include <QFile>
 #include <cstring>
 #include <new>
 
