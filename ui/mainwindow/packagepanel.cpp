@@ -173,10 +173,10 @@ QStringList PackagePanel::refresh(const SortedList& entries, const QString& game
     // Each row carries why its entry is there, as its tooltip.
     const EntryReasons& reasons = m_context.session.reasons();
     int i = 0;
-    for (const auto& entry : entries) {
-        progress.step(entry.second, i / 10);
-        rows << packageRowCells(gameInstallDir, entry.second, resolver) +
-                    QStringList{reasons.of(entry.second).join(u'\n')};
+    for (const QString& entry : entries) {
+        progress.step(entry, i / 10);
+        rows << packageRowCells(gameInstallDir, entry, resolver) +
+                    QStringList{reasons.of(entry).join(u'\n')};
         ++i;
     }
     // All rows at once: one model reset instead of a signal per cell.
