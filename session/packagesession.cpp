@@ -122,6 +122,12 @@ void PackageSession::withdrawRules(const QList<int>& rows) {
 }
 
 bool PackageSession::loadIncludeList(const QString& path) {
+    // The rules it replaces are withdrawn first, as Clear withdraws them; a file that cannot be
+    // read then leaves the list empty.
+    QList<int> all;
+    for (int row = 0; row < m_includeList.size(); ++row)
+        all << row;
+    withdrawRules(all);
     std::optional<QStringList> rules = readEntries(path);
     if (!rules)
         return false;

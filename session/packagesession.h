@@ -93,9 +93,9 @@ public:
     void addFileRule(const QString& rule);
     // Withdraws the rules at these places (ascending) from the custom list, then deletes them.
     void withdrawRules(const QList<int>& rows);
-    // Replaces the include list with an include list file's rules (trimmed, empty ones dropped)
-    // and applies each. "Cannot open file ..." and false when it cannot be read; the list then
-    // stays as it was.
+    // Replaces the include list with an include list file's rules (trimmed, empty ones dropped):
+    // the rules before are withdrawn, then the file's are read and applied. "Cannot open file
+    // ..." and false when it cannot be read; the list is then empty.
     bool loadIncludeList(const QString& path);
     bool saveIncludeList(const QString& path) const;
 
