@@ -6,7 +6,6 @@
 #include "core/pathresolver.h"
 #include "formats/bspreader.h"
 #include "formats/mapsource.h"
-#include "lists/includerules.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -42,26 +41,26 @@ QString mapExtension(const QString& entry) {
     return extension;
 }
 
-// Adds to the custom list and notes why the entry is there.
+// Adds to the package contents and, when reasons are kept, notes why the entry is there.
 struct Recorder {
-    SortedList& customList;
-    EntryReasons* reasons;
+    PackageContents& contents;
+    bool withReasons;
     QString map;                   // the map list entry being scanned
     QHash<const char*, int> ids{}; // the reasons of this map met so far
 
     void add(const QString& entry, const char* what) {
-        customList.add(entry);
+        contents.add(entry);
         note(entry, what);
     }
-    // Notes the reason only, for an entry the list holds already.
+    // Notes the reason only, for an entry the contents hold already.
     void note(const QString& entry, const char* what) {
-        if (!reasons)
+        if (!withReasons)
             return;
         auto it = ids.find(what);
         if (it == ids.end())
             it = ids.insert(what,
-                            reasons->reasonId(map + QStringLiteral(": ") + QLatin1String(what)));
-        reasons->add(entry, *it);
+                            contents.reasonId(map + QStringLiteral(": ") + QLatin1String(what)));
+        contents.noteReason(contents.entryId(entry), *it);
     }
 };
 
@@ -77,8 +76,8 @@ void addMapFiles(const QString& base, const ScanOptions& options, Recorder& reco
         recorder.add(root + QStringLiteral("/txt/") + base + QStringLiteral(".txt"), "text file");
 }
 
-// What the merge keeps of each entry key of the extended search: whether the custom list has
-// the entry, and its number in the reasons.
+// What the merge keeps of each entry key of the extended search: whether the contents have the
+// entry, and its number there.
 struct SearchEntry {
     bool added = false;
     int reasonsId = -1;
@@ -94,15 +93,15 @@ void addSearchFindings(const MapSearch& search, const ExtendedSearch& extended, 
         SearchEntry& entry = grown(entries, std::size_t(finding.entryKey));
         if (!entry.added) {
             entry.added = true;
-            recorder.customList.add(*finding.entry);
+            recorder.contents.add(*finding.entry);
         }
-        if (recorder.reasons) {
+        if (recorder.withReasons) {
             int& id = reasonIds[std::size_t(finding.reason)];
             if (id < 0)
-                id = recorder.reasons->reasonId(search.reasons.at(finding.reason));
+                id = recorder.contents.reasonId(search.reasons.at(finding.reason));
             if (entry.reasonsId < 0)
-                entry.reasonsId = recorder.reasons->entryId(*finding.entry);
-            recorder.reasons->addTo(entry.reasonsId, id);
+                entry.reasonsId = recorder.contents.entryId(*finding.entry);
+            recorder.contents.noteReason(entry.reasonsId, id);
         }
     }
     for (const int key : search.warnings) {
@@ -494,11 +493,9 @@ void fillFindings(const MapScan& scan, MapFindings& findings) {
 
 QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
                        const QString& defaultMapDir, const ScanOptions& options,
-                       const StockLists& stock, MapFindings& findings, SortedList& customList,
+                       const StockLists& stock, MapFindings& findings, PackageContents& contents,
                        MessageSink& sink, ScanProgress& progress, const ScanContext& context) {
-    customList.clear();
-    if (context.reasons)
-        context.reasons->clear();
+    contents.clear();
     // The extended search asks the user's game: its paks are read once, before the maps.
     std::shared_ptr<const GamePaks> ownPaks;
     std::optional<GameContent> game;
@@ -510,7 +507,7 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
             paks = ownPaks.get();
         }
         game.emplace(*paks);
-        extended.emplace(options, *game, stock, context.reasons != nullptr);
+        extended.emplace(options, *game, stock, context.withReasons);
     }
     const int count = int(mapList.size());
     progress.begin(QStringLiteral("Scanning Map Files"), QStringLiteral("Scanning file:"), count);
@@ -545,7 +542,7 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
                 continue;
             }
             const QString extension = mapExtension(entry);
-            Recorder recorder{customList, context.reasons, entry};
+            Recorder recorder{contents, context.withReasons, entry};
             addMapFiles(entry.left(entry.size() - extension.size()), options, recorder);
             if (!scan.messages.isEmpty())
                 progress.showNow();
@@ -582,11 +579,8 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
         for (auto it = removed.crbegin(); it != removed.crend(); ++it)
             mapList.removeAt(*it);
     }
-    for (const QString& rule : includeList) {
-        ApplyIncludeRule(rule, mapList, customList);
-        if (context.reasons)
-            noteIncludeRule(rule, mapList, *context.reasons);
-    }
+    for (const QString& rule : includeList)
+        contents.applyRule(rule, mapList);
     return removed;
 }
 

@@ -2,12 +2,11 @@
 // The custom list scan: from the map list, the options, the stock lists and the include rules it
 // rebuilds the list of every file the package must hold.
 
-#include "analysis/entryreasons.h"
+#include "analysis/packagecontents.h"
 #include "analysis/scanprogress.h"
 #include "analysis/stockfrompaks.h"
 #include "analysis/stocklists.h"
 #include "core/messages.h"
-#include "core/sortedlist.h"
 #include "formats/mapfindings.h"
 
 #include <QList>
@@ -32,16 +31,16 @@ struct ScanOptions {
     QString game = QLatin1String(kBaseGameFolder);
 };
 
-// What the scan records beside the custom list, and what the extended search works with; all
-// may be left out.
+// How the scan notes its findings, and what the extended search works with; all may be left
+// out.
 struct ScanContext {
-    EntryReasons* reasons = nullptr; // why each entry is there, rebuilt with the custom list
-    QString gameInstallDir;          // the install whose game the extended search asks
-    const GamePaks* paks = nullptr;  // its paks as read before; the scan reads them when none
-    int workers = 0;                 // threads reading maps: 0 one per core, 1 the calling one
+    bool withReasons = false;       // the contents note why each entry is there
+    QString gameInstallDir;         // the install whose game the extended search asks
+    const GamePaks* paks = nullptr; // its paks as read before; the scan reads them when none
+    int workers = 0;                // threads reading maps: 0 one per core, 1 the calling one
 };
 
-// Rebuilds `customList` from scratch. Maps whose file is missing in `defaultMapDir` are reported
+// Rebuilds `contents` from scratch. Maps whose file is missing in `defaultMapDir` are reported
 // in one information message and, once it is closed, taken out of `mapList`; their positions in
 // the list as it was given are returned, ascending. `includeList` is applied last over the maps
 // that remain. Readers' messages go to `sink`; the extended search's warnings follow each map's,
@@ -54,7 +53,7 @@ struct ScanContext {
 // reading the maps one by one.
 QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
                        const QString& defaultMapDir, const ScanOptions& options,
-                       const StockLists& stock, MapFindings& findings, SortedList& customList,
+                       const StockLists& stock, MapFindings& findings, PackageContents& contents,
                        MessageSink& sink, ScanProgress& progress, const ScanContext& context = {});
 
 } // namespace tolvex

@@ -53,7 +53,8 @@ void printJson(const PackageSession& session, Columns columns, StandardErrorSink
             entry.insert("path", state.path);
         }
         if (columns.why)
-            entry.insert("reasons", QJsonArray::fromStringList(session.reasons().of(item)));
+            entry.insert("reasons",
+                         QJsonArray::fromStringList(session.customList().reasonsOf(item)));
         entries.append(entry);
     }
     warnOfUnnamable(resolver, sink);
@@ -82,7 +83,7 @@ void printPlain(const PackageSession& session, Columns columns, MessageSink& sin
                     state.path;
         }
         if (columns.why)
-            line += u'\t' + session.reasons().of(item).join(QStringLiteral("; "));
+            line += u'\t' + session.customList().reasonsOf(item).join(QStringLiteral("; "));
         printLine(stdout, line);
     }
     warnOfUnnamable(resolver, sink);

@@ -1,7 +1,6 @@
 #include "session/packagesession.h"
 
 #include "core/messages.h"
-#include "lists/includerules.h"
 #include "lists/listfile.h"
 #include "packaging/zipmaster.h"
 
@@ -34,8 +33,7 @@ void PackageSession::loadStockListsFrom(const QString& dir) {
 void PackageSession::freeLists() {
     m_stock = StockLists();
     m_findings.clear();
-    m_customList.clear();
-    m_reasons.clear();
+    m_contents.clear();
 }
 
 int PackageSession::addMapName(const QString& name) {
@@ -98,25 +96,18 @@ bool PackageSession::saveMapList(const QString& path) const {
 
 void PackageSession::addRule(const QString& rule) {
     m_includeList << rule;
-    ApplyIncludeRule(rule, m_mapList, m_customList);
-    noteIncludeRule(rule, m_mapList, m_reasons);
+    m_contents.applyRule(rule, m_mapList);
 }
 
 void PackageSession::addFileRule(const QString& rule) {
     m_includeList << rule;
-    m_customList.add(rule);
-    m_reasons.add(rule, includeRuleReason(rule));
+    m_contents.addFileRule(rule);
 }
 
 void PackageSession::withdrawRules(const QList<int>& rows) {
     for (int row : rows) {
-        if (row < 0 || row >= m_includeList.size())
-            continue;
-        const QString& rule = m_includeList.at(row);
-        // The entries leave the custom list, whatever else had put them there.
-        for (const QString& entry : includeRuleEntries(rule, m_mapList))
-            m_reasons.remove(entry);
-        WithdrawIncludeRule(rule, m_mapList, m_customList);
+        if (row >= 0 && row < m_includeList.size())
+            m_contents.withdrawRule(m_includeList.at(row), m_mapList);
     }
     removeRows(m_includeList, rows);
 }
@@ -132,10 +123,8 @@ bool PackageSession::loadIncludeList(const QString& path) {
     if (!rules)
         return false;
     m_includeList = std::move(*rules);
-    for (const QString& rule : std::as_const(m_includeList)) {
-        ApplyIncludeRule(rule, m_mapList, m_customList);
-        noteIncludeRule(rule, m_mapList, m_reasons);
-    }
+    for (const QString& rule : std::as_const(m_includeList))
+        m_contents.applyRule(rule, m_mapList);
     return true;
 }
 
@@ -145,9 +134,7 @@ bool PackageSession::saveIncludeList(const QString& path) const {
 
 QList<int> PackageSession::rescan(ScanProgress& progress) {
     const QStringList before = m_mapList;
-    m_reasons.clear();
-    ScanContext context{m_notingReasons ? &m_reasons : nullptr, m_directories.gameInstallDir,
-                        nullptr};
+    ScanContext context{m_notingReasons, m_directories.gameInstallDir, nullptr};
     if (m_options.extended) {
         if (!m_paks || !m_paks->isCurrent(m_directories.gameInstallDir, m_options.game))
             m_paks = GamePaks::read(m_directories.gameInstallDir, m_options.game, m_sink);
@@ -155,7 +142,7 @@ QList<int> PackageSession::rescan(ScanProgress& progress) {
     }
     const QList<int> removed =
         ScanMapList(m_mapList, m_includeList, m_directories.defaultMapDir, m_options, m_stock,
-                    m_findings, m_customList, m_sink, progress, context);
+                    m_findings, m_contents, m_sink, progress, context);
     m_removedMaps.clear();
     for (int position : removed)
         m_removedMaps << before.at(position);
@@ -166,7 +153,7 @@ PackOutcome PackageSession::pack(ZipMaster& zip, const PackRequest& request) con
     PackJob job;
     job.archivePath = request.archivePath;
     job.installDir = m_directories.gameInstallDir;
-    job.entries = m_customList.toStringList();
+    job.entries = m_contents.toStringList();
     job.withFileId = m_options.fileId;
     // A game-relative pack is dropped into the game folder as it is, never converted.
     job.convertToSfx = request.convertToSfx && !request.gameRelative;

@@ -4,12 +4,11 @@
 // drive a session; they show what it holds. Every message leaves through the session's sink, in
 // the order the commands meet them.
 
-#include "analysis/entryreasons.h"
 #include "analysis/gamecontent.h"
+#include "analysis/packagecontents.h"
 #include "analysis/scan.h"
 #include "analysis/scanprogress.h"
 #include "analysis/stocklists.h"
-#include "core/sortedlist.h"
 #include "formats/mapfindings.h"
 #include "packaging/packrun.h"
 #include "session/directories.h"
@@ -48,17 +47,16 @@ public:
     const StockLists& stock() const { return m_stock; }
 
     // The map list, kept in ascending order with letter case ignored (a loaded list may repeat
-    // entries); the include list in its own order; the custom list; the findings of the map read
-    // last.
+    // entries); the include list in its own order; the custom list, the package contents with
+    // the reasons of each entry, which the commands below keep in step with the lists; the
+    // findings of the map read last.
     const QStringList& mapList() const { return m_mapList; }
     const QStringList& includeList() const { return m_includeList; }
-    const SortedList& customList() const { return m_customList; }
-    // The custom list itself, for a change between the commands (the commands keep it in step
-    // with the lists; the next scan rebuilds it).
-    SortedList& customList() { return m_customList; }
+    const PackageContents& customList() const { return m_contents; }
     const MapFindings& findings() const { return m_findings; }
-    // Why each custom list entry is there, kept in step with the custom list by the commands.
-    const EntryReasons& reasons() const { return m_reasons; }
+    // Puts contents made elsewhere in place of the custom list (the rows of a benchmark or a
+    // test); the next scan rebuilds it from the lists as always.
+    void replaceCustomList(PackageContents contents) { m_contents = std::move(contents); }
     // Whether the scans note the reasons (on by default); a caller that never shows them spares
     // the work. The include list commands note theirs always.
     void setNotingReasons(bool on) { m_notingReasons = on; }
@@ -120,10 +118,9 @@ private:
     StockLists m_stock;
     QStringList m_mapList;
     QStringList m_includeList;
-    SortedList m_customList;
+    PackageContents m_contents;
     MapFindings m_findings;
     QStringList m_removedMaps;
-    EntryReasons m_reasons;
     bool m_notingReasons = true;
     std::shared_ptr<const GamePaks> m_paks; // the extended search's, as last read
 };

@@ -21,8 +21,7 @@ struct ExtendedScan {
     QString mapDir = game.maps();
     StockLists stock;
     MapFindings findings;
-    SortedList customList;
-    EntryReasons reasons;
+    PackageContents contents;
     RecordingSink sink;
     ScanOptions options;
 
@@ -30,9 +29,9 @@ struct ExtendedScan {
 
     QStringList run(QStringList maps, const QStringList& includes = {}) {
         NoProgress progress;
-        ScanMapList(maps, includes, mapDir, options, stock, findings, customList, sink, progress,
-                    ScanContext{&reasons, game.root, nullptr});
-        return sorted(customList.toStringList());
+        ScanMapList(maps, includes, mapDir, options, stock, findings, contents, sink, progress,
+                    ScanContext{true, game.root, nullptr});
+        return sorted(contents.toStringList());
     }
     QStringList warnings() const {
         QStringList out;
@@ -115,7 +114,7 @@ private slots:
         QFETCH(QStringList, reasons);
         ExtendedScan scan;
         scan.run({"test.bsp", "test.map"}, {"/baseq2/maps/<MAP>.nav", "/baseq2/readme.txt"});
-        QCOMPARE(scan.reasons.of(entry), reasons);
+        QCOMPARE(scan.contents.reasonsOf(entry), reasons);
     }
 
     // A mod: entries below /mymod/, the mod's pak and folder searched before baseq2's. The wall

@@ -47,8 +47,7 @@ struct Scan {
     QTemporaryDir mapDir;
     StockLists stock;
     MapFindings findings;
-    SortedList customList;
-    EntryReasons reasons;
+    PackageContents contents;
     EventLog log;
     QList<int> removed;
     QString mapFolder;  // where the maps are read; the map folder above when empty
@@ -70,11 +69,11 @@ struct Scan {
                     const ScanOptions& options = {}, int workers = 0) {
         ScanContext context;
         context.workers = workers;
-        context.reasons = &reasons;
+        context.withReasons = true;
         context.gameInstallDir = installDir;
         removed = ScanMapList(mapList, includeList, mapFolder.isEmpty() ? mapDir.path() : mapFolder,
-                              options, stock, findings, customList, log, log, context);
-        return customList.toStringList();
+                              options, stock, findings, contents, log, log, context);
+        return contents.toStringList();
     }
 };
 
@@ -121,7 +120,7 @@ Outcome scanWith(Scan& scan, QStringList maps, const QStringList& rules, const S
     Outcome out;
     out.customList = scan.run(maps, rules, options, workers);
     for (const QString& entry : std::as_const(out.customList))
-        out.reasons << entry + ": " + scan.reasons.of(entry).join("; ");
+        out.reasons << entry + ": " + scan.contents.reasonsOf(entry).join("; ");
     out.events = scan.log.events;
     out.removed = scan.removed;
     out.mapList = maps;
@@ -243,7 +242,7 @@ private slots:
         Scan scan;
         scan.link("spirit2dm1.bsp", repoFixture(kSpirit + "compiled/spirit2dm1.bsp"));
         scan.link("spirit2dm5.bsp", repoFixture(kSpirit + "compiled/spirit2dm5.bsp"));
-        scan.customList.add("/left/from/before");
+        scan.contents.add("/left/from/before");
         QStringList maps{"spirit2dm1.bsp", "spirit2dm5.bsp"};
         const QStringList entries = scan.run(maps);
 

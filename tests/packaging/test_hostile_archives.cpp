@@ -132,7 +132,7 @@ private slots:
         };
         StockLists stock;
         MapFindings findings;
-        SortedList custom;
+        PackageContents custom;
         RecordingSink sink;
         NoProgress progress;
         ScanMapList(mapList, rules, maps, ScanOptions(), stock, findings, custom, sink, progress);

@@ -108,7 +108,8 @@ private slots:
         QVERIFY(s.session.loadIncludeList(path));
         QCOMPARE(s.session.includeList(), QStringList{"/baseq2/new.txt"});
         QCOMPARE(s.custom(), QStringList{"/baseq2/new.txt"});
-        QCOMPARE(s.session.reasons().of(QStringLiteral("/baseq2/old.txt")), QStringList());
+        QCOMPARE(s.session.customList().reasonsOf(QStringLiteral("/baseq2/old.txt")),
+                 QStringList());
 
         const QString missing = s.dir.filePath(QStringLiteral("missing.dil"));
         QVERIFY(!s.session.loadIncludeList(missing));
@@ -126,7 +127,7 @@ private slots:
         for (const char* map : {"a.bsp", "b.map", "c.bsp"})
             s.session.addMapName(QLatin1String(map));
         s.session.addRule(QStringLiteral("/baseq2/<MAP>.txt"));
-        s.session.customList().add(QStringLiteral("/stale"));
+        addToCustomList(s.session, {QStringLiteral("/stale")});
         NoProgress progress;
         QCOMPARE(s.session.rescan(progress), QList<int>({0, 2}));
         QCOMPARE(s.session.mapList(), QStringList{"b.map"});

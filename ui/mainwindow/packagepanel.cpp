@@ -1,10 +1,10 @@
 #include "ui/mainwindow/packagepanel.h"
 
+#include "analysis/packagecontents.h"
 #include "analysis/packagerows.h"
 #include "analysis/scanprogress.h"
 #include "core/filebytes.h"
 #include "core/pathresolver.h"
-#include "core/sortedlist.h"
 #include "session/packagesession.h"
 #include "ui/imageloader.h"
 #include "ui/mainwindow/mainwindowcontext.h"
@@ -155,7 +155,7 @@ void PackagePanel::setUpGrid() {
         m_grid->setColumnWidth(c, widths[c]);
 }
 
-QStringList PackagePanel::refresh(const SortedList& entries, const QString& gameInstallDir,
+QStringList PackagePanel::refresh(const PackageContents& entries, const QString& gameInstallDir,
                                   ScanProgress& progress) {
     if (entries.isEmpty()) {
         m_model->setRows({QStringList()}); // one empty data row
@@ -171,12 +171,11 @@ QStringList PackagePanel::refresh(const SortedList& entries, const QString& game
     QVector<QStringList> rows;
     rows.reserve(count);
     // Each row carries why its entry is there, as its tooltip.
-    const EntryReasons& reasons = m_context.session.reasons();
     int i = 0;
     for (const QString& entry : entries) {
         progress.step(entry, i / 10);
         rows << packageRowCells(gameInstallDir, entry, resolver) +
-                    QStringList{reasons.of(entry).join(u'\n')};
+                    QStringList{entries.reasonsOf(entry).join(u'\n')};
         ++i;
     }
     // All rows at once: one model reset instead of a signal per cell.

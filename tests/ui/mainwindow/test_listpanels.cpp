@@ -240,7 +240,7 @@ void TestListsWindow::addWithoutMapDirectoryStops() {
     World w;
     w.form->session().directories().defaultMapDir =
         w.tmp.filePath(QStringLiteral("no-such-folder"));
-    w.form->session().customList().add(QStringLiteral("/marker"));
+    addToCustomList(w.form->session(), {QStringLiteral("/marker")});
     child<QToolButton>(w.form, "SpdBtnAdd")
         ->click(); // the picker must not open: nothing would answer it
     QCOMPARE(w.dialogs.messages.entries.size(), 1);
@@ -336,7 +336,7 @@ void TestListsWindow::loadMapList() {
 void TestListsWindow::loadMapListFailures() {
     World w;
     w.pickMaps({QStringLiteral("door.bsp")});
-    w.form->session().customList().add(QStringLiteral("/marker"));
+    addToCustomList(w.form->session(), {QStringLiteral("/marker")});
     // Cancelled: nothing runs.
     child<QToolButton>(w.form, "SpdBtnLoad")->click();
     // Cannot be opened: the error names the file, the list and the package stay.
@@ -387,7 +387,7 @@ void TestListsWindow::saveMapList() {
 
 void TestListsWindow::optionBoxesRescanOnlyWithMaps() {
     World w;
-    w.form->session().customList().add(QStringLiteral("/marker"));
+    addToCustomList(w.form->session(), {QStringLiteral("/marker")});
     child<QCheckBox>(w.form, "CBMap")->click();
     QVERIFY(child<QCheckBox>(w.form, "CBMap")->isChecked());
     QCOMPARE(w.custom(), QStringList{QStringLiteral("/marker")}); // empty map list: no scan
@@ -692,7 +692,7 @@ void TestListsWindow::dropMaps() {
 
     // Only files that are not maps of the map directory: a warning and no rescan.
     w.dialogs.messages.entries.clear();
-    w.form->session().customList().add(QStringLiteral("/marker"));
+    addToCustomList(w.form->session(), {QStringLiteral("/marker")});
     QVERIFY(dropFiles(target, {elsewhere}));
     QCOMPARE(w.dialogs.messages.entries.size(), 1);
     QCOMPARE(child<QListWidget>(w.form, "ListBoxMaps")->count(), 2);
