@@ -12,7 +12,7 @@
 // names it met stays with its MapSearcher from map to map.
 
 #include "analysis/gamecontent.h"
-#include "analysis/scan.h"
+#include "analysis/scanoptions.h"
 #include "analysis/stocklists.h"
 
 #include <QString>

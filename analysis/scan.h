@@ -3,8 +3,8 @@
 // rebuilds the list of every file the package must hold.
 
 #include "analysis/packagecontents.h"
+#include "analysis/scanoptions.h"
 #include "analysis/scanprogress.h"
-#include "analysis/stockfrompaks.h"
 #include "analysis/stocklists.h"
 #include "core/messages.h"
 #include "formats/mapfindings.h"
@@ -15,21 +15,6 @@
 namespace tolvex {
 
 class GamePaks;
-
-// The six options of the main window; defaults as the window starts. Then the extended search:
-// off, the scan is the standard one alone.
-struct ScanOptions {
-    bool sky = true;       // CBSky
-    bool sounds = true;    // CBSounds
-    bool textures = true;  // CBTextures
-    bool bsp = true;       // CBBsp
-    bool map = false;      // CBMap
-    bool fileId = false;   // CBFileId (".txt")
-    bool extended = false; // "Extended Search", [Scan] Extended=1, --extended
-    // The game folder the extended search packs for ([Scan] Game=, --game): its entries go
-    // below it, and its paks and files are searched before baseq2's.
-    QString game = QLatin1String(kBaseGameFolder);
-};
 
 // How the scan notes its findings, and what the extended search works with; all may be left
 // out.

@@ -3,7 +3,7 @@
 // of scan options. The list shows the session's map list; every command changes the session and
 // then the list the same way.
 
-#include "analysis/scan.h"
+#include "analysis/scanoptions.h"
 
 #include <QFrame>
 
