@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -491,23 +492,19 @@ void fillFindings(const MapScan& scan, MapFindings& findings) {
 }
 } // namespace
 
-QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
-                       const QString& defaultMapDir, const ScanOptions& options,
-                       const StockLists& stock, MapFindings& findings, PackageContents& contents,
-                       MessageSink& sink, ScanProgress& progress, const ScanContext& context) {
+QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageContents& contents,
+                       MapFindings& findings, MessageSink& sink, ScanProgress& progress) {
+    const ScanOptions& options = input.options;
+    const StockLists& stock = input.stock;
+    // The extended search asks the user's game, as its paks were read before the scan.
+    if (options.extended && !input.paks)
+        throw std::invalid_argument("the extended search needs the game's paks");
     contents.clear();
-    // The extended search asks the user's game: its paks are read once, before the maps.
-    std::shared_ptr<const GamePaks> ownPaks;
     std::optional<GameContent> game;
     std::optional<ExtendedSearch> extended; // what it learns lasts for this scan
     if (options.extended) {
-        const GamePaks* paks = context.paks;
-        if (!paks) {
-            ownPaks = GamePaks::read(context.gameInstallDir, options.game, sink);
-            paks = ownPaks.get();
-        }
-        game.emplace(*paks);
-        extended.emplace(options, *game, stock, context.withReasons);
+        game.emplace(*input.paks);
+        extended.emplace(options, *game, stock, input.withReasons);
     }
     const int count = int(mapList.size());
     progress.begin(QStringLiteral("Scanning Map Files"), QStringLiteral("Scanning file:"), count);
@@ -519,11 +516,11 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
     QList<int> removed;
     {
         const QStringList maps = mapList;
-        const int workers = context.workers > 0 ? context.workers : QThread::idealThreadCount();
+        const int workers = input.workers > 0 ? input.workers : QThread::idealThreadCount();
         MapWorkers scans(count, std::max(1, std::min(count, workers)), names,
                          extended ? &*extended : nullptr,
                          [&](int i, MapReader& reader, MapScan& out) {
-                             scanOneMap(defaultMapDir, maps.at(i), resolver, reader, out);
+                             scanOneMap(input.mapDir, maps.at(i), resolver, reader, out);
                          });
         std::vector<bool> offered;
         // The same for the extended search's entries, and its warnings given.
@@ -542,7 +539,7 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
                 continue;
             }
             const QString extension = mapExtension(entry);
-            Recorder recorder{contents, context.withReasons, entry};
+            Recorder recorder{contents, input.withReasons, entry};
             addMapFiles(entry.left(entry.size() - extension.size()), options, recorder);
             if (!scan.messages.isEmpty())
                 progress.showNow();
@@ -564,7 +561,7 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
         if (anyRead && extended) {
             last = {};
             ScanNameSink lastNames(names);
-            readMapNames(defaultMapDir, lastEntry, resolver, lastNames, true, last);
+            readMapNames(input.mapDir, lastEntry, resolver, lastNames, true, last);
         }
         if (anyRead)
             fillFindings(last, findings);
@@ -579,7 +576,7 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
         for (auto it = removed.crbegin(); it != removed.crend(); ++it)
             mapList.removeAt(*it);
     }
-    for (const QString& rule : includeList)
+    for (const QString& rule : input.includeList)
         contents.applyRule(rule, mapList);
     return removed;
 }

@@ -134,15 +134,21 @@ bool PackageSession::saveIncludeList(const QString& path) const {
 
 QList<int> PackageSession::rescan(ScanProgress& progress) {
     const QStringList before = m_mapList;
-    ScanContext context{m_notingReasons, m_directories.gameInstallDir, nullptr};
+    ScanInput input{m_directories.defaultMapDir,
+                    m_options,
+                    m_stock,
+                    m_includeList,
+                    nullptr,
+                    0,
+                    m_notingReasons};
+    // The one place that decides when the game's paks are read.
     if (m_options.extended) {
         if (!m_paks || !m_paks->isCurrent(m_directories.gameInstallDir, m_options.game))
             m_paks = GamePaks::read(m_directories.gameInstallDir, m_options.game, m_sink);
-        context.paks = m_paks.get();
+        input.paks = m_paks;
     }
     const QList<int> removed =
-        ScanMapList(m_mapList, m_includeList, m_directories.defaultMapDir, m_options, m_stock,
-                    m_findings, m_contents, m_sink, progress, context);
+        ScanMapList(m_mapList, input, m_contents, m_findings, m_sink, progress);
     m_removedMaps.clear();
     for (int position : removed)
         m_removedMaps << before.at(position);

@@ -29,8 +29,10 @@ struct ExtendedScan {
 
     QStringList run(QStringList maps, const QStringList& includes = {}) {
         NoProgress progress;
-        ScanMapList(maps, includes, mapDir, options, stock, findings, contents, sink, progress,
-                    ScanContext{true, game.root, nullptr});
+        const ScanInput input{
+            mapDir, options, stock, includes, GamePaks::read(game.root, options.game, sink),
+            0,      true};
+        ScanMapList(maps, input, contents, findings, sink, progress);
         return sorted(contents.toStringList());
     }
     QStringList warnings() const {

@@ -2,6 +2,7 @@
 // Each test lays out a map folder of links to those maps (or of small files of its own), so that
 // names, letter case and missing files can be arranged; the extended search's rows use the small
 // game install of support/gamefixtures.h.
+#include "analysis/gamecontent.h"
 #include "analysis/scan.h"
 #include "support/gamefixtures.h"
 #include "support/testsupport.h"
@@ -67,12 +68,16 @@ struct Scan {
     }
     QStringList run(QStringList& mapList, const QStringList& includeList = {},
                     const ScanOptions& options = {}, int workers = 0) {
-        ScanContext context;
-        context.workers = workers;
-        context.withReasons = true;
-        context.gameInstallDir = installDir;
-        removed = ScanMapList(mapList, includeList, mapFolder.isEmpty() ? mapDir.path() : mapFolder,
-                              options, stock, findings, contents, log, log, context);
+        ScanInput input{mapFolder.isEmpty() ? mapDir.path() : mapFolder,
+                        options,
+                        stock,
+                        includeList,
+                        nullptr,
+                        workers,
+                        true};
+        if (options.extended)
+            input.paks = GamePaks::read(installDir, options.game, log);
+        removed = ScanMapList(mapList, input, contents, findings, log, log);
         return contents.toStringList();
     }
 };

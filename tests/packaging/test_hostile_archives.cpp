@@ -130,12 +130,14 @@ private slots:
             tmp.filePath("secret.txt"), // an absolute path is read below the install, where it is
                                         // not
         };
-        StockLists stock;
         MapFindings findings;
         PackageContents custom;
         RecordingSink sink;
         NoProgress progress;
-        ScanMapList(mapList, rules, maps, ScanOptions(), stock, findings, custom, sink, progress);
+        ScanInput input;
+        input.mapDir = maps;
+        input.includeList = rules;
+        ScanMapList(mapList, input, custom, findings, sink, progress);
         QCOMPARE(sink.lines(), QStringList());
         const QStringList entries = custom.toStringList();
 
