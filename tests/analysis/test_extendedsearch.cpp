@@ -240,7 +240,7 @@ private slots:
             writeFile(scan.game.base(QStringLiteral("textures/long/f%1.wal").arg(i)),
                       makeAnimatedWal(QStringLiteral("long/f%1").arg(i + 1).toLatin1()));
         writeFile(scan.game.base("maps/long.bsp"),
-                  makeCompiledMap("{\n\"classname\" \"worldspawn\"\n}\n", {"long/f0"}));
+                  makeBsp({"long/f0"}, "{\n\"classname\" \"worldspawn\"\n}\n"));
         const QStringList entries = scan.run({"long.bsp"});
         QCOMPARE(entries.filter("/textures/long/").size(), 257);
         QCOMPARE(scan.warnings(),
@@ -268,7 +268,7 @@ private slots:
         QFETCH(QString, warning);
         ExtendedScan scan;
         writeFile(scan.game.base("maps/bad.bsp"),
-                  makeCompiledMap("{\n\"classname\" \"worldspawn\"\n" + field + "\n}\n", {}));
+                  makeBsp({}, "{\n\"classname\" \"worldspawn\"\n" + field + "\n}\n"));
         QCOMPARE(scan.run({"bad.bsp"}), QStringList{"/baseq2/maps/bad.bsp"});
         QCOMPARE(scan.warnings(), QStringList{"Warning: bad.bsp: " + warning +
                                               " points outside the game folder and is left out."});
@@ -306,7 +306,7 @@ private slots:
     void aSkyWithoutFilesGivesTheTwelveNames() {
         ExtendedScan scan;
         writeFile(scan.game.base("maps/night.bsp"),
-                  makeCompiledMap("{\n\"classname\" \"worldspawn\"\n\"sky\" \"night_\"\n}\n", {}));
+                  makeBsp({}, "{\n\"classname\" \"worldspawn\"\n\"sky\" \"night_\"\n}\n"));
         QStringList expected{"/baseq2/maps/night.bsp"};
         for (const char* suffix : {"bk.tga", "dn.tga", "ft.tga", "lf.tga", "rt.tga", "up.tga",
                                    "bk.pcx", "dn.pcx", "ft.pcx", "lf.pcx", "rt.pcx", "up.pcx"})
@@ -314,7 +314,7 @@ private slots:
         QCOMPARE(scan.run({"night.bsp"}), ExtendedScan::sorted(expected));
         // A sky the game's pak holds in one face is stock.
         writeFile(scan.game.base("maps/night.bsp"),
-                  makeCompiledMap("{\n\"classname\" \"worldspawn\"\n\"sky\" \"stock_\"\n}\n", {}));
+                  makeBsp({}, "{\n\"classname\" \"worldspawn\"\n\"sky\" \"stock_\"\n}\n"));
         QCOMPARE(scan.run({"night.bsp"}), QStringList{"/baseq2/maps/night.bsp"});
     }
 

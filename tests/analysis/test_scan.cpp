@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 using namespace tolvex;
 
@@ -82,29 +81,6 @@ struct Scan {
     }
 };
 
-// A compiled map: one texinfo record per texture name, then the entity text.
-QByteArray bspBytes(const QList<QByteArray>& textures, const QByteArray& entities) {
-    QByteArray records;
-    for (const QByteArray& name : textures) {
-        QByteArray record(76, '\0');
-        record.replace(40, qMin<qsizetype>(32, name.size()), name.left(32));
-        records += record;
-    }
-    QByteArray header("IBSP");
-    const auto put = [&header](qint32 value) {
-        char bytes[4];
-        qToLittleEndian(value, bytes);
-        header.append(bytes, 4);
-    };
-    put(38);
-    for (int lump = 0; lump < 19; ++lump) {
-        const bool entitiesLump = lump == 0, texinfoLump = lump == 5;
-        put(entitiesLump ? 160 + qint32(records.size()) : texinfoLump ? 160 : 0);
-        put(entitiesLump ? qint32(entities.size()) : texinfoLump ? qint32(records.size()) : 0);
-    }
-    return header + records + entities;
-}
-
 // Everything a scan leaves behind, for comparing two ways of scanning.
 struct Outcome {
     QStringList customList;
@@ -170,16 +146,16 @@ QStringList linkMapsBelow(Scan& scan, const QString& dir) {
 // "amb/drip.WAV" before "amb/Drip", but the sorted findings hold "amb/Drip" first, so its form
 // names the one entry both give; b.bsp names "amb/Loud.wav" before c.bsp names it otherwise.
 void layOutNamesInLetterCase(Scan& scan, QStringList& maps) {
-    scan.write("a.bsp", bspBytes({"Town/Wall", "town/WALL", "tex\xe9", "E1U1/+0BTSHOOT1"},
-                                 "{\n\"sky\" \"\"\n\"sky\" \"Night_\"\n}\n"
-                                 "\"noise\" \"amb/drip.WAV\"\n\"noise\" \"amb/Drip\"\n"
-                                 "\"noise\" \"\"\n\"noise\" \"world/AMB3\"\n"));
+    scan.write("a.bsp", makeBsp({"Town/Wall", "town/WALL", "tex\xe9", "E1U1/+0BTSHOOT1"},
+                                "{\n\"sky\" \"\"\n\"sky\" \"Night_\"\n}\n"
+                                "\"noise\" \"amb/drip.WAV\"\n\"noise\" \"amb/Drip\"\n"
+                                "\"noise\" \"\"\n\"noise\" \"world/AMB3\"\n"));
     scan.write("b.bsp",
-               bspBytes({"TOWN/wall", "tex\xe8"}, "\"sky\" \"NIGHT_\"\n\"noise\" \"AMB/DRIP\"\n"
-                                                  "\"noise\" \"amb/Loud.wav\"\n"));
-    scan.write("c.bsp", bspBytes({"TOWN/wall", "tex\xe9", "tex\xe8", "e1u1/BASEMAP"},
-                                 "\"sky\" \"night_\"\n\"noise\" \"AMB/DRIP\"\n"
-                                 "\"noise\" \"amb/LOUD.WAV\"\n\"noise\" \"amb/loud\"\n"));
+               makeBsp({"TOWN/wall", "tex\xe8"}, "\"sky\" \"NIGHT_\"\n\"noise\" \"AMB/DRIP\"\n"
+                                                 "\"noise\" \"amb/Loud.wav\"\n"));
+    scan.write("c.bsp", makeBsp({"TOWN/wall", "tex\xe9", "tex\xe8", "e1u1/BASEMAP"},
+                                "\"sky\" \"night_\"\n\"noise\" \"AMB/DRIP\"\n"
+                                "\"noise\" \"amb/LOUD.WAV\"\n\"noise\" \"amb/loud\"\n"));
     maps = QStringList{"a.bsp", "b.bsp", "c.bsp"};
 }
 
@@ -194,8 +170,8 @@ QStringList layOutExtendedMaps(const GameFixture& game) {
         "{\n\"classname\" \"misc_model\"\n\"model\" \"MODELS/CUSTOM/TRIS.MD2\"\n}\n"
         "{\n\"classname\" \"misc_sprite\"\n\"sprite\" \"Sprites/Custom/Glow.sp2\"\n}\n"
         "{\n\"classname\" \"info_notnull\"\n\"texture\" \"textures/custom/FAN1.wal\"\n}\n";
-    writeFile(game.base("maps/caps.bsp"), makeCompiledMap(capitals, {"CUSTOM/FAN3", "Custom/Wall",
-                                                                     "E1U1/FLOOR", "custom/fan1"}));
+    writeFile(game.base("maps/caps.bsp"),
+              makeBsp({"CUSTOM/FAN3", "Custom/Wall", "E1U1/FLOOR", "custom/fan1"}, capitals));
     writeFile(game.base("maps/caps.map"),
               testMapEntities({"CUSTOM/FAN3", "custom/FAN2", "CUSTOM/MODWALL"}));
     writeFile(game.base("textures/custom/broken.wal"), "too short for a header");
@@ -205,9 +181,9 @@ QStringList layOutExtendedMaps(const GameFixture& game) {
         "{\n\"classname\" \"misc_model\"\n\"model\" \"models/custom/bad.md2\"\n}\n"
         "{\n\"classname\" \"target_speaker\"\n\"noise\" \"custom/gone\"\n}\n";
     writeFile(game.base("maps/broken.bsp"),
-              makeCompiledMap(damaged, {"custom/broken", "../outside", "custom/wall"}));
+              makeBsp({"custom/broken", "../outside", "custom/wall"}, damaged));
     writeFile(game.base("maps/broken2.bsp"),
-              makeCompiledMap(damaged, {"custom/Broken", "custom/broken", "../outside"}));
+              makeBsp({"custom/Broken", "custom/broken", "../outside"}, damaged));
     writeFile(game.base("maps/notamap.bsp"), QByteArray("PSBI") + QByteArray(200, '\0'));
     QStringList maps{"caps.bsp", "test.bsp",    "broken.bsp", "notamap.bsp", "test.map",
                      "gone.bsp", "broken2.bsp", "caps.map",   "TEST.BSP"};
@@ -449,7 +425,7 @@ private slots:
             mapList = linkMapsBelow(scan, dir);
             // Damaged and missing maps among them, so that messages fall between the steps.
             scan.write("bad.bsp", QByteArray("PSBI") + QByteArray(200, '\0'));
-            scan.write("short.bsp", bspBytes({"cut/off"}, "\"sky\" \"short_\"\n").left(300));
+            scan.write("short.bsp", makeBsp({"cut/off"}, "\"sky\" \"short_\"\n").left(200));
             scan.write("notes.txt", "\"sky\" \"never\"\n");
             QVERIFY(QDir(scan.mapDir.path()).mkdir("folder.bsp"));
             mapList.insert(3, "bad.bsp");

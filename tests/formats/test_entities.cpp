@@ -140,8 +140,8 @@ private slots:
     }
 
     void compiledMapContents() {
-        const QByteArray map = makeCompiledMap("{\"classname\" \"worldspawn\"}",
-                                               {"e1u1/a", "custom/b", "e1u1/a", QString(32, 'x')});
+        const QByteArray map = makeBsp({"e1u1/a", "custom/b", "e1u1/a", QByteArray(32, 'x')},
+                                       QByteArray("{\"classname\" \"worldspawn\"}") + '\0');
         const std::optional<BspContents> contents = readBspContents(map);
         QVERIFY(contents);
         QCOMPARE(contents->textures, QStringList({"e1u1/a", "custom/b", QString(32, 'x')}));

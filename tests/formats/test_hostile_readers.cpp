@@ -221,21 +221,21 @@ private slots:
         const QStringList ioError{"Error: File I/O error."};
         const QStringList wall{"e1u1/wall.wal"};
         QTest::newRow("sound map")
-            << makeBsp(kTexAt, 76, kEntAt, kEntLength) << QStringList() << "dusk" << wall;
-        QTest::newRow("texinfo claims 2 GB")
-            << makeBsp(kTexAt, 0x7FFFFFF0, kEntAt, kEntLength) << ioError << "" << QStringList();
+            << bspWithLumps(kTexAt, 76, kEntAt, kEntLength) << QStringList() << "dusk" << wall;
+        QTest::newRow("texinfo claims 2 GB") << bspWithLumps(kTexAt, 0x7FFFFFF0, kEntAt, kEntLength)
+                                             << ioError << "" << QStringList();
         QTest::newRow("texinfo length negative")
-            << makeBsp(kTexAt, -76, kEntAt, kEntLength) << ioError << "" << QStringList();
+            << bspWithLumps(kTexAt, -76, kEntAt, kEntLength) << ioError << "" << QStringList();
         QTest::newRow("texinfo past the end")
-            << makeBsp(4096, 76, kEntAt, kEntLength) << ioError << "" << QStringList();
+            << bspWithLumps(4096, 76, kEntAt, kEntLength) << ioError << "" << QStringList();
         QTest::newRow("texinfo offset negative")
-            << makeBsp(-1, 76, kEntAt, kEntLength) << ioError << "" << QStringList();
+            << bspWithLumps(-1, 76, kEntAt, kEntLength) << ioError << "" << QStringList();
         QTest::newRow("entities claim 2 GB")
-            << makeBsp(kTexAt, 76, kEntAt, 0x7FFFFFFF) << ioError << "" << wall;
+            << bspWithLumps(kTexAt, 76, kEntAt, 0x7FFFFFFF) << ioError << "" << wall;
         QTest::newRow("entities start past the end")
-            << makeBsp(kTexAt, 76, 0x7FFFFF00, 16) << ioError << "" << wall;
+            << bspWithLumps(kTexAt, 76, 0x7FFFFF00, 16) << ioError << "" << wall;
         QTest::newRow("entities reach past the end by one")
-            << makeBsp(kTexAt, 76, kEntAt, kEntLength + 1) << ioError << "" << wall;
+            << bspWithLumps(kTexAt, 76, kEntAt, kEntLength + 1) << ioError << "" << wall;
         QTest::newRow("header cut short")
             << QByteArray("IBSP\x26\0\0\0", 8) << ioError << "" << QStringList();
     }

@@ -2,54 +2,15 @@
 // reading rules single out (the "sky" and "noise" positions, line ends, name cuts, damaged files).
 #include "formats/bspreader.h"
 #include "formats/mapsource.h"
+#include "support/bspfixtures.h"
 #include "support/testsupport.h"
 
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 using namespace tolvex;
 
 namespace {
-struct Lump {
-    qint32 fileofs;
-    qint32 filelen;
-};
-
-QByteArray int32Bytes(qint32 value) {
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
-
-// One texinfo record naming `name` (at most 32 bytes, NUL-padded).
-QByteArray texinfo(const QByteArray& name) {
-    QByteArray record(76, '\x7f'); // axes, flags, value, next: noise the reader must skip
-    QByteArray field = name.left(32);
-    field.append(QByteArray(32 - field.size(), '\0'));
-    record.replace(40, 32, field);
-    return record;
-}
-
-// A compiled map: the 160-byte header, the texinfo lump, then the entities lump. `adjust` may
-// change the directory entries (k -> fileofs, filelen) before they are written.
-QByteArray bspBytes(const QList<QByteArray>& textures, const QByteArray& entities,
-                    std::function<void(QList<Lump>&)> adjust = {}, const QByteArray& ident = "IBSP",
-                    qint32 version = 38) {
-    QByteArray texinfoLump;
-    for (const QByteArray& name : textures)
-        texinfoLump += texinfo(name);
-    QList<Lump> lumps(19, Lump{160, 0});
-    lumps[5] = {160, qint32(texinfoLump.size())};
-    lumps[0] = {qint32(160 + texinfoLump.size()), qint32(entities.size())};
-    if (adjust)
-        adjust(lumps);
-    QByteArray out = ident + int32Bytes(version);
-    for (const Lump& lump : lumps)
-        out += int32Bytes(lump.fileofs) + int32Bytes(lump.filelen);
-    return out + texinfoLump + entities;
-}
-
 struct Read {
     QString sky;
     QStringList textures;
@@ -83,67 +44,68 @@ private slots:
         const QByteArray skyLine = "\"sky\" \"space1\"\n";
 
         QTest::newRow("any version is read")
-            << bspBytes({"e1u1/floor1_3"}, "{\n\"classname\" \"worldspawn\"\n" + skyLine + "}\n",
-                        {}, "IBSP", 1234)
+            << makeBsp({"e1u1/floor1_3"}, "{\n\"classname\" \"worldspawn\"\n" + skyLine + "}\n",
+                       {"IBSP", 1234})
             << "space1" << QStringList{"e1u1/floor1_3.wal"} << QStringList{} << QStringList{};
         QTest::newRow("wrong ident")
-            << bspBytes({"e1u1/floor1_3"}, skyLine, {}, "PSBI") << "" << QStringList{}
-            << QStringList{} << QStringList{"Error: Invalid BSP file."};
+            << makeBsp({"e1u1/floor1_3"}, skyLine, {"PSBI"}) << "" << QStringList{} << QStringList{}
+            << QStringList{"Error: Invalid BSP file."};
         QTest::newRow("32-byte name without NUL taken whole")
-            << bspBytes({"long_folder_name_test/long_textu_and_more"}, "") << ""
+            << makeBsp({"long_folder_name_test/long_textu_and_more"}, "") << ""
             << QStringList{"long_folder_name_test/long_textu.wal"} << QStringList{}
             << QStringList{};
         QTest::newRow("repeats and other letter case give the first form")
-            << bspBytes({"e1u1/Wall", "e1u1/wall", "E1U1/WALL", "a/b"}, "") << ""
+            << makeBsp({"e1u1/Wall", "e1u1/wall", "E1U1/WALL", "a/b"}, "") << ""
             << QStringList{"a/b.wal", "e1u1/Wall.wal"} << QStringList{} << QStringList{};
         QTest::newRow("filelen not a multiple of 76: whole records only")
-            << bspBytes({"a/one", "a/two", "a/three"}, "",
-                        [](QList<Lump>& l) { l[5].filelen = 2 * 76 + 75; })
+            << makeBsp({"a/one", "a/two", "a/three"}, "",
+                       withLumps([](QList<BspLump>& l) { l[5].filelen = 2 * 76 + 75; }))
             << "" << QStringList{"a/one.wal", "a/two.wal"} << QStringList{} << QStringList{};
         QTest::newRow("first non-empty sky wins")
-            << bspBytes({}, "\"sky\" \"\"\n\"sky\" \"first\"\n\"sky\" \"second\"\n") << "first"
+            << makeBsp({}, "\"sky\" \"\"\n\"sky\" \"first\"\n\"sky\" \"second\"\n") << "first"
             << QStringList{} << QStringList{} << QStringList{};
         QTest::newRow("noise with CR LF stops at the quote")
-            << bspBytes({}, "\"noise\" \"world/amb1\"\r\n\"noise\" \"misc/Drip.WAV\"\r\n") << ""
+            << makeBsp({}, "\"noise\" \"world/amb1\"\r\n\"noise\" \"misc/Drip.WAV\"\r\n") << ""
             << QStringList{} << QStringList{"misc/Drip.WAV", "world/amb1"} << QStringList{};
         QTest::newRow("text after the last LF is never examined")
-            << bspBytes({}, "\"noise\" \"a/kept\"\n\"sky\" \"lost\"") << "" << QStringList{}
+            << makeBsp({}, "\"noise\" \"a/kept\"\n\"sky\" \"lost\"") << "" << QStringList{}
             << QStringList{"a/kept"} << QStringList{};
         QTest::newRow("sky without closing quote: rest of the line")
-            << bspBytes({}, "\"sky\" \"open sky\r\n") << "open sky\r" << QStringList{}
+            << makeBsp({}, "\"sky\" \"open sky\r\n") << "open sky\r" << QStringList{}
             << QStringList{} << QStringList{};
         QTest::newRow("quoted key anywhere: the value from position 8")
-            << bspBytes({}, "\"_tb_name\" \"sky\"\n\"sky\" \"real\"\n") << "me" << QStringList{}
+            << makeBsp({}, "\"_tb_name\" \"sky\"\n\"sky\" \"real\"\n") << "me" << QStringList{}
             << QStringList{} << QStringList{};
         QTest::newRow("keys are case-sensitive; NUL and CR are line characters")
-            << bspBytes({},
-                        QByteArray("\"SKY\" \"no\"\n\"Noise\" \"no\"\n\"noise\" \"a\0b\"\n", 39))
+            << makeBsp({}, QByteArray("\"SKY\" \"no\"\n\"Noise\" \"no\"\n\"noise\" \"a\0b\"\n", 39))
             << "" << QStringList{} << QStringList{QString::fromLatin1("a\0b", 3)} << QStringList{};
         QTest::newRow("one line sets the sky and a sound")
-            << bspBytes({}, "\"sky\" \"s\" \"noise\" \"n\"\n") << "s" << QStringList{}
+            << makeBsp({}, "\"sky\" \"s\" \"noise\" \"n\"\n") << "s" << QStringList{}
             << QStringList{" "} << QStringList{};
 
         QTest::newRow("file shorter than its header")
-            << bspBytes({}, "").left(100) << "" << QStringList{} << QStringList{}
+            << makeBsp({}, "").left(100) << "" << QStringList{} << QStringList{}
             << QStringList{kIoError};
         QTest::newRow("texinfo past the end")
-            << bspBytes({"a/one"}, skyLine, [](QList<Lump>& l) { l[5].filelen = 76 * 50; }) << ""
-            << QStringList{} << QStringList{} << QStringList{kIoError};
+            << makeBsp({"a/one"}, skyLine,
+                       withLumps([](QList<BspLump>& l) { l[5].filelen = 76 * 50; }))
+            << "" << QStringList{} << QStringList{} << QStringList{kIoError};
         QTest::newRow("texinfo with negative length (huge unsigned)")
-            << bspBytes({"a/one"}, skyLine, [](QList<Lump>& l) { l[5].filelen = -76; }) << ""
-            << QStringList{} << QStringList{} << QStringList{kIoError};
+            << makeBsp({"a/one"}, skyLine, withLumps([](QList<BspLump>& l) { l[5].filelen = -76; }))
+            << "" << QStringList{} << QStringList{} << QStringList{kIoError};
         QTest::newRow("texinfo offset negative")
-            << bspBytes({"a/one"}, skyLine, [](QList<Lump>& l) { l[5].fileofs = -8; }) << ""
-            << QStringList{} << QStringList{} << QStringList{kIoError};
+            << makeBsp({"a/one"}, skyLine, withLumps([](QList<BspLump>& l) { l[5].fileofs = -8; }))
+            << "" << QStringList{} << QStringList{} << QStringList{kIoError};
         QTest::newRow("entities past the end keep the textures")
-            << bspBytes({"a/one"}, skyLine, [](QList<Lump>& l) { l[0].filelen += 1; }) << ""
-            << QStringList{"a/one.wal"} << QStringList{} << QStringList{kIoError};
+            << makeBsp({"a/one"}, skyLine, withLumps([](QList<BspLump>& l) { l[0].filelen += 1; }))
+            << "" << QStringList{"a/one.wal"} << QStringList{} << QStringList{kIoError};
         QTest::newRow("entities claiming 2 GB")
-            << bspBytes({"a/one"}, skyLine, [](QList<Lump>& l) { l[0].filelen = 0x7fffffff; }) << ""
-            << QStringList{"a/one.wal"} << QStringList{} << QStringList{kIoError};
+            << makeBsp({"a/one"}, skyLine,
+                       withLumps([](QList<BspLump>& l) { l[0].filelen = 0x7fffffff; }))
+            << "" << QStringList{"a/one.wal"} << QStringList{} << QStringList{kIoError};
         QTest::newRow("entities with negative length")
-            << bspBytes({"a/one"}, skyLine, [](QList<Lump>& l) { l[0].filelen = -1; }) << ""
-            << QStringList{"a/one.wal"} << QStringList{} << QStringList{kIoError};
+            << makeBsp({"a/one"}, skyLine, withLumps([](QList<BspLump>& l) { l[0].filelen = -1; }))
+            << "" << QStringList{"a/one.wal"} << QStringList{} << QStringList{kIoError};
     }
     void bsp() {
         QFETCH(QByteArray, bytes);
