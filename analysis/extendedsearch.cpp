@@ -1,7 +1,6 @@
 #include "analysis/extendedsearch.h"
 
 #include "analysis/namecache.h"
-#include "core/filebytes.h"
 #include "core/pathresolver.h"
 #include "core/textfile.h"
 #include "formats/entities.h"
@@ -29,9 +28,8 @@ namespace tolvex {
 namespace {
 
 constexpr qint64 kMB = 1 << 20;
-// Bounds of what is read into memory. A map or a model larger than these is not one the game
-// would load; a texture of 2048 × 2048 pixels with its mip levels takes under 6 MB.
-constexpr qint64 kMaxMapBytes = 512 * kMB;
+// Bounds of what is read into memory. A model larger than these is not one the game would load;
+// a texture of 2048 × 2048 pixels with its mip levels takes under 6 MB.
 constexpr qint64 kMaxTextureBytes = 16 * kMB;
 constexpr qint64 kMaxModelBytes = 64 * kMB;
 constexpr qint64 kMaxSpriteBytes = kMB;
@@ -1006,23 +1004,19 @@ MapSearcher::MapSearcher(ExtendedSearch& search)
 
 MapSearcher::~MapSearcher() = default;
 
-MapSearch MapSearcher::search(const QString& mapPath, const QString& mapEntry,
-                              const QString& base) {
+MapSearch MapSearcher::search(QByteArrayView bytes, const QString& mapEntry, const QString& base) {
     Searcher searcher(*m_state, mapEntry);
-    const std::optional<QByteArray> bytes = readFileUpTo(mapPath, kMaxMapBytes);
-    if (!bytes)
-        return {};
     const bool compiled =
         extensionOf(mapEntry).compare(QLatin1String("bsp"), Qt::CaseInsensitive) == 0;
     EntityTexts parsed;
     std::optional<BspTexts> texts;
     if (compiled) {
-        texts = readBspTexts(*bytes);
+        texts = readBspTexts(bytes);
         if (!texts)
             return {};
         parsed = parseEntityTexts(texts->entityText, false);
     } else {
-        parsed = parseEntityTexts(*bytes, true);
+        parsed = parseEntityTexts(bytes, true);
     }
     if (!parsed.error.isEmpty())
         searcher.warn(QStringLiteral("%1: the entities are damaged at line %2 (%3); the %4 "

@@ -23,6 +23,10 @@
 
 namespace tolvex {
 
+// The most of a map's file that is read for the search. A map larger than this is not one the
+// game would load.
+inline constexpr qint64 kMaxSearchedMapBytes = qint64(512) << 20;
+
 // What the search of one map found; its texts belong to the ExtendedSearch and stay valid as
 // long as it does.
 struct MapSearch {
@@ -67,10 +71,10 @@ public:
     MapSearcher(const MapSearcher&) = delete;
     MapSearcher& operator=(const MapSearcher&) = delete;
 
-    // Searches the map at `mapPath`, known in the map list as `mapEntry` with base name `base`.
-    // The sky, texture and sound options decide which of those are looked for. A map that
-    // cannot be read gives nothing: the map readers have said why.
-    MapSearch search(const QString& mapPath, const QString& mapEntry, const QString& base);
+    // Searches the map whose file holds `bytes`, known in the map list as `mapEntry` with base
+    // name `base`. The sky, texture and sound options decide which of those are looked for. A
+    // compiled map that cannot be read gives nothing: the map readers have said why.
+    MapSearch search(QByteArrayView bytes, const QString& mapEntry, const QString& base);
 
     struct State;
 

@@ -3,6 +3,7 @@
 #include "analysis/extendedsearch.h"
 #include "analysis/gamecontent.h"
 #include "analysis/namecache.h"
+#include "core/filebytes.h"
 #include "core/pathresolver.h"
 #include "formats/bspreader.h"
 #include "formats/mapsource.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -222,11 +224,8 @@ class ScanNameSink : public MapNameSink {
 public:
     explicit ScanNameSink(NameTable& table) : m_table(table) {}
 
-    // With `keepNames` false only the sky is kept, which the reader asks back: the extended
-    // search finds the map's textures and sounds itself.
-    void start(MapScan& out, bool keepNames) {
+    void start(MapScan& out) {
         m_out = &out;
-        m_keepNames = keepNames;
         reset();
     }
 
@@ -241,16 +240,12 @@ public:
     void sky(QByteArrayView value) override { m_out->sky = lookup(Sky, value, {}); }
     void texture(QByteArrayView name, QLatin1String extension) override {
         // The readers give ".wal" (compiled maps) or ".tga" (map sources).
-        if (!m_keepNames)
-            return;
         const NameKind kind = extension == QLatin1String(".wal") ? WalTexture : TgaTexture;
         const Name* found = lookup(kind, name, extension);
         if (firstInMap(m_findings, found->findingKey))
             m_out->textures.push_back(found);
     }
     void sound(QByteArrayView name) override {
-        if (!m_keepNames)
-            return;
         const Name* found = lookup(Sound, name, {});
         if (!firstInMap(m_findings, found->findingKey))
             return;
@@ -290,7 +285,6 @@ private:
 
     NameTable& m_table;
     MapScan* m_out = nullptr;
-    bool m_keepNames = true;
     unsigned m_map = 0; // counts the maps (and reader restarts) this sink has seen
     std::vector<Mark> m_findings;
     std::vector<Mark> m_entries;
@@ -308,36 +302,45 @@ struct MapReader {
     std::optional<MapSearcher> searcher;
 };
 
-// Whether the map's file exists, and what its reader finds and says. Gives the map's path when
-// a reader read it.
-QString readMapNames(const QString& mapDir, const QString& entry, PathResolver& resolver,
-                     ScanNameSink& names, bool keepNames, MapScan& out) {
-    const QString path = resolver.resolve(mapDir + u'/' + entry);
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return {};
-    out.found = true;
-    names.start(out, keepNames);
-    RecordingSink said;
-    const QString kind = mapExtension(entry).toUpper();
-    const bool compiled = kind == QLatin1String(".BSP");
-    if (compiled)
-        readBspNames(path, names, said);
-    else if (kind == QLatin1String(".MAP"))
-        readMapSourceNames(path, names, said);
-    out.messages = std::move(said.entries);
-    return compiled || kind == QLatin1String(".MAP") ? path : QString();
-}
-
 // Everything one map gives, independent of every other map: whether its file is there, what
 // its reader finds and what the reader says, and what the extended search finds. Runs on a
 // worker; whatever else is to be found in a map belongs here too, into `out`.
 void scanOneMap(const QString& mapDir, const QString& entry, PathResolver& resolver,
                 MapReader& reader, MapScan& out) {
-    // The extended search finds the textures and sounds itself.
-    const QString path = readMapNames(mapDir, entry, resolver, reader.names, !reader.searcher, out);
-    if (reader.searcher && !path.isEmpty())
-        out.search = reader.searcher->search(path, entry,
-                                             entry.left(entry.size() - mapExtension(entry).size()));
+    const QString path = resolver.resolve(mapDir + u'/' + entry);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    out.found = true;
+    const QString extension = mapExtension(entry);
+    const QString kind = extension.toUpper();
+    const bool compiled = kind == QLatin1String(".BSP");
+    if (!compiled && kind != QLatin1String(".MAP"))
+        return; // read by neither reader
+    reader.names.start(out);
+    RecordingSink said;
+    if (!reader.searcher) {
+        // The standard reader of a compiled map reads only the parts it needs.
+        if (compiled)
+            readBspNames(path, reader.names, said);
+        else
+            readMapSourceNames(path, reader.names, said);
+    } else {
+        // The reader and the search take the same bytes, read once.
+        FileRead file;
+        try {
+            file = readRegularFile(path, kMaxSearchedMapBytes);
+        } catch (const std::bad_alloc&) {
+            file.status = FileReadStatus::Unreadable; // more than the memory to hold it
+        }
+        if (compiled)
+            readBspNames(file, reader.names, said);
+        else
+            readMapSourceNames(file, reader.names, said);
+        out.search = file.ok() ? reader.searcher->search(
+                                     file.bytes, entry, entry.left(entry.size() - extension.size()))
+                               : MapSearch();
+    }
+    out.messages = std::move(said.entries);
 }
 
 // Scans the maps on worker threads, a map at a time each, and hands the results out in map-list
@@ -527,7 +530,6 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
         std::vector<SearchEntry> searchEntries;
         std::vector<bool> warned;
         MapScan last;
-        QString lastEntry;
         bool anyRead = false;
         for (int i = 0; i < count; ++i) {
             const QString& entry = maps.at(i);
@@ -553,16 +555,9 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
                 addCustomNames(scan, extension.toUpper() == QLatin1String(".MAP"), offered,
                                recorder);
             last = std::move(scan);
-            lastEntry = entry;
             anyRead = true;
         }
-        // The findings hold the map read last. The extended search's workers kept no textures
-        // and sounds of the readers, so its last map is read again for them.
-        if (anyRead && extended) {
-            last = {};
-            ScanNameSink lastNames(names);
-            readMapNames(input.mapDir, lastEntry, resolver, lastNames, true, last);
-        }
+        // The findings hold the map read last.
         if (anyRead)
             fillFindings(last, findings);
     }

@@ -29,6 +29,26 @@ Read readWith(void (*reader)(const QString&, MapFindings&, MessageSink&), const 
             sink.lines()};
 }
 
+// The same reading over the bytes of the whole file, read before and handed over.
+using BytesReader = void (*)(const FileRead&, MapNameSink&, MessageSink&);
+Read readBytesWith(BytesReader reader, const FileRead& file, MapFindings findings = {}) {
+    MapFindingsCollector names(findings);
+    RecordingSink sink;
+    reader(file, names, sink);
+    return {findings.sky, findings.textures.toStringList(), findings.sounds.toStringList(),
+            sink.lines()};
+}
+FileRead wholeFile(const QByteArray& bytes) {
+    FileRead file;
+    file.status = FileReadStatus::Ok;
+    file.bytes = bytes;
+    return file;
+}
+bool operator==(const Read& a, const Read& b) {
+    return a.sky == b.sky && a.textures == b.textures && a.sounds == b.sounds &&
+           a.messages == b.messages;
+}
+
 const QString kIoError = QStringLiteral("Error: File I/O error.");
 } // namespace
 
@@ -114,6 +134,7 @@ private slots:
         QTEST(read.textures, "textures");
         QTEST(read.sounds, "sounds");
         QTEST(read.messages, "messages");
+        QVERIFY(readBytesWith(readBspNames, wholeFile(bytes)) == read);
     }
 
     void mapSource_data() {
@@ -183,6 +204,44 @@ private slots:
         QTEST(read.textures, "textures");
         QTEST(read.sounds, "sounds");
         QCOMPARE(read.messages, QStringList{});
+        QVERIFY(readBytesWith(readMapSourceNames, wholeFile(bytes)) == read);
+    }
+
+    // Bytes handed over from a read that failed: one not read at all is reported and leaves the
+    // findings of the map read before; one that failed part-way is read as far as it got (a map
+    // source to its last whole line), then reported.
+    void failedWholeFileReads_data() {
+        QTest::addColumn<bool>("bspReader");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("textures");
+        const QByteArray map = makeBsp({"a/one"}, "\"sky\" \"s\"\n");
+        const QByteArray source = "( 1 ) a/one 0\n( 1 ) a/two 0";
+        const int tooLarge = int(FileReadStatus::TooLarge);
+        const int partWay = int(FileReadStatus::Unreadable);
+        QTest::newRow("compiled map too large")
+            << true << tooLarge << QByteArray() << QStringList{"kept.wal"};
+        QTest::newRow("compiled map cut in its entities")
+            << true << partWay << map.left(map.size() - 2) << QStringList{"a/one.wal"};
+        QTest::newRow("map source too large")
+            << false << tooLarge << QByteArray() << QStringList{"kept.wal"};
+        QTest::newRow("map source cut in a line")
+            << false << partWay << source << QStringList{"a/one.tga"};
+    }
+    void failedWholeFileReads() {
+        QFETCH(bool, bspReader);
+        QFETCH(int, status);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, textures);
+        FileRead file;
+        file.status = FileReadStatus(status);
+        file.bytes = bytes;
+        MapFindings before;
+        before.textures.add("kept.wal");
+        const Read read = readBytesWith(
+            bspReader ? BytesReader(readBspNames) : BytesReader(readMapSourceNames), file, before);
+        QCOMPARE(read.textures, textures);
+        QCOMPARE(read.messages, QStringList{kIoError});
     }
 
     // A file that cannot be opened is reported and leaves the findings of the map read before.
