@@ -1,6 +1,6 @@
 #include "analysis/extendedsearch.h"
 
-#include "analysis/namecache.h"
+#include "analysis/runtables.h"
 #include "core/pathresolver.h"
 #include "core/textfile.h"
 #include "formats/entities.h"
@@ -127,22 +127,6 @@ const PictureFile kModel{kMaxModelBytes, readMd2Skins, "model",   Kind::Model,
 const PictureFile kSprite{kMaxSpriteBytes, readSp2Frames, "sprite",   Kind::Sprite,
                           "frame",         "frame of ",   Kind::Frame};
 
-// Makes `value` by `make` unless it is made, whichever thread asks first; the others wait for
-// it. `made` says it is, `mutex` guards the making.
-template <class T, class Make>
-const T& madeOnce(std::atomic<bool>& made, std::mutex& mutex, T& value, Make make) {
-    if (!made.load(std::memory_order_acquire)) {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (!made.load(std::memory_order_relaxed)) {
-            T madeValue;
-            make(madeValue);
-            value = std::move(madeValue);
-            made.store(true, std::memory_order_release);
-        }
-    }
-    return value;
-}
-
 struct GamePath;
 
 // A name a map or a header gives, made a path below the game folder.
@@ -218,98 +202,6 @@ struct SoundName {
     std::string_view raw; // the bytes of the value; empty for a name met as text
 };
 
-// The shards of the tables below, so that threads seldom wait for each other.
-constexpr std::size_t kShards = 256;
-
-// A key for each distinct text, the same for the whole scan. Split by hash so that threads
-// seldom wait for each other.
-class KeyTable {
-public:
-    int keyOf(const QString& text) {
-        Shard& shard = m_shards[qHash(text) % kShards];
-        const std::lock_guard<std::mutex> lock(shard.mutex);
-        auto it = shard.keys.constFind(text);
-        if (it == shard.keys.cend())
-            it = shard.keys.insert(text, m_next++);
-        return *it;
-    }
-
-private:
-    struct Shard {
-        std::mutex mutex;
-        QHash<QString, int> keys;
-    };
-    Shard m_shards[kShards];
-    std::atomic<int> m_next{0};
-};
-
-// Nodes made once for the scan from their keys (texts or bytes), kept as long as the table; split
-// by hash like the keys.
-template <class Key, class Node> class NodeTable {
-public:
-    // The node of `key`, filled by `make(key, node)` on first use, with the key as the table
-    // keeps it; a thread that asks for it meanwhile waits for it rather than making it too.
-    // `make` only assigns, so that after a failure the next one may make it afresh.
-    template <class Make> const Node& find(const Key& key, Make make) {
-        Shard& shard = m_shards[std::hash<Key>()(key) % kShards];
-        const Key* kept;
-        Slot* slot;
-        {
-            const std::lock_guard<std::mutex> lock(shard.mutex);
-            const auto it = shard.byKey.try_emplace(key).first;
-            kept = &it->first;
-            slot = &it->second;
-        }
-        if (!slot->made.load(std::memory_order_acquire)) {
-            const std::lock_guard<std::mutex> lock(slot->making);
-            if (!slot->made.load(std::memory_order_relaxed)) {
-                make(*kept, slot->node);
-                slot->made.store(true, std::memory_order_release);
-            }
-        }
-        return slot->node;
-    }
-
-private:
-    struct Slot {
-        std::atomic<bool> made{false};
-        std::mutex making;
-        Node node;
-    };
-    struct Shard {
-        std::mutex mutex;
-        std::unordered_map<Key, Slot> byKey; // its elements stay in place
-    };
-    Shard m_shards[kShards];
-};
-
-// The names of one kind a thread met before, by their bytes or their text; `fromTables` finds
-// one in the scan's tables when the thread meets it first.
-template <class Name> class KnownNames {
-public:
-    template <class FromTables> const Name& find(QByteArrayView raw, FromTables fromTables) {
-        const std::string_view bytes(raw.data(), std::size_t(raw.size()));
-        const std::size_t hash = hashOf(bytes);
-        if (const Name* found = m_byBytes.find(bytes, hash))
-            return *found;
-        const Name& name = fromTables(bytes);
-        m_byBytes.insert(hash, &name);
-        return name;
-    }
-    template <class FromTables> const Name& find(const QString& text, FromTables fromTables) {
-        const auto it = m_byText.constFind(text);
-        if (it != m_byText.cend())
-            return **it;
-        const Name& name = fromTables(text);
-        m_byText.insert(text, &name);
-        return name;
-    }
-
-private:
-    NameCache<Name> m_byBytes;
-    QHash<QString, const Name*> m_byText;
-};
-
 // Entity texts as the bytes hold them. Most are plain ASCII, where the bytes compare as the
 // decoded texts do; any other is decoded first, so that each test is the one on the text.
 bool isAscii(QByteArrayView bytes) {
@@ -321,9 +213,6 @@ bool isAscii(QByteArrayView bytes) {
 
 QString decoded(QByteArrayView bytes) {
     return QString::fromLocal8Bit(bytes);
-}
-QString decoded(const std::string& bytes) {
-    return QString::fromLocal8Bit(bytes.data(), qsizetype(bytes.size()));
 }
 
 // Whether the text of `bytes` is `name`, letter case aside. A text is never longer than its bytes.
@@ -381,25 +270,6 @@ Key keyOf(QByteArrayView key) {
     }
     return Key::Other;
 }
-
-// Names of one kind as maps give them, as text or as bytes (then kept as `raw`); each made by
-// `make(name, text)` once.
-template <class Name> class NameTable {
-public:
-    template <class Make> const Name& find(const QString& text, Make make) {
-        return m_byText.find(text, [&](const QString& kept, Name& made) { make(made, kept); });
-    }
-    template <class Make> const Name& find(std::string_view bytes, Make make) {
-        return m_byBytes.find(std::string(bytes), [&](const std::string& kept, Name& made) {
-            made.raw = kept;
-            make(made, decoded(kept));
-        });
-    }
-
-private:
-    NodeTable<QString, Name> m_byText;
-    NodeTable<std::string, Name> m_byBytes;
-};
 
 } // namespace
 
@@ -552,7 +422,7 @@ struct ExtendedSearch::Tables {
 
     KeyTable pathKeys;
     KeyTable entryKeys;
-    NodeTable<QString, GamePath> paths;
+    ShardedTable<QString, GamePath> paths;
     NameTable<TextureName> textures;
     NameTable<SoundName> sounds;
     std::atomic<int> nextTextureId{0};
@@ -593,10 +463,16 @@ struct MapSearcher::State {
         return textures.find(
             key, [this](const auto& name) -> const TextureName& { return tables.texture(name); });
     }
+    const TextureName& texture(QByteArrayView bytes) { return texture(viewOf(bytes)); }
     // A sound name met as the bytes of an entity value or as text.
     template <class Key> const SoundName& sound(const Key& key) {
         return sounds.find(
             key, [this](const auto& name) -> const SoundName& { return tables.sound(name); });
+    }
+    const SoundName& sound(QByteArrayView bytes) { return sound(viewOf(bytes)); }
+
+    static std::string_view viewOf(QByteArrayView bytes) {
+        return std::string_view(bytes.data(), std::size_t(bytes.size()));
     }
 };
 

@@ -2,7 +2,8 @@
 
 #include "analysis/extendedsearch.h"
 #include "analysis/gamecontent.h"
-#include "analysis/namecache.h"
+#include "analysis/orderedworkers.h"
+#include "analysis/runtables.h"
 #include "core/filebytes.h"
 #include "core/pathresolver.h"
 #include "formats/bspreader.h"
@@ -13,20 +14,12 @@
 #include <QThread>
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <exception>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <stdexcept>
-#include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -121,44 +114,32 @@ enum NameKind { WalTexture, TgaTexture, Sound, Sky, kNameKinds };
 // One distinct name of the run: converted, looked up in its stock list and made into its custom
 // list entries once, by whichever worker met it first.
 struct Name {
-    std::string raw;     // the bytes as the map holds them
-    QString text;        // converted from the local 8-bit encoding; a texture with its extension
-    int findingKey;      // the same for names of a kind that are equal apart from letter case
-    int entryKey;        // the same for names whose entries are equal apart from letter case;
-                         // -1 when the name adds nothing (stock, or its option is off)
-    QStringList entries; // what the name adds to the custom list
+    std::string_view raw; // the bytes as the map holds them
+    QString text;         // converted from the local 8-bit encoding; a texture with its extension
+    int findingKey = 0;   // the same for names of a kind that are equal apart from letter case
+    int entryKey = -1;    // the same for names whose entries are equal apart from letter case;
+                          // -1 when the name adds nothing (stock, or its option is off)
+    QStringList entries;  // what the name adds to the custom list
 };
 
-// The names of one run, shared by the workers. The table is split by hash so that workers
-// filling their caches at the start seldom wait for each other.
-class NameTable {
+// The names of one run, shared by the workers.
+class ScanNames {
 public:
-    NameTable(const StockLists& stock, const ScanOptions& options)
+    ScanNames(const StockLists& stock, const ScanOptions& options)
         : m_stock(stock), m_options(options) {}
 
     // The name of that kind with those bytes; made on first use. The name stays valid, and
     // unchanged, for the table's life.
-    const Name* find(NameKind kind, std::string_view bytes, size_t hash, QLatin1String extension) {
-        Shard& shard = m_shards[(hash >> 7) % kShards];
-        std::lock_guard<std::mutex> lock(shard.mutex);
-        auto& names = shard.byRaw[kind];
-        const auto it = names.find(bytes);
-        if (it != names.end())
-            return it->second;
-        const Name* made = make(kind, bytes, extension);
-        names.emplace(made->raw, made);
-        return made;
+    const Name& find(NameKind kind, std::string_view bytes, QLatin1String extension) {
+        return m_names[kind].find(
+            bytes, [&](Name& name, const QString& text) { make(kind, name, text, extension); });
     }
 
 private:
     // The stock lookups and entries follow the standard rules: stock keys are the names in lower
     // case, the entries keep the names as found.
-    const Name* make(NameKind kind, std::string_view bytes, QLatin1String extension) {
-        Name name{std::string(bytes),
-                  QString::fromLocal8Bit(bytes.data(), qsizetype(bytes.size())),
-                  0,
-                  -1,
-                  {}};
+    void make(NameKind kind, Name& name, const QString& text, QLatin1String extension) {
+        name.text = text;
         if (kind == WalTexture || kind == TgaTexture) {
             name.text += extension;
             if (m_options.textures && !m_stock.texture.contains(name.text.toLower()))
@@ -174,36 +155,16 @@ private:
             for (const char* suffix : kSkyFileSuffixes)
                 name.entries << QStringLiteral("/baseq2/env/") + name.text + QLatin1String(suffix);
         }
-        const QString findingKey = QChar(u'0' + kind) + name.text.toCaseFolded();
+        name.findingKey = m_keys.keyOf(QChar(u'0' + kind) + name.text.toCaseFolded());
         // A sky's twelve entries are all equal when its first ones are.
-        const QString entryKey =
-            name.entries.isEmpty() ? QString() : name.entries.first().toCaseFolded();
-        std::lock_guard<std::mutex> lock(m_mutex);
-        name.findingKey = keyOf(findingKey);
-        if (!entryKey.isEmpty())
-            name.entryKey = keyOf(entryKey);
-        return &m_names.emplace_back(std::move(name));
+        if (!name.entries.isEmpty())
+            name.entryKey = m_keys.keyOf(name.entries.first().toCaseFolded());
     }
-
-    int keyOf(const QString& folded) {
-        auto it = m_keys.constFind(folded);
-        if (it == m_keys.cend())
-            it = m_keys.insert(folded, int(m_keys.size()));
-        return *it;
-    }
-
-    static constexpr size_t kShards = 64;
-    struct Shard {
-        std::mutex mutex;
-        std::unordered_map<std::string_view, const Name*> byRaw[kNameKinds];
-    };
 
     const StockLists& m_stock;
     const ScanOptions& m_options;
-    Shard m_shards[kShards];
-    std::mutex m_mutex;       // guards the two below
-    std::deque<Name> m_names; // stays in place as it grows
-    QHash<QString, int> m_keys;
+    NameTable<Name> m_names[kNameKinds];
+    KeyTable m_keys;
 };
 
 // What one map gives, found on its own; the merge applies it in map-list order.
@@ -222,7 +183,7 @@ struct MapScan {
 // read. One per worker; each distinct name is looked up in the shared table once per worker.
 class ScanNameSink : public MapNameSink {
 public:
-    explicit ScanNameSink(NameTable& table) : m_table(table) {}
+    explicit ScanNameSink(ScanNames& table) : m_table(table) {}
 
     void start(MapScan& out) {
         m_out = &out;
@@ -273,28 +234,24 @@ private:
         return true;
     }
     const Name* lookup(NameKind kind, QByteArrayView raw, QLatin1String extension) {
-        const std::string_view bytes(raw.data(), size_t(raw.size()));
-        const size_t hash = hashOf(bytes);
-        NameCache<Name>& cache = m_cache[kind];
-        if (const Name* found = cache.find(bytes, hash))
-            return found;
-        const Name* found = m_table.find(kind, bytes, hash, extension);
-        cache.insert(hash, found);
-        return found;
+        return &m_known[kind].find(std::string_view(raw.data(), size_t(raw.size())),
+                                   [&](std::string_view bytes) -> const Name& {
+                                       return m_table.find(kind, bytes, extension);
+                                   });
     }
 
-    NameTable& m_table;
+    ScanNames& m_table;
     MapScan* m_out = nullptr;
     unsigned m_map = 0; // counts the maps (and reader restarts) this sink has seen
     std::vector<Mark> m_findings;
     std::vector<Mark> m_entries;
-    NameCache<Name> m_cache[kNameKinds];
+    KnownNames<Name> m_known[kNameKinds]; // this worker's, each found once in the table
 };
 
 // What a worker keeps from map to map: the names its maps gave, and what the extended search
 // learnt of its maps' names when the search is on.
-struct MapReader {
-    MapReader(NameTable& table, ExtendedSearch* search) : names(table) {
+struct WorkerState {
+    WorkerState(ScanNames& table, ExtendedSearch* search) : names(table) {
         if (search)
             searcher.emplace(*search);
     }
@@ -306,7 +263,7 @@ struct MapReader {
 // its reader finds and what the reader says, and what the extended search finds. Runs on a
 // worker; whatever else is to be found in a map belongs here too, into `out`.
 void scanOneMap(const QString& mapDir, const QString& entry, PathResolver& resolver,
-                MapReader& reader, MapScan& out) {
+                WorkerState& worker, MapScan& out) {
     const QString path = resolver.resolve(mapDir + u'/' + entry);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
@@ -316,14 +273,14 @@ void scanOneMap(const QString& mapDir, const QString& entry, PathResolver& resol
     const bool compiled = kind == QLatin1String(".BSP");
     if (!compiled && kind != QLatin1String(".MAP"))
         return; // read by neither reader
-    reader.names.start(out);
+    worker.names.start(out);
     RecordingSink said;
-    if (!reader.searcher) {
+    if (!worker.searcher) {
         // The standard reader of a compiled map reads only the parts it needs.
         if (compiled)
-            readBspNames(path, reader.names, said);
+            readBspNames(path, worker.names, said);
         else
-            readMapSourceNames(path, reader.names, said);
+            readMapSourceNames(path, worker.names, said);
     } else {
         // The reader and the search take the same bytes, read once.
         FileRead file;
@@ -333,120 +290,15 @@ void scanOneMap(const QString& mapDir, const QString& entry, PathResolver& resol
             file.status = FileReadStatus::Unreadable; // more than the memory to hold it
         }
         if (compiled)
-            readBspNames(file, reader.names, said);
+            readBspNames(file, worker.names, said);
         else
-            readMapSourceNames(file, reader.names, said);
-        out.search = file.ok() ? reader.searcher->search(
+            readMapSourceNames(file, worker.names, said);
+        out.search = file.ok() ? worker.searcher->search(
                                      file.bytes, entry, entry.left(entry.size() - extension.size()))
                                : MapSearch();
     }
     out.messages = std::move(said.entries);
 }
-
-// Scans the maps on worker threads, a map at a time each, and hands the results out in map-list
-// order to the calling thread. With one worker the calling thread scans each map itself when its
-// result is asked for: the one-by-one scan.
-class MapWorkers {
-public:
-    using Work = std::function<void(int index, MapReader& reader, MapScan& out)>;
-
-    MapWorkers(int count, int workers, NameTable& table, ExtendedSearch* search, Work work)
-        : m_table(table), m_search(search), m_work(std::move(work)), m_results(size_t(count)),
-          m_ready(size_t(count), false) {
-        // Results wait for the merge at most this far ahead, so memory stays small.
-        m_window = 4 * workers + 16;
-        for (int i = 0; workers > 1 && i < workers; ++i) {
-            try {
-                m_threads.emplace_back([this] { run(); });
-            } catch (const std::system_error&) {
-                break; // no more threads to be had: fewer workers
-            }
-        }
-        if (m_threads.empty())
-            m_inline = std::make_unique<MapReader>(m_table, m_search);
-    }
-
-    ~MapWorkers() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_room.notify_all();
-        for (std::thread& thread : m_threads)
-            thread.join();
-    }
-
-    // The result of map `index`; each is taken once, in order.
-    MapScan take(int index) {
-        if (m_inline) {
-            MapScan out;
-            runOne(index, *m_inline, out);
-            return out;
-        }
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_waitingFor = index;
-        m_readyOne.wait(lock, [&] { return bool(m_ready[size_t(index)]); });
-        m_waitingFor = -1;
-        m_taken = index + 1;
-        const bool workerWaits = m_workersWaiting > 0;
-        lock.unlock();
-        if (workerWaits)
-            m_room.notify_one(); // one more map may be scanned ahead
-        return std::move(m_results[size_t(index)]);
-    }
-
-private:
-    void runOne(int index, MapReader& reader, MapScan& out) {
-        try {
-            m_work(index, reader, out);
-        } catch (...) {
-            out.failure = std::current_exception();
-        }
-    }
-
-    void run() {
-        MapReader reader(m_table, m_search);
-        for (;;) {
-            int index;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                ++m_workersWaiting;
-                m_room.wait(lock, [&] { return m_stop || m_next < m_taken + m_window; });
-                --m_workersWaiting;
-                if (m_stop || m_next >= int(m_results.size()))
-                    return;
-                index = m_next++;
-            }
-            runOne(index, reader, m_results[size_t(index)]);
-            bool awaited;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_ready[size_t(index)] = true;
-                awaited = m_waitingFor == index;
-            }
-            // Only the merge waits for results, and only for the next one in order.
-            if (awaited)
-                m_readyOne.notify_one();
-        }
-    }
-
-    NameTable& m_table;
-    ExtendedSearch* m_search;
-    Work m_work;
-    std::vector<MapScan> m_results;
-    std::vector<bool> m_ready; // guarded by m_mutex, like the counters below
-    std::mutex m_mutex;
-    std::condition_variable m_readyOne; // a result is ready
-    std::condition_variable m_room;     // the merge took one, or the workers are to stop
-    int m_next = 0;
-    int m_taken = 0;
-    int m_waitingFor = -1; // the map whose result the merge waits for
-    int m_workersWaiting = 0;
-    int m_window = 0;
-    bool m_stop = false;
-    std::vector<std::thread> m_threads;
-    std::unique_ptr<MapReader> m_inline;
-};
 
 // Adds the sky, textures and sounds of one map that add entries, in the order the one-by-one
 // scan added them where that order decides a letter case. `offered` marks the entry keys added
@@ -514,17 +366,24 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
     // One resolver for the run: each directory is listed once, and an entry finds its file
     // whatever its letter case.
     PathResolver resolver;
-    NameTable names(stock, options);
+    ScanNames names(stock, options);
     QString missing;
     QList<int> removed;
     {
         const QStringList maps = mapList;
         const int workers = input.workers > 0 ? input.workers : QThread::idealThreadCount();
-        MapWorkers scans(count, std::max(1, std::min(count, workers)), names,
-                         extended ? &*extended : nullptr,
-                         [&](int i, MapReader& reader, MapScan& out) {
-                             scanOneMap(input.mapDir, maps.at(i), resolver, reader, out);
-                         });
+        const int threads = std::max(1, std::min(count, workers));
+        // Results wait for the merge at most this far ahead, so memory stays small.
+        OrderedWorkers<MapScan, WorkerState> scans(
+            count, threads, 4 * threads + 16,
+            [&] { return std::make_unique<WorkerState>(names, extended ? &*extended : nullptr); },
+            [&](int i, WorkerState& worker, MapScan& out) {
+                try {
+                    scanOneMap(input.mapDir, maps.at(i), resolver, worker, out);
+                } catch (...) {
+                    out.failure = std::current_exception();
+                }
+            });
         std::vector<bool> offered;
         // The same for the extended search's entries, and its warnings given.
         std::vector<SearchEntry> searchEntries;
