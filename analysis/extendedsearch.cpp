@@ -202,73 +202,16 @@ struct SoundName {
     std::string_view raw; // the bytes of the value; empty for a name met as text
 };
 
-// Entity texts as the bytes hold them. Most are plain ASCII, where the bytes compare as the
-// decoded texts do; any other is decoded first, so that each test is the one on the text.
-bool isAscii(QByteArrayView bytes) {
-    for (const char c : bytes)
-        if (uchar(c) >= 0x80)
-            return false;
-    return true;
-}
-
 QString decoded(QByteArrayView bytes) {
     return QString::fromLocal8Bit(bytes);
 }
 
-// Whether the text of `bytes` is `name`, letter case aside. A text is never longer than its bytes.
-bool textIs(QByteArrayView bytes, QLatin1String name) {
-    if (bytes.size() < name.size())
-        return false;
-    if (isAscii(bytes))
-        return bytes.size() == name.size() &&
-               bytes.compare(QByteArrayView(name.data(), name.size()), Qt::CaseInsensitive) == 0;
-    return decoded(bytes).compare(name, Qt::CaseInsensitive) == 0;
-}
-
-// The value of the first field of the entity with fields [begin, end) whose key is `key`.
-QByteArrayView valueOf(const EntityTexts& texts, qsizetype begin, qsizetype end,
-                       QLatin1String key) {
-    for (qsizetype i = begin; i < end; ++i)
-        if (textIs(texts.fields[std::size_t(i)].key, key))
-            return texts.fields[std::size_t(i)].value;
-    return {};
-}
-
-// Whether the value ends in an extension of a game file.
-bool namesGameFile(QByteArrayView value) {
-    qsizetype slash = -1;
-    qsizetype dot = -1;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] == '/')
-            slash = i;
-        else if (value[i] == '.')
-            dot = i;
-        else if (uchar(value[i]) >= 0x80)
-            return isOneOf(extensionOf(decoded(value)), kGameExtensions);
-    }
-    if (dot <= slash)
-        return false;
-    return isOneOf(QLatin1String(value.data() + dot + 1, value.size() - dot - 1), kGameExtensions);
-}
-
-// The keys of an entity that the search reads.
-enum class Key { Other, Classname, Sky, Noise, Model };
+// The keys of an entity that the search reads, in the order of readKeys().
+enum class Key { Other = -1, Classname, Sky, Noise, Model };
 
 Key keyOf(QByteArrayView key) {
-    // The length tells most keys apart at once; only a key of other bytes than ASCII is
-    // decoded, to compare as text.
-    const auto is = [key](const char* name) { return textIs(key, QLatin1String(name)); };
-    if (!isAscii(key) || key.size() == 9 || key.size() == 3 || key.size() == 5) {
-        if (is("classname"))
-            return Key::Classname;
-        if (is("sky"))
-            return Key::Sky;
-        if (is("noise"))
-            return Key::Noise;
-        if (is("model"))
-            return Key::Model;
-    }
-    return Key::Other;
+    static const EntityKeys readKeys{"classname", "sky", "noise", "model"};
+    return Key(readKeys.indexOf(key));
 }
 
 } // namespace
@@ -483,11 +426,9 @@ struct What {
     const char* phrase = "";       // "texinfo", "animation after "
     const QString* path = nullptr; // follows the phrase
     int line = -1;                 // of a face: "face line 12"
-    // Of an entity field: "entity 3 misc_model model", the entity's fields [begin, end).
+    // Of an entity field: "entity 3 misc_model model".
     const EntityTexts* entities = nullptr;
     int index = 0;
-    qsizetype begin = 0;
-    qsizetype end = 0;
     QByteArrayView key;
 
     static What plain(const char* phrase) {
@@ -505,13 +446,10 @@ struct What {
         what.line = line;
         return what;
     }
-    static What field(const EntityTexts& entities, int index, qsizetype begin, qsizetype end,
-                      QByteArrayView key) {
+    static What field(const EntityTexts& entities, int index, QByteArrayView key) {
         What what;
         what.entities = &entities;
         what.index = index;
-        what.begin = begin;
-        what.end = end;
         what.key = key;
         return what;
     }
@@ -521,8 +459,7 @@ struct What {
         if (entities)
             return QStringLiteral("entity %1 %2 %3")
                 .arg(index)
-                .arg(decoded(valueOf(*entities, begin, end, QLatin1String("classname"))),
-                     decoded(key));
+                .arg(decoded(entities->valueOf(index, QLatin1String("classname"))), decoded(key));
         if (line >= 0)
             return QStringLiteral("face line %1").arg(line);
         if (path)
@@ -656,17 +593,12 @@ QString Searcher::checkedNow(const QString& raw, const What& where) {
 void Searcher::entities(const EntityTexts& parsed) {
     // The first entity whose classname is worldspawn holds the sky.
     qsizetype worldspawn = -1;
-    for (qsizetype k = 0, begin = 0; k < qsizetype(parsed.ends.size()) && worldspawn < 0; ++k) {
-        const qsizetype end = parsed.ends[std::size_t(k)];
-        if (textIs(valueOf(parsed, begin, end, QLatin1String("classname")),
-                   QLatin1String("worldspawn")))
+    for (qsizetype k = 0; k < qsizetype(parsed.ends.size()) && worldspawn < 0; ++k)
+        if (entityTextIs(parsed.valueOf(k, QLatin1String("classname")),
+                         QLatin1String("worldspawn")))
             worldspawn = k;
-        begin = end;
-    }
-    qsizetype begin = 0;
     for (int k = 0; k < int(parsed.ends.size()); ++k) {
-        const qsizetype end = parsed.ends[std::size_t(k)];
-        for (qsizetype i = begin; i < end; ++i) {
+        for (qsizetype i = parsed.begin(k); i < parsed.ends[std::size_t(k)]; ++i) {
             const QByteArrayView key = parsed.fields[std::size_t(i)].key;
             const QByteArrayView value = parsed.fields[std::size_t(i)].value;
             // Keys of the editor and the compiler ("_tb_name", "_3Dmodel"): the game never
@@ -674,7 +606,7 @@ void Searcher::entities(const EntityTexts& parsed) {
             const Key kind = keyOf(key);
             if (key.startsWith('_') || kind == Key::Classname)
                 continue;
-            const What what = What::field(parsed, k, begin, end, key);
+            const What what = What::field(parsed, k, key);
             if (kind == Key::Sky) {
                 if (m_options.sky && k == worldspawn)
                     sky(decoded(value), what);
@@ -687,11 +619,10 @@ void Searcher::entities(const EntityTexts& parsed) {
                 const QString text = decoded(value);
                 if (!text.startsWith(u'*') && !extensionOf(text).isEmpty())
                     file(decoded(key).toLower(), text, what);
-            } else if (namesGameFile(value)) {
+            } else if (extensionIsOneOf(value, kGameExtensions)) {
                 file(decoded(key).toLower(), decoded(value), what);
             }
         }
-        begin = end;
     }
 }
 
