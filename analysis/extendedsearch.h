@@ -9,12 +9,15 @@
 // A scan searches many maps, on several threads, that mostly name the same files: each name a
 // map gives is made a path, each path is looked up in the game, and each texture's header and
 // each model's skins are read once for the scan (ExtendedSearch); what a thread learns of the
-// names it met stays with its MapSearcher from map to map.
+// names it met stays with its MapSearcher from map to map. The rules of what is searched are in
+// loadrules.cpp; the paths of the game it meets in gamepaths.h; what the rules work with while
+// they search a map in searchnotes.h.
 
 #include "analysis/gamecontent.h"
 #include "analysis/scanoptions.h"
 #include "analysis/stocklists.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 

@@ -2,6 +2,7 @@
 
 #include "analysis/extendedsearch.h"
 #include "analysis/gamecontent.h"
+#include "analysis/loadrules.h"
 #include "analysis/orderedworkers.h"
 #include "analysis/runtables.h"
 #include "core/filebytes.h"
@@ -108,9 +109,6 @@ void addSearchFindings(const MapSearch& search, const ExtendedSearch& extended, 
     }
 }
 
-// The kinds of name a map gives; what a name adds depends on its kind.
-enum NameKind { WalTexture, TgaTexture, Sound, Sky, kNameKinds };
-
 // One distinct name of the run: converted, looked up in its stock list and made into its custom
 // list entries once, by whichever worker met it first.
 struct Name {
@@ -130,31 +128,16 @@ public:
 
     // The name of that kind with those bytes; made on first use. The name stays valid, and
     // unchanged, for the table's life.
-    const Name& find(NameKind kind, std::string_view bytes, QLatin1String extension) {
+    const Name& find(StandardName kind, std::string_view bytes, QLatin1String extension) {
         return m_names[kind].find(
             bytes, [&](Name& name, const QString& text) { make(kind, name, text, extension); });
     }
 
 private:
-    // The stock lookups and entries follow the standard rules: stock keys are the names in lower
-    // case, the entries keep the names as found.
-    void make(NameKind kind, Name& name, const QString& text, QLatin1String extension) {
-        name.text = text;
-        if (kind == WalTexture || kind == TgaTexture) {
-            name.text += extension;
-            if (m_options.textures && !m_stock.texture.contains(name.text.toLower()))
-                name.entries << QStringLiteral("/baseq2/textures/") + name.text;
-        } else if (kind == Sound) {
-            const QString file = name.text.toLower().contains(QStringLiteral(".wav"))
-                                     ? name.text
-                                     : name.text + QStringLiteral(".wav");
-            if (m_options.sounds && !m_stock.sound.contains(file.toLower()))
-                name.entries << QStringLiteral("/baseq2/sound/") + file;
-        } else if (!name.text.isEmpty() && m_options.sky &&
-                   !m_stock.sky.contains(name.text.toLower())) {
-            for (const char* suffix : kSkyFileSuffixes)
-                name.entries << QStringLiteral("/baseq2/env/") + name.text + QLatin1String(suffix);
-        }
+    // The standard rules decide what the name adds (standardEntries).
+    void make(StandardName kind, Name& name, const QString& text, QLatin1String extension) {
+        name.text = kind == WalTexture || kind == TgaTexture ? text + extension : text;
+        name.entries = standardEntries(kind, name.text, m_options, m_stock);
         name.findingKey = m_keys.keyOf(QChar(u'0' + kind) + name.text.toCaseFolded());
         // A sky's twelve entries are all equal when its first ones are.
         if (!name.entries.isEmpty())
@@ -163,7 +146,7 @@ private:
 
     const StockLists& m_stock;
     const ScanOptions& m_options;
-    NameTable<Name> m_names[kNameKinds];
+    NameTable<Name> m_names[kStandardNames];
     KeyTable m_keys;
 };
 
@@ -201,7 +184,7 @@ public:
     void sky(QByteArrayView value) override { m_out->sky = lookup(Sky, value, {}); }
     void texture(QByteArrayView name, QLatin1String extension) override {
         // The readers give ".wal" (compiled maps) or ".tga" (map sources).
-        const NameKind kind = extension == QLatin1String(".wal") ? WalTexture : TgaTexture;
+        const StandardName kind = extension == QLatin1String(".wal") ? WalTexture : TgaTexture;
         const Name* found = lookup(kind, name, extension);
         if (firstInMap(m_findings, found->findingKey))
             m_out->textures.push_back(found);
@@ -233,7 +216,7 @@ private:
         mark.map = m_map;
         return true;
     }
-    const Name* lookup(NameKind kind, QByteArrayView raw, QLatin1String extension) {
+    const Name* lookup(StandardName kind, QByteArrayView raw, QLatin1String extension) {
         return &m_known[kind].find(std::string_view(raw.data(), size_t(raw.size())),
                                    [&](std::string_view bytes) -> const Name& {
                                        return m_table.find(kind, bytes, extension);
@@ -245,7 +228,7 @@ private:
     unsigned m_map = 0; // counts the maps (and reader restarts) this sink has seen
     std::vector<Mark> m_findings;
     std::vector<Mark> m_entries;
-    KnownNames<Name> m_known[kNameKinds]; // this worker's, each found once in the table
+    KnownNames<Name> m_known[kStandardNames]; // this worker's, each found once in the table
 };
 
 // What a worker keeps from map to map: the names its maps gave, and what the extended search
