@@ -47,6 +47,14 @@ struct ExtendedScan {
     }
 };
 
+// The test map's package without the entries that are no longer found.
+QStringList testMapPackageWithout(const QStringList& gone) {
+    QStringList entries = testMapPackage();
+    for (const QString& entry : gone)
+        entries.removeOne(entry);
+    return entries;
+}
+
 QStringList replaced(QStringList entries, const QString& from, const QString& to) {
     for (QString& e : entries)
         if (e == from)
@@ -178,46 +186,47 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("warning");
-        QTest::addColumn<QString>("gone"); // an entry that is no longer found
+        QTest::addColumn<QStringList>("gone"); // the entries no longer found
+        const QStringList skins{"/baseq2/models/custom/skin.pcx", "/baseq2/models/custom/skin.tga",
+                                "/baseq2/models/custom/skin2.pcx"};
         QTest::newRow("short texture")
             << "textures/custom/fan1.wal" << QByteArray("too short for a header")
             << "The texture %1/baseq2/textures/custom/fan1.wal is damaged: it is shorter than a "
                "texture's header; its animation is not followed."
-            << "/baseq2/textures/custom/fan3.wal";
+            << QStringList{"/baseq2/textures/custom/fan3.wal"};
         QTest::newRow("65535 skins")
             << "models/custom/tris.md2" << makeMd2({"models/custom/skin.pcx"}, 65535)
             << "The model %1/baseq2/models/custom/tris.md2 is damaged (65535 skins claimed, the "
                "game loads at most 32); its skins are not looked for."
-            << "/baseq2/models/custom/skin.pcx";
+            << skins;
         QTest::newRow("skins past the end")
             << "models/custom/tris.md2" << makeMd2({"models/custom/skin.pcx"}).left(100)
             << "The model %1/baseq2/models/custom/tris.md2 is damaged (the skin names lie outside "
                "the file); its skins are not looked for."
-            << "/baseq2/models/custom/skin.pcx";
+            << skins;
         QTest::newRow("model of another version")
             << "models/custom/tris.md2" << makeMd2({"models/custom/skin.pcx"}, -1, 7)
             << "The model %1/baseq2/models/custom/tris.md2 is damaged (model version 7, not 8); "
                "its skins are not looked for."
-            << "/baseq2/models/custom/skin.pcx";
+            << skins;
         QTest::newRow("cut sprite")
             << "sprites/custom/glow.sp2" << makeSp2({"sprites/custom/glow1.pcx"}).left(50)
             << "The sprite %1/baseq2/sprites/custom/glow.sp2 is damaged (the frames run past the "
                "end of the file); its frames are not looked for."
-            << "/baseq2/sprites/custom/glow1.pcx";
+            << QStringList{"/baseq2/sprites/custom/glow1.pcx"};
         QTest::newRow("damaged pak")
             << "pak0.pak" << QByteArray("PACK\x0c\0\0\0\xff\xff\0\0", 12)
             << "Damaged pak file %1/baseq2/pak0.pak left out: the directory lies outside the pak"
-            << "/baseq2/maps/Test.ENT"; // nothing: the pak's files are simply no longer stock
+            << QStringList(); // nothing: the pak's files are simply no longer stock
         QTest::newRow("damaged zip pack")
             << "extra.pk3" << QByteArray("PK not really a zip")
-            << "Damaged pack file %1/baseq2/extra.pk3 left out: Not a zip archive"
-            << "";
+            << "Damaged pack file %1/baseq2/extra.pk3 left out: Not a zip archive" << QStringList();
     }
     void badFilesGiveOneWarningEach() {
         QFETCH(QString, file);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, warning);
-        QFETCH(QString, gone);
+        QFETCH(QStringList, gone);
         ExtendedScan scan;
         writeFile(scan.game.base(file), bytes);
         const QStringList entries = scan.run({"test.bsp", "test.map"});
@@ -226,11 +235,8 @@ private slots:
         QCOMPARE(scan.warnings().size(), 1);
         if (file.endsWith(".pak") || file.endsWith(".pk3"))
             return; // the rest is the game's files counted custom or missing
-        QVERIFY(!entries.contains(gone));
-        // The search went on: the sky, the sounds and the companions are all there.
-        for (const char* kept : {"/baseq2/env/dusk_up.png", "/baseq2/sound/custom/gone.wav",
-                                 "/baseq2/levelshots/test.pcx", "/baseq2/maps/Test.ENT"})
-            QVERIFY2(entries.contains(kept), qPrintable(kept));
+        // The search went on: only what the damaged file would have named is missing.
+        QCOMPARE(entries, testMapPackageWithout(gone));
     }
 
     // An animation that never comes round ends after 256 distinct frames, with a warning.
@@ -241,8 +247,10 @@ private slots:
                       makeAnimatedWal(QStringLiteral("long/f%1").arg(i + 1).toLatin1()));
         writeFile(scan.game.base("maps/long.bsp"),
                   makeBsp({"long/f0"}, "{\n\"classname\" \"worldspawn\"\n}\n"));
-        const QStringList entries = scan.run({"long.bsp"});
-        QCOMPARE(entries.filter("/textures/long/").size(), 257);
+        QStringList expected{"/baseq2/maps/long.bsp"};
+        for (int i = 0; i <= 256; ++i)
+            expected << QStringLiteral("/baseq2/textures/long/f%1.wal").arg(i);
+        QCOMPARE(scan.run({"long.bsp"}), ExtendedScan::sorted(expected));
         QCOMPARE(scan.warnings(),
                  QStringList{"Warning: The animation of textures/long/f0.wal runs past 256 "
                              "frames; it is followed no further."});
@@ -279,8 +287,8 @@ private slots:
         ExtendedScan scan;
         writeFile(scan.game.base("models/custom/tris.md2"),
                   makeMd2({"../../../home/skin.pcx", "models/custom/skin.pcx"}));
-        const QStringList entries = scan.run({"test.bsp"});
-        QVERIFY(entries.contains("/baseq2/models/custom/skin.pcx"));
+        QCOMPARE(scan.run({"test.bsp"}),
+                 testMapPackageWithout({"/baseq2/models/custom/skin2.pcx"}));
         QCOMPARE(scan.warnings(),
                  QStringList{"Warning: test.bsp: \"../../../home/skin.pcx\" (skin of "
                              "models/custom/tris.md2) points outside the game folder and is "
@@ -294,9 +302,11 @@ private slots:
         writeFile(scan.game.base("maps/cut.map"),
                   "{\n\"classname\" \"worldspawn\"\n\"sky\" \"dusk_\"\n}\n{\n\"noise\" "
                   "\"custom/hum\"\n\"message\" \"never closed\n");
-        const QStringList entries = scan.run({"cut.map"});
-        QCOMPARE(entries.filter("/env/").size(), 7);
-        QVERIFY(!entries.contains("/baseq2/sound/custom/hum.wav"));
+        QCOMPARE(scan.run({"cut.map"}),
+                 QStringList({"/baseq2/env/dusk_bk.tga", "/baseq2/env/dusk_dn.tga",
+                              "/baseq2/env/dusk_ft.tga", "/baseq2/env/dusk_lf.tga",
+                              "/baseq2/env/dusk_rt.tga", "/baseq2/env/dusk_up.png",
+                              "/baseq2/env/dusk_up.tga", "/baseq2/maps/cut.bsp"}));
         QCOMPARE(scan.warnings(),
                  QStringList{"Warning: cut.map: the entities are damaged at line 7 (a quoted "
                              "text is not closed); the 1 entities before it are searched."});

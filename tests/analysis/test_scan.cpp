@@ -225,22 +225,23 @@ private slots:
         scan.link("spirit2dm5.bsp", repoFixture(kSpirit + "compiled/spirit2dm5.bsp"));
         scan.contents.add("/left/from/before");
         QStringList maps{"spirit2dm1.bsp", "spirit2dm5.bsp"};
-        const QStringList entries = scan.run(maps);
-
-        QCOMPARE(withPrefix(entries, "/baseq2/maps/"),
-                 QStringList({"/baseq2/maps/spirit2dm1.bsp", "/baseq2/maps/spirit2dm5.bsp"}));
-        QStringList sky = skyEntries("spirit2dm5/grimmnight_");
-        sky.sort();
-        QCOMPARE(withPrefix(entries, "/baseq2/env/"), sky);
-        const QStringList textures = withPrefix(entries, "/baseq2/textures/");
-        QCOMPARE(textures.size(), 25);
-        for (const QString& t : textures)
-            QVERIFY2(t.endsWith(".wal") && !scan.stock.texture.contains(t.mid(17).toLower()),
-                     qPrintable(t));
-        const QStringList sounds = withPrefix(entries, "/baseq2/sound/");
-        QCOMPARE(sounds.size(), 12);
-        QVERIFY(sounds.contains("/baseq2/sound/spirit2dm5/gong.wav"));
-        QCOMPARE(entries.size(), 2 + 12 + 25 + 12);
+        QStringList expected = skyEntries("spirit2dm5/grimmnight_");
+        expected << "/baseq2/maps/spirit2dm1.bsp"
+                 << "/baseq2/maps/spirit2dm5.bsp";
+        for (const char* sound :
+             {"come_closer", "df_pain", "drone_beep", "fan", "flow", "gong", "join_us", "machine",
+              "monster", "we_feel_you", "wind", "wscream"})
+            expected << QStringLiteral("/baseq2/sound/spirit2dm5/%1.wav").arg(QLatin1String(sound));
+        for (const char* texture :
+             {"base1_1",    "base1_3a1",  "base1_666", "base2_2a",  "crate23",
+              "floor6b",    "floor7",     "hazard",    "laser04",   "metal1_23",
+              "metal1_24",  "metal1_31a", "metal1_40", "metal1_42", "metal1_52",
+              "metal2_12a", "metal2_15",  "metal2_44", "metal2_47", "metal2_481",
+              "metal5_16",  "metal5_17",  "slight01",  "slight03",  "wlight4"})
+            expected
+                << QStringLiteral("/baseq2/textures/spirit2dm5/%1.wal").arg(QLatin1String(texture));
+        expected.sort(Qt::CaseInsensitive);
+        QCOMPARE(scan.run(maps), expected);
         QCOMPARE(scan.log.events,
                  QStringList({"begin Scanning Map Files|Scanning file:|2", "step spirit2dm1.bsp|1",
                               "step spirit2dm5.bsp|2", "end"}));
@@ -285,7 +286,9 @@ private slots:
         QStringList maps{entry};
         const QStringList entries = scan.run(maps);
         QCOMPARE(withPrefix(entries, "/baseq2/maps/"), QStringList{mapEntry});
-        QCOMPARE(withPrefix(entries, "/baseq2/env/").size(), 12);
+        QStringList sky = skyEntries("spirit2dm7/skybox_");
+        sky.sort(Qt::CaseInsensitive);
+        QCOMPARE(withPrefix(entries, "/baseq2/env/"), sky);
         QCOMPARE(maps, QStringList{entry});
         QCOMPARE(scan.log.messages(), QStringList{});
     }
@@ -313,10 +316,17 @@ private slots:
         const QStringList entries = scan.run(maps, {}, options);
         QCOMPARE(withPrefix(entries, "/baseq2/maps/") + withPrefix(entries, "/baseq2/txt/"),
                  mapFiles);
-        const QStringList textures = withPrefix(entries, "/baseq2/textures/");
-        QCOMPARE(textures.size(), 10);
-        for (const QString& t : textures)
-            QVERIFY2(t.endsWith(".tga"), qPrintable(t));
+        // A map source's textures are .tga names, which the shipped list of .wal files never
+        // holds.
+        QCOMPARE(withPrefix(entries, "/baseq2/textures/"),
+                 QStringList({"/baseq2/textures/e1u1/bluwter.tga", "/baseq2/textures/e1u1/clip.tga",
+                              "/baseq2/textures/e1u1/hint.tga", "/baseq2/textures/e1u1/trigger.tga",
+                              "/baseq2/textures/spirit2dm2/white.tga",
+                              "/baseq2/textures/spirit2dm2ld/floor.tga",
+                              "/baseq2/textures/spirit2dm2ld/floor_detail.tga",
+                              "/baseq2/textures/spirit2dm2ld/wall.tga",
+                              "/baseq2/textures/spirit2dm2ld/wall_detail.tga",
+                              "/baseq2/textures/spirit2dm2ld/white.tga"}));
         QCOMPARE(withPrefix(entries, "/baseq2/env/"), [] {
             QStringList s = skyEntries("spirit2dm2/phobos");
             s.sort();
@@ -342,9 +352,7 @@ private slots:
             SKIP_WITHOUT_SHARED_FIXTURE(path);
             scan.link(map, path);
         }
-        const QStringList entries = scan.run(maps);
-        QVERIFY(entries.contains(texture));
-        QCOMPARE(entries.filter("/trigger.tga", Qt::CaseInsensitive).size(), 1);
+        QCOMPARE(scan.run(maps).filter("/trigger.tga", Qt::CaseInsensitive), QStringList{texture});
     }
 
     // With the three "Check For" options off every map is still read (so a bad one is still

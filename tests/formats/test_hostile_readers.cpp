@@ -264,7 +264,8 @@ private slots:
         QTest::newRow("plain text") << QByteArray("//") << floor;
         QTest::newRow("a key with a value of 10 MB") << QByteArray("\"message\" \"") << floor;
         QTest::newRow("a face with a texture name of 10 MB")
-            << QByteArray("( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) x") << QStringList();
+            << QByteArray("( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) x")
+            << QStringList{"e1u1/floor1_3.tga", "x" + QString(10 * kMB, u'y') + ".tga"};
     }
     void mapSourceWithA10MbLine() {
         QFETCH(QByteArray, longLineStart);
@@ -284,12 +285,7 @@ private slots:
         // The lines after the long one are read as well.
         QCOMPARE(findings.sky, QString("unit1_"));
         QCOMPARE(findings.sounds.toStringList(), QStringList{"world/amb10.wav"});
-        if (textures.isEmpty()) {
-            QCOMPARE(findings.textures.size(), 2);
-            QVERIFY(findings.textures.contains("e1u1/floor1_3.tga"));
-        } else {
-            QCOMPARE(findings.textures.toStringList(), textures);
-        }
+        QCOMPARE(findings.textures.toStringList(), textures);
         // The text, a copy of the line without its CR, and a name found in it as UTF-16 text
         // with its sort key: a few times the file, never more.
         QVERIFY2(growth < 16 * length, qPrintable(QString::number(growth)));

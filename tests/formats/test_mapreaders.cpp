@@ -269,11 +269,27 @@ private slots:
         RecordingSink sink;
         ReadBspMap(repoFixture("q2/ericw-tools/compiled/q2_long_texture_name.bsp"), findings, sink);
         QVERIFY(sink.entries.isEmpty());
-        QVERIFY(findings.textures.contains("long_folder_name_test/long_textu.wal"));
+        QCOMPARE(findings.textures.toStringList(),
+                 QStringList{"long_folder_name_test/long_textu.wal"});
         ReadBspMap(repoFixture("q2/spirit-quake-maps-gpl/compiled/spirit2dm7.bsp"), findings, sink);
         QCOMPARE(findings.sky, QStringLiteral("spirit2dm7/skybox_"));
-        QCOMPARE(findings.textures.size(), 31);
-        QCOMPARE(findings.sounds.size(), 4);
+        QCOMPARE(
+            findings.textures.toStringList(),
+            QStringList(
+                {"e1u1/bluwter.wal",    "e1u1/box3_1.wal",          "e1u1/box3_3.wal",
+                 "e1u1/box3_4.wal",     "e1u1/box3_6.wal",          "e1u1/clip.wal",
+                 "e1u1/doorbot.wal",    "e1u1/floor3_2.wal",        "e1u1/grass1_3.wal",
+                 "e1u1/grass1_4.wal",   "e1u1/p_tub1_1.wal",        "e1u1/pip01_4.wal",
+                 "e1u1/rocks19_1.wal",  "e1u1/sewer1.wal",          "e1u1/sky1.wal",
+                 "e1u1/trigger.wal",    "e1u1/wndow0_1.wal",        "e1u1/wslt1_5.wal",
+                 "e1u2/ceil1_4.wal",    "e1u2/ceil1_7.wal",         "e1u2/ceil1_8.wal",
+                 "e1u2/rocks19_1.wal",  "e1u2/support1_10.wal",     "e1u3/fmet1_2.wal",
+                 "e1u3/troof5_3.wal",   "e2u2/floor1_5.wal",        "e2u3/blum13_1.wal",
+                 "e2u3/blume7_2.wal",   "spirit2dm7/dry_grass.wal", "spirit2dm7/q2rl_blum13_1.wal",
+                 "spirit2dm7/trans.wal"}));
+        QCOMPARE(findings.sounds.toStringList(),
+                 QStringList({"spirit2dm7/fan", "spirit2dm7/flow", "spirit2dm7/machine",
+                              "spirit2dm7/wind"}));
     }
 };
 

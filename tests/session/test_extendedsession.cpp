@@ -142,11 +142,16 @@ private slots:
         request.gameRelative = true;
         const PackOutcome outcome = s.session.pack(zip, request);
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
-        const QStringList names = entryNames(readZip(archive));
-        QVERIFY(names.contains("maps/test.bsp"));
-        QVERIFY(names.contains("textures/custom/modwall.wal"));
-        QVERIFY(names.contains("textures/custom/fan1.wal"));
-        QVERIFY(names.filter("baseq2/").isEmpty() && names.filter("mymod/").isEmpty());
+        // Every file of the package that is there, the mod's and baseq2's alike, relative to the
+        // game folder.
+        QStringList expected;
+        for (const QString& entry : testMapPackage())
+            if (!entry.endsWith("/wall.wal") && !entry.endsWith("/gone.wav") &&
+                !entry.endsWith("/skin2.pcx"))
+                expected << entry.mid(QStringLiteral("/baseq2/").size());
+        QStringList names = entryNames(readZip(archive));
+        names.sort(Qt::CaseInsensitive);
+        QCOMPARE(names, expected);
     }
 };
 
