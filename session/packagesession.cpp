@@ -1,5 +1,7 @@
 #include "session/packagesession.h"
 
+#include "analysis/gamecontent.h"
+#include "analysis/scan.h"
 #include "core/messages.h"
 #include "lists/listfile.h"
 #include "packaging/zipmaster.h"

@@ -4,9 +4,8 @@
 // drive a session; they show what it holds. Every message leaves through the session's sink, in
 // the order the commands meet them.
 
-#include "analysis/gamecontent.h"
 #include "analysis/packagecontents.h"
-#include "analysis/scan.h"
+#include "analysis/scanoptions.h"
 #include "analysis/scanprogress.h"
 #include "analysis/stocklists.h"
 #include "formats/mapfindings.h"
@@ -17,8 +16,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace tolvex {
 
+class GamePaks;
 class MessageSink;
 class ZipMaster;
 
