@@ -20,8 +20,13 @@ MapSearcher::MapSearcher(ExtendedSearch& search)
 
 MapSearcher::~MapSearcher() = default;
 
-MapSearch MapSearcher::search(QByteArrayView bytes, const QString& mapEntry, const QString& base) {
-    return searchMap(*m_state, bytes, mapEntry, base);
+MapSearch MapSearcher::search(QByteArrayView bytes, const QString& mapEntry, const QString& base,
+                              const TexinfoNames& texinfo) {
+    return searchMap(*m_state, bytes, mapEntry, base, texinfo);
+}
+
+const TextureName& MapSearcher::texinfoName(std::string_view raw) {
+    return textureNamed(*m_state, raw);
 }
 
 } // namespace tolvex

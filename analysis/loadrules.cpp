@@ -244,7 +244,8 @@ public:
     using SearchNotes::SearchNotes;
 
     void entities(const EntityTexts& parsed);
-    void texinfo(QByteArrayView name);
+    void texinfo(QByteArrayView name) { texinfo(textureName(name)); }
+    void texinfo(const TextureName& texture);
     void face(const FaceTexture& face);
     void companions(const QString& base);
 
@@ -272,14 +273,20 @@ private:
     void withPictures(const QString& path, const What& what, const PictureFile& kind);
 };
 
-template <class Text> const TextureName& MapRules::textureName(const Text& name) {
-    return m_state.textures.find(name, [this](const auto& text) -> const TextureName& {
-        return m_tables.textures.find(text, [this](TextureName& made, const QString& name) {
+// A texture name, made once for the scan: its .wal file.
+template <class Text> const TextureName& textureOf(MapSearcher::State& state, const Text& name) {
+    ExtendedSearch::Tables& tables = state.tables;
+    return state.textures.find(name, [&tables](const auto& text) -> const TextureName& {
+        return tables.textures.find(text, [&tables](TextureName& made, const QString& name) {
             made.name = name;
-            made.id = m_tables.nextTextureId++;
-            made.wal = m_paths.checked(textureFile(name));
+            made.id = tables.nextTextureId++;
+            made.wal = tables.paths.checked(textureFile(name));
         });
     });
+}
+
+template <class Text> const TextureName& MapRules::textureName(const Text& name) {
+    return textureOf(m_state, name);
 }
 
 template <class Text> const SoundName& MapRules::soundName(const Text& name) {
@@ -331,9 +338,8 @@ void MapRules::entities(const EntityTexts& parsed) {
     }
 }
 
-void MapRules::texinfo(QByteArrayView name) {
+void MapRules::texinfo(const TextureName& texture) {
     // A name repeats in many records: searched once, as the records are read.
-    const TextureName& texture = textureName(name);
     unsigned& met = grown(m_state.textureMet, std::size_t(texture.id));
     if (met == m_mark)
         return;
@@ -496,8 +502,12 @@ void MapRules::companions(const QString& base) {
 
 } // namespace
 
+const TextureName& textureNamed(MapSearcher::State& state, std::string_view raw) {
+    return textureOf(state, raw);
+}
+
 MapSearch searchMap(MapSearcher::State& state, QByteArrayView bytes, const QString& mapEntry,
-                    const QString& base) {
+                    const QString& base, const TexinfoNames& texinfo) {
     MapRules rules(state, mapEntry);
     // A compiled map names its textures in its texinfo records and holds its entities in a lump;
     // a map source is entities with brushes, whose faces name the textures.
@@ -521,10 +531,14 @@ MapSearch searchMap(MapSearcher::State& state, QByteArrayView bytes, const QStri
                        .arg(parsed.error)
                        .arg(parsed.ends.size()));
     if (state.tables.options.textures) {
-        if (texts)
+        if (texts && texinfo.records == texts->textures.size()) {
+            for (const TextureName* name : texinfo.names)
+                rules.texinfo(*name);
+        } else if (texts) {
             for (const QByteArrayView name : std::as_const(texts->textures))
                 if (!name.isEmpty())
                     rules.texinfo(name);
+        }
         QSet<QString> faced;
         for (const FaceTexture& face : std::as_const(parsed.faces))
             if (const QString folded = face.name.toCaseFolded(); !faced.contains(folded)) {

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string_view>
+
 namespace tolvex {
 
 // The kinds of name the standard readers find; what a name adds depends on its kind.
@@ -23,8 +25,11 @@ QStringList standardEntries(StandardName kind, const QString& name, const ScanOp
                             const StockLists& stock);
 
 // The extended search of the map whose file holds `bytes`, known in the map list as `mapEntry`
-// with base name `base`, by a thread with `state`.
+// with base name `base`, by a thread with `state`; its texinfo records as `texinfo` gives them
+// when they are all there (MapSearcher::search).
 MapSearch searchMap(MapSearcher::State& state, QByteArrayView bytes, const QString& mapEntry,
-                    const QString& base);
+                    const QString& base, const TexinfoNames& texinfo);
+// The texture name of a texinfo record with these bytes, made once for the scan.
+const TextureName& textureNamed(MapSearcher::State& state, std::string_view raw);
 
 } // namespace tolvex

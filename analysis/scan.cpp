@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <new>
@@ -118,6 +119,9 @@ struct Name {
     int entryKey = -1;    // the same for names whose entries are equal apart from letter case;
                           // -1 when the name adds nothing (stock, or its option is off)
     QStringList entries;  // what the name adds to the custom list
+    // The extended search's texture of a texinfo name, kept here once it was asked for, so
+    // that a record is looked up once for both the reader and the search.
+    mutable std::atomic<const TextureName*> searchTexture{nullptr};
 };
 
 // The names of one run, shared by the workers.
@@ -168,12 +172,18 @@ class ScanNameSink : public MapNameSink {
 public:
     explicit ScanNameSink(ScanNames& table) : m_table(table) {}
 
-    void start(MapScan& out) {
+    // `texinfo`, when given, collects the texture names of a compiled map's texinfo records for
+    // `searcher`.
+    void start(MapScan& out, MapSearcher* searcher = nullptr, TexinfoNames* texinfo = nullptr) {
         m_out = &out;
+        m_searcher = searcher;
+        m_texinfo = texinfo;
         reset();
     }
 
     void reset() override {
+        if (m_texinfo)
+            *m_texinfo = {};
         m_out->sky = nullptr;
         m_out->textures.clear();
         m_out->sounds.clear();
@@ -188,6 +198,8 @@ public:
         const Name* found = lookup(kind, name, extension);
         if (firstInMap(m_findings, found->findingKey))
             m_out->textures.push_back(found);
+        if (m_texinfo && kind == WalTexture)
+            noteTexinfo(*found);
     }
     void sound(QByteArrayView name) override {
         const Name* found = lookup(Sound, name, {});
@@ -209,6 +221,17 @@ private:
         unsigned map = 0; // the map that set it
         int place = 0;
     };
+    void noteTexinfo(const Name& name) {
+        ++m_texinfo->records;
+        if (name.raw.empty())
+            return; // names no texture
+        const TextureName* texture = name.searchTexture.load(std::memory_order_acquire);
+        if (!texture) {
+            texture = &m_searcher->texinfoName(name.raw);
+            name.searchTexture.store(texture, std::memory_order_release);
+        }
+        m_texinfo->names.push_back(texture);
+    }
     bool firstInMap(std::vector<Mark>& marks, int key) {
         Mark& mark = grown(marks, size_t(key));
         if (mark.map == m_map)
@@ -225,6 +248,8 @@ private:
 
     ScanNames& m_table;
     MapScan* m_out = nullptr;
+    MapSearcher* m_searcher = nullptr;
+    TexinfoNames* m_texinfo = nullptr;
     unsigned m_map = 0; // counts the maps (and reader restarts) this sink has seen
     std::vector<Mark> m_findings;
     std::vector<Mark> m_entries;
@@ -240,6 +265,7 @@ struct WorkerState {
     }
     ScanNameSink names;
     std::optional<MapSearcher> searcher;
+    TexinfoNames texinfo; // of the map being read, for the search
 };
 
 // Everything one map gives, independent of every other map: whether its file is there, what
@@ -256,29 +282,36 @@ void scanOneMap(const QString& mapDir, const QString& entry, PathResolver& resol
     const bool compiled = kind == QLatin1String(".BSP");
     if (!compiled && kind != QLatin1String(".MAP"))
         return; // read by neither reader
-    worker.names.start(out);
     RecordingSink said;
     if (!worker.searcher) {
+        worker.names.start(out);
         // The standard reader of a compiled map reads only the parts it needs.
         if (compiled)
             readBspNames(path, worker.names, said);
         else
             readMapSourceNames(path, worker.names, said);
     } else {
-        // The reader and the search take the same bytes, read once.
+        // The reader and the search take the same bytes, read once, and the same names of the
+        // texinfo records.
+        worker.texinfo = {};
         FileRead file;
         try {
             file = readRegularFile(path, kMaxSearchedMapBytes);
         } catch (const std::bad_alloc&) {
             file.status = FileReadStatus::Unreadable; // more than the memory to hold it
         }
-        if (compiled)
+        if (compiled) {
+            worker.names.start(out, &*worker.searcher, &worker.texinfo);
             readBspNames(file, worker.names, said);
-        else
+        } else {
+            worker.names.start(out);
             readMapSourceNames(file, worker.names, said);
-        out.search = file.ok() ? worker.searcher->search(
-                                     file.bytes, entry, entry.left(entry.size() - extension.size()))
-                               : MapSearch();
+        }
+        out.search = file.ok()
+                         ? worker.searcher->search(file.bytes, entry,
+                                                   entry.left(entry.size() - extension.size()),
+                                                   worker.texinfo)
+                         : MapSearch();
     }
     out.messages = std::move(said.entries);
 }
