@@ -2,6 +2,7 @@
 // it finds every file the test map loads that the game's packs do not hold, with the reason for
 // each; the user's game decides what is stock, a mod's folder comes first, bad files give one
 // warning each and the search goes on. Then the real maps of the fixtures.
+#include "analysis/extendedsearch.h"
 #include "analysis/gamecontent.h"
 #include "analysis/scan.h"
 #include "support/gamefixtures.h"
@@ -326,6 +327,25 @@ private slots:
         writeFile(scan.game.base("maps/night.bsp"),
                   makeBsp({}, "{\n\"classname\" \"worldspawn\"\n\"sky\" \"stock_\"\n}\n"));
         QCOMPARE(scan.run({"night.bsp"}), QStringList{"/baseq2/maps/night.bsp"});
+    }
+
+    // Searched on its own, without the reader's walk of its texinfo records (as a map larger
+    // than the reader reads is), a compiled map gives what it gives through the scan.
+    void theSearchWalksTheRecordsItselfWhereNotGiven() {
+        ExtendedScan scan;
+        const QStringList throughTheScan = scan.run({"test.bsp"});
+        RecordingSink reading;
+        const auto paks = GamePaks::read(scan.game.root, scan.options.game, reading);
+        const GameContent game(*paks);
+        ExtendedSearch search(scan.options, game, scan.stock, false);
+        MapSearcher searcher(search);
+        const MapSearch found =
+            searcher.search(readFile(scan.game.base("maps/test.bsp")), "test.bsp", "test");
+        QStringList entries{"/baseq2/maps/test.bsp"};
+        for (const MapSearch::Finding& finding : found.findings)
+            entries << *finding.entry;
+        entries.removeDuplicates();
+        QCOMPARE(ExtendedScan::sorted(entries), throughTheScan);
     }
 
     // The paks are read once for the scan; one read serves several scans while they stay.
