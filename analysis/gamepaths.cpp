@@ -30,13 +30,6 @@ Checked GamePaths::checked(const QString& raw) {
     return checked;
 }
 
-const GamePath::Entry& GamePaths::entryOf(const GamePath& path) {
-    return readOnce(path, path.entry, [&](GamePath::Entry& entry) {
-        entry.text = m_game.entryOf(path.file, path.path);
-        entry.key = m_entryKeys.keyOf(entry.text.toCaseFolded());
-    });
-}
-
 int GamePaths::warningKey(const QString& text) {
     const std::lock_guard<std::mutex> lock(m_warningsMutex);
     auto it = m_warningKeys.constFind(text);

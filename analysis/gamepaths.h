@@ -96,7 +96,12 @@ public:
     // folder (then `outside`, unless it is empty).
     Checked checked(const QString& raw);
     // The path's package entry.
-    const GamePath::Entry& entryOf(const GamePath& path);
+    const GamePath::Entry& entryOf(const GamePath& path) {
+        return readOnce(path, path.entry, [&](GamePath::Entry& entry) {
+            entry.text = m_game.entryOf(path.file, path.path);
+            entry.key = m_entryKeys.keyOf(entry.text.toCaseFolded());
+        });
+    }
     // What `make` makes of the path, made once, by whichever thread asks first; the others wait
     // for it. `make` fills a fresh value.
     template <class T, class Make>

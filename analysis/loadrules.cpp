@@ -531,12 +531,12 @@ MapSearch searchMap(MapSearcher::State& state, QByteArrayView bytes, const QStri
                        .arg(parsed.error)
                        .arg(parsed.ends.size()));
     if (state.tables.options.textures) {
-        if (texts && texinfo.records == texts->textures.size()) {
+        if (texts && texinfo.records == texts->textureCount()) {
             for (const TextureName* name : texinfo.names)
                 rules.texinfo(*name);
         } else if (texts) {
-            for (const QByteArrayView name : std::as_const(texts->textures))
-                if (!name.isEmpty())
+            for (qsizetype record = 0; record < texts->textureCount(); ++record)
+                if (const QByteArrayView name = texts->textureName(record); !name.isEmpty())
                     rules.texinfo(name);
         }
         QSet<QString> faced;

@@ -24,11 +24,16 @@ inline std::size_t hashOf(std::string_view bytes) {
     return std::hash<std::string_view>()(bytes);
 }
 
+template <class T> [[gnu::noinline]] void growTo(std::vector<T>& table, std::size_t index) {
+    table.resize(index + 1 + table.size() / 2);
+}
+
 // The element at `index` of a table indexed by the run's keys, the table grown to hold it.
+// Asked for every name a map gives: the table seldom grows.
 template <class T>
-typename std::vector<T>::reference grown(std::vector<T>& table, std::size_t index) {
+inline typename std::vector<T>::reference grown(std::vector<T>& table, std::size_t index) {
     if (index >= table.size())
-        table.resize(index + 1 + table.size() / 2);
+        growTo(table, index);
     return table[index];
 }
 

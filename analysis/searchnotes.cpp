@@ -41,32 +41,6 @@ QString What::text() const {
     return QLatin1String(phrase);
 }
 
-SearchNotes::Looked SearchNotes::look(const GamePath* path, int key, GameFile::Place place,
-                                      bool listedAsStock) {
-    MapSearcher::State::Looked& looked = grown(m_state.looked, std::size_t(key));
-    if (looked.map == m_mark)
-        return {looked.first, looked.stock, false};
-    // Without a readable pak the shipped lists decide, as in the standard scan.
-    const bool stock =
-        place == GameFile::Place::Pak || (!m_paths.game().hasPaks() && listedAsStock);
-    looked = {m_mark, path, stock};
-    return {path, stock, true};
-}
-
-void SearchNotes::note(const Looked& looked, const What& what, int kind) {
-    if (looked.stock)
-        return;
-    const GamePath::Entry& entry = m_paths.entryOf(*looked.path);
-    MapSearcher::State::Noted& noted = grown(m_state.noted, std::size_t(entry.key));
-    if (noted.map != m_mark)
-        noted = {m_mark, 0};
-    const unsigned bit = 1u << unsigned(kind);
-    if (noted.kinds & bit)
-        return;
-    noted.kinds |= bit;
-    result.findings.push_back({&entry.text, entry.key, reasonOf(what)});
-}
-
 int SearchNotes::reasonOf(const What& what) {
     if (!m_tables.withReasons)
         return -1;

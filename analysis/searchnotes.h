@@ -116,10 +116,31 @@ protected:
         return look(&path, path.key, path.place, listedAsStock);
     }
     // The same with what it asks of the path at hand, which is then not read.
-    Looked look(const GamePath* path, int key, GameFile::Place place, bool listedAsStock);
+    Looked look(const GamePath* path, int key, GameFile::Place place, bool listedAsStock) {
+        MapSearcher::State::Looked& looked = grown(m_state.looked, std::size_t(key));
+        if (looked.map == m_mark)
+            return {looked.first, looked.stock, false};
+        // Without a readable pak the shipped lists decide, as in the standard scan.
+        const bool stock =
+            place == GameFile::Place::Pak || (!m_paths.game().hasPaks() && listedAsStock);
+        looked = {m_mark, path, stock};
+        return {path, stock, true};
+    }
     // Adds the file unless it is stock; each kind of reason (a number below 32) at most once
     // per entry and map.
-    void note(const Looked& looked, const What& what, int kind);
+    void note(const Looked& looked, const What& what, int kind) {
+        if (looked.stock)
+            return;
+        const GamePath::Entry& entry = m_paths.entryOf(*looked.path);
+        MapSearcher::State::Noted& noted = grown(m_state.noted, std::size_t(entry.key));
+        if (noted.map != m_mark)
+            noted = {m_mark, 0};
+        const unsigned bit = 1u << unsigned(kind);
+        if (noted.kinds & bit)
+            return;
+        noted.kinds |= bit;
+        result.findings.push_back({&entry.text, entry.key, reasonOf(what)});
+    }
     void warn(int key);
     // The path a name gives; null, after a warning, when it would lie outside the game folder.
     const GamePath* checked(const Checked& name, const What& where);

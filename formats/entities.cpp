@@ -322,10 +322,16 @@ std::optional<BspTexts> readBspTexts(QByteArrayView file) {
         return std::nullopt;
     BspTexts texts;
     texts.entityText = fixedNameBytes(*entities); // the game stops at a NUL
-    texts.textures.reserve(texinfo->size() / kTexinfoRecord);
-    for (qsizetype at = 0; at + kTexinfoRecord <= texinfo->size(); at += kTexinfoRecord)
-        texts.textures << fixedNameBytes(texinfo->sliced(at + kTexinfoName, kTexinfoNameSize));
+    texts.texinfo = *texinfo;
     return texts;
+}
+
+qsizetype BspTexts::textureCount() const {
+    return texinfo.size() / kTexinfoRecord;
+}
+
+QByteArrayView BspTexts::textureName(qsizetype record) const {
+    return fixedNameBytes(texinfo.sliced(record * kTexinfoRecord + kTexinfoName, kTexinfoNameSize));
 }
 
 std::optional<BspContents> readBspContents(QByteArrayView file) {
@@ -335,8 +341,9 @@ std::optional<BspContents> readBspContents(QByteArrayView file) {
     BspContents contents;
     contents.entityText = texts->entityText.toByteArray();
     QSet<QByteArrayView> seen;
-    for (const QByteArrayView name : texts->textures)
-        if (!name.isEmpty() && !seen.contains(name)) {
+    for (qsizetype record = 0; record < texts->textureCount(); ++record)
+        if (const QByteArrayView name = texts->textureName(record);
+            !name.isEmpty() && !seen.contains(name)) {
             seen.insert(name);
             contents.textures << QString::fromLocal8Bit(name);
         }

@@ -110,11 +110,14 @@ struct BspContents {
 // None when the bytes are not a compiled Quake 2 map ("IBSP") or a lump lies outside them.
 std::optional<BspContents> readBspContents(QByteArrayView file);
 
-// The same texts as the bytes hold them, within `file`: the entity text, and the name of every
-// texinfo record, repeats and empty names included.
+// The same texts as the bytes hold them, within `file`: the entity text, and the texinfo records,
+// each with its texture name (repeats and empty names included).
 struct BspTexts {
     QByteArrayView entityText;
-    QList<QByteArrayView> textures;
+    QByteArrayView texinfo; // the lump
+
+    qsizetype textureCount() const;
+    QByteArrayView textureName(qsizetype record) const;
 };
 std::optional<BspTexts> readBspTexts(QByteArrayView file);
 
