@@ -172,10 +172,12 @@ class ScanNameSink : public MapNameSink {
 public:
     explicit ScanNameSink(ScanNames& table) : m_table(table) {}
 
-    // `texinfo`, when given, collects the texture names of a compiled map's texinfo records for
-    // `searcher`.
-    void start(MapScan& out, MapSearcher* searcher = nullptr, TexinfoNames* texinfo = nullptr) {
+    // With `keepNames` false only the sky is kept, which the reader asks back. `texinfo`, when
+    // given, collects the texture names of a compiled map's texinfo records for `searcher`.
+    void start(MapScan& out, bool keepNames, MapSearcher* searcher = nullptr,
+               TexinfoNames* texinfo = nullptr) {
         m_out = &out;
+        m_keepNames = keepNames;
         m_searcher = searcher;
         m_texinfo = texinfo;
         reset();
@@ -195,13 +197,18 @@ public:
     void texture(QByteArrayView name, QLatin1String extension) override {
         // The readers give ".wal" (compiled maps) or ".tga" (map sources).
         const StandardName kind = extension == QLatin1String(".wal") ? WalTexture : TgaTexture;
+        const bool forSearch = m_texinfo && kind == WalTexture;
+        if (!m_keepNames && !forSearch)
+            return;
         const Name* found = lookup(kind, name, extension);
-        if (firstInMap(m_findings, found->findingKey))
-            m_out->textures.push_back(found);
-        if (m_texinfo && kind == WalTexture)
+        if (forSearch)
             noteTexinfo(*found);
+        if (m_keepNames && firstInMap(m_findings, found->findingKey))
+            m_out->textures.push_back(found);
     }
     void sound(QByteArrayView name) override {
+        if (!m_keepNames)
+            return;
         const Name* found = lookup(Sound, name, {});
         if (!firstInMap(m_findings, found->findingKey))
             return;
@@ -248,6 +255,7 @@ private:
 
     ScanNames& m_table;
     MapScan* m_out = nullptr;
+    bool m_keepNames = true;
     MapSearcher* m_searcher = nullptr;
     TexinfoNames* m_texinfo = nullptr;
     unsigned m_map = 0; // counts the maps (and reader restarts) this sink has seen
@@ -268,13 +276,21 @@ struct WorkerState {
     TexinfoNames texinfo; // of the map being read, for the search
 };
 
+// The map's file in the map folder, whatever its letter case; empty when there is none (a folder
+// does not count).
+QString mapFileOf(const QString& mapDir, const QString& entry, PathResolver& resolver) {
+    const QString path = resolver.resolve(mapDir + u'/' + entry);
+    return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
+}
+
 // Everything one map gives, independent of every other map: whether its file is there, what
 // its reader finds and what the reader says, and what the extended search finds. Runs on a
-// worker; whatever else is to be found in a map belongs here too, into `out`.
+// worker; whatever else is to be found in a map belongs here too, into `out`. With the search
+// on, the reader's textures and sounds are kept only where `keepNames` asks for them.
 void scanOneMap(const QString& mapDir, const QString& entry, PathResolver& resolver,
-                WorkerState& worker, MapScan& out) {
-    const QString path = resolver.resolve(mapDir + u'/' + entry);
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+                WorkerState& worker, bool keepNames, MapScan& out) {
+    const QString path = mapFileOf(mapDir, entry, resolver);
+    if (path.isEmpty())
         return;
     out.found = true;
     const QString extension = mapExtension(entry);
@@ -284,8 +300,8 @@ void scanOneMap(const QString& mapDir, const QString& entry, PathResolver& resol
         return; // read by neither reader
     RecordingSink said;
     if (!worker.searcher) {
-        worker.names.start(out);
         // The standard reader of a compiled map reads only the parts it needs.
+        worker.names.start(out, true);
         if (compiled)
             readBspNames(path, worker.names, said);
         else
@@ -301,10 +317,10 @@ void scanOneMap(const QString& mapDir, const QString& entry, PathResolver& resol
             file.status = FileReadStatus::Unreadable; // more than the memory to hold it
         }
         if (compiled) {
-            worker.names.start(out, &*worker.searcher, &worker.texinfo);
+            worker.names.start(out, keepNames, &*worker.searcher, &worker.texinfo);
             readBspNames(file, worker.names, said);
         } else {
-            worker.names.start(out);
+            worker.names.start(out, keepNames);
             readMapSourceNames(file, worker.names, said);
         }
         out.search = file.ok()
@@ -387,6 +403,14 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
     QList<int> removed;
     {
         const QStringList maps = mapList;
+        // The findings are the reader's names of the map read last, the last one whose file is
+        // there. With the search on, only that map's reader keeps its textures and sounds: the
+        // search finds every map's itself.
+        int lastFound = count - 1;
+        if (extended)
+            while (lastFound >= 0 &&
+                   mapFileOf(input.mapDir, maps.at(lastFound), resolver).isEmpty())
+                --lastFound;
         const int workers = input.workers > 0 ? input.workers : QThread::idealThreadCount();
         const int threads = std::max(1, std::min(count, workers));
         // Results wait for the merge at most this far ahead, so memory stays small.
@@ -395,7 +419,8 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
             [&] { return std::make_unique<WorkerState>(names, extended ? &*extended : nullptr); },
             [&](int i, WorkerState& worker, MapScan& out) {
                 try {
-                    scanOneMap(input.mapDir, maps.at(i), resolver, worker, out);
+                    scanOneMap(input.mapDir, maps.at(i), resolver, worker,
+                               !extended || i == lastFound, out);
                 } catch (...) {
                     out.failure = std::current_exception();
                 }
@@ -405,7 +430,7 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
         std::vector<SearchEntry> searchEntries;
         std::vector<bool> warned;
         MapScan last;
-        bool anyRead = false;
+        int lastRead = -1;
         for (int i = 0; i < count; ++i) {
             const QString& entry = maps.at(i);
             progress.step(entry, i + 1);
@@ -430,10 +455,17 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
                 addCustomNames(scan, extension.toUpper() == QLatin1String(".MAP"), offered,
                                recorder);
             last = std::move(scan);
-            anyRead = true;
+            lastRead = i;
+        }
+        if (extended && lastRead >= 0 && lastRead != lastFound) {
+            // A map's file came or went while the maps were read: the reader's names of the map
+            // read last were not kept, so it is read again for them.
+            WorkerState reader(names, nullptr);
+            last = {};
+            scanOneMap(input.mapDir, maps.at(lastRead), resolver, reader, true, last);
         }
         // The findings hold the map read last.
-        if (anyRead)
+        if (lastRead >= 0)
             fillFindings(last, findings);
     }
     progress.end();

@@ -421,6 +421,7 @@ private slots:
         QTest::newRow("extended search, other options") << "extended" << true;
         QTest::newRow("extended search, a mod") << "extended mymod" << false;
         QTest::newRow("extended search without paks") << "extended without paks" << false;
+        QTest::newRow("extended search, last map missing") << "extended last missing" << false;
     }
     void parallelScanEqualsOneByOne() {
         QFETCH(QString, maps);
@@ -450,6 +451,8 @@ private slots:
                 QVERIFY(QFile::remove(game.base("pak0.pak")));
                 QVERIFY(QFile::remove(game.base("extra.pk3")));
             }
+            if (maps.endsWith("last missing"))
+                mapList << "gone.map";
         } else {
             layOutNamesInLetterCase(scan, mapList);
             if (maps == "last missing")
