@@ -71,14 +71,14 @@ std::string systemError(DWORD code) {
 
 class FileSource : public sfx::ByteSource {
 public:
-    explicit FileSource(HANDLE file) : file_(file) {
+    explicit FileSource(HANDLE file) : m_file(file) {
         LARGE_INTEGER size;
-        size_ = GetFileSizeEx(file, &size) ? uint64_t(size.QuadPart) : 0;
+        m_size = GetFileSizeEx(file, &size) ? uint64_t(size.QuadPart) : 0;
     }
-    ~FileSource() override { CloseHandle(file_); }
-    uint64_t size() const override { return size_; }
+    ~FileSource() override { CloseHandle(m_file); }
+    uint64_t size() const override { return m_size; }
     bool readAt(uint64_t offset, void* buffer, size_t count) override {
-        if (offset > size_ || count > size_ - offset)
+        if (offset > m_size || count > m_size - offset)
             return false;
         auto* p = static_cast<char*>(buffer);
         while (count) {
@@ -87,7 +87,7 @@ public:
             at.OffsetHigh = DWORD(offset >> 32);
             const DWORD want = DWORD(count > 0x10000000 ? 0x10000000 : count);
             DWORD got = 0;
-            if (!ReadFile(file_, p, want, &got, &at) || got == 0)
+            if (!ReadFile(m_file, p, want, &got, &at) || got == 0)
                 return false;
             p += got;
             offset += got;
@@ -97,43 +97,43 @@ public:
     }
 
 private:
-    HANDLE file_;
-    uint64_t size_ = 0;
+    HANDLE m_file;
+    uint64_t m_size = 0;
 };
 
 class FileSink : public sfx::ByteSink {
 public:
-    explicit FileSink(HANDLE file) : file(file) {}
+    explicit FileSink(HANDLE file) : m_file(file) {}
     ~FileSink() override { close(); }
     bool write(const void* data, size_t count) override {
         const auto* p = static_cast<const char*>(data);
         while (count) {
             DWORD done = 0;
-            if (!WriteFile(file, p, DWORD(count), &done, nullptr) || done == 0) {
-                lastError = GetLastError();
+            if (!WriteFile(m_file, p, DWORD(count), &done, nullptr) || done == 0)
                 return false;
-            }
             p += done;
             count -= done;
         }
         return true;
     }
     bool close() {
-        if (file == INVALID_HANDLE_VALUE)
+        if (m_file == INVALID_HANDLE_VALUE)
             return true;
-        const bool ok = CloseHandle(file);
-        file = INVALID_HANDLE_VALUE;
+        const bool ok = CloseHandle(m_file);
+        m_file = INVALID_HANDLE_VALUE;
         return ok;
     }
-    HANDLE file;
-    DWORD lastError = 0;
+    HANDLE handle() const { return m_file; }
+
+private:
+    HANDLE m_file;
 };
 
 // The destination folder; entries go to a temporary file beside their place first, so a
 // damaged entry never replaces a good file.
 class FolderTarget : public sfx::ExtractTarget {
 public:
-    explicit FolderTarget(std::wstring folder) : folder_(std::move(folder)) {}
+    explicit FolderTarget(std::wstring folder) : m_folder(std::move(folder)) {}
 
     bool fileExists(const std::string& path) override {
         return GetFileAttributesW(full(path).c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -171,7 +171,7 @@ public:
         FILETIME local, written;
         if (DosDateTimeToFileTime(entry.dosDate, entry.dosTime, &local) &&
             LocalFileTimeToFileTime(&local, &written))
-            SetFileTime(sink->file, nullptr, nullptr, &written);
+            SetFileTime(sink->handle(), nullptr, nullptr, &written);
         if (!sink->close() ||
             !MoveFileExW(temporary(path).c_str(), full(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
             *error = "it cannot be written (" + systemError(GetLastError()) + ")";
@@ -187,7 +187,7 @@ public:
 
 private:
     std::wstring full(const std::string& path) const {
-        std::wstring out = folder_;
+        std::wstring out = m_folder;
         if (!path.empty()) {
             if (out.empty() || out.back() != L'\\')
                 out += L'\\';
@@ -198,7 +198,7 @@ private:
     }
     std::wstring temporary(const std::string& path) const { return full(path) + L".tvx-part"; }
 
-    std::wstring folder_;
+    std::wstring m_folder;
 };
 
 // The archive appended to this program: its options, where its zip lies, its entries.
@@ -384,8 +384,8 @@ public:
         }
     }
     bool progress(const std::string& name, uint64_t done, uint64_t total) override {
-        if (name != lastName_) {
-            lastName_ = name;
+        if (name != m_lastName) {
+            m_lastName = name;
             SetDlgItemTextW(g_window.dialog, IDC_STATUS, widen(name).c_str());
         }
         const int permille = total ? int(done * 1000 / total) : 1000;
@@ -398,7 +398,7 @@ public:
     }
 
 private:
-    std::string lastName_;
+    std::string m_lastName;
 };
 
 void drawProgress(const DRAWITEMSTRUCT* item) {
