@@ -14,7 +14,9 @@ bool refuse(std::string* reason, const char* text) {
     return false;
 }
 
-// CON, PRN, AUX, NUL, COM1-9 and LPT1-9 name devices on Windows, with any extension.
+// CON, PRN, AUX, NUL, COM1-9 and LPT1-9 name devices on Windows, with any extension. Windows
+// takes the Latin-1 superscript digits one, two and three for digits there too (COM and LPT
+// followed by U+00B9, U+00B2 or U+00B3).
 bool isDeviceName(const std::string& part) {
     std::string stem = part.substr(0, part.find('.'));
     while (!stem.empty() && stem.back() == ' ')
@@ -24,8 +26,11 @@ bool isDeviceName(const std::string& part) {
     if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" ||
         stem == "CONOUT$")
         return true;
-    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
-           stem[3] >= '1' && stem[3] <= '9';
+    if (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0)
+        return false;
+    const std::string number = stem.substr(3);
+    return (number.size() == 1 && number[0] >= '1' && number[0] <= '9') || number == "\xC2\xB9" ||
+           number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
 } // namespace

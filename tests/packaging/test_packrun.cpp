@@ -588,6 +588,9 @@ private slots:
         QTest::newRow("a device name") << "CON.txt"
                                        << "CON.txt"
                                        << "the name is a Windows device name";
+        QTest::newRow("a device name with a superscript digit")
+            << QString::fromUtf8("LPT\xc2\xb2.txt") << QString::fromUtf8("LPT\xc2\xb2.txt")
+            << "the name is a Windows device name";
         QTest::newRow("a question mark") << "q?.txt"
                                          << "q?.txt" << badCharacter;
         QTest::newRow("angle brackets") << "a<b>.txt"

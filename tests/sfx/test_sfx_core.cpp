@@ -184,6 +184,11 @@ private slots:
         QTest::newRow("device") << "CON";
         QTest::newRow("device with extension") << "baseq2/nul.txt";
         QTest::newRow("port") << "lpt1.dat";
+        QTest::newRow("port with a superscript one") << QString::fromUtf8("COM\xc2\xb9");
+        QTest::newRow("port with a superscript two, extension")
+            << QString::fromUtf8("baseq2/lpt\xc2\xb2.txt");
+        QTest::newRow("port with a superscript three, space before the extension")
+            << QString::fromUtf8("Com\xc2\xb3 .wav");
         QTest::newRow("trailing dot") << "baseq2./x.txt";
         QTest::newRow("trailing space") << "baseq2/x.txt ";
         QTest::newRow("control character") << "a\x01"
@@ -214,6 +219,10 @@ private slots:
                                             << "..hidden/x..y";
         QTest::newRow("device-like word") << "console/com10.txt"
                                           << "console/com10.txt";
+        QTest::newRow("superscript four is no port")
+            << QString::fromUtf8("COM\xe2\x81\xb4.txt") << QString::fromUtf8("COM\xe2\x81\xb4.txt");
+        QTest::newRow("superscript after a digit is no port")
+            << QString::fromUtf8("LPT1\xc2\xb9") << QString::fromUtf8("LPT1\xc2\xb9");
         QTest::newRow("utf-8") << QString::fromUtf8("baseq2/K\xc3\xa4se.txt")
                                << QString::fromUtf8("baseq2/K\xc3\xa4se.txt");
     }
