@@ -102,6 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         BoundedSink sink(entry.size);
         sfx::extractEntry(source, layout, entry, sink, nullptr, &error);
     }
+    // Entries found apart share no byte, so their data cannot add up to more than the file.
+    if (sfx::checkEntriesApart(source, layout, entries, &error)) {
+        uint64_t data = 0;
+        for (const sfx::ZipEntry& entry : entries)
+            if (sfx::checkEntryHeader(source, layout, entry, nullptr, &error))
+                data += entry.compressedSize;
+        fuzz::require(data <= size, "entries apart share no bytes");
+    }
     MemoryTarget target;
     sfx::OverwritePolicy policy(sfx::OverwriteMode::Confirm, true);
     QuietObserver observer;

@@ -232,7 +232,8 @@ bool openPayload(Payload* payload, std::string* error) {
     }
     return sfx::decodeConfig(*payload->source, imageEnd, &payload->config, error) &&
            sfx::locateZip(*payload->source, &payload->layout, error) &&
-           sfx::readCentralDirectory(*payload->source, payload->layout, &payload->entries, error);
+           sfx::readCentralDirectory(*payload->source, payload->layout, &payload->entries, error) &&
+           sfx::checkEntriesApart(*payload->source, payload->layout, payload->entries, error);
 }
 
 std::wstring absoluteFolder(const std::wstring& folder) {

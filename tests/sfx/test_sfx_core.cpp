@@ -82,14 +82,8 @@ OpenedZip openZip(const QByteArray& bytes) {
 // field, the end record pointing at zip64 records.
 QByteArray zip64Archive(const QByteArray& name, const QByteArray& data) {
     QByteArray z;
-    auto u16 = [&](int v) {
-        z += char(v & 0xFF);
-        z += char(v >> 8 & 0xFF);
-    };
-    auto u32 = [&](quint32 v) {
-        u16(int(v & 0xFFFF));
-        u16(int(v >> 16));
-    };
+    auto u16 = [&](int v) { appendLe16(z, quint32(v)); };
+    auto u32 = [&](quint32 v) { appendLe32(z, v); };
     auto u64 = [&](quint64 v) {
         u32(quint32(v));
         u32(quint32(v >> 32));
@@ -554,6 +548,67 @@ private slots:
         auto z = openZip(bytes);
         QVERIFY(!z.ok);
         QVERIFY(!z.error.empty());
+    }
+
+    // Entries that share bytes make the whole archive refused, though each alone passes every
+    // check of its own; entries side by side pass.
+    void refusesOverlappingEntries_data() {
+        QTest::addColumn<QByteArray>("zip");
+        QTest::addColumn<bool>("apart");
+        const QByteArray plain =
+            testZipBytes({{"a.txt", sampleText(20), true}, {"b.txt", "b", true}});
+        QTest::newRow("side by side") << plain << true;
+        QTest::newRow("a zip bomb's shared stream") << overlappingZip(0, 3, 1 << 20) << false;
+
+        // A second central record for the first entry's local header.
+        QByteArray twice = plain;
+        const int first = centralRecordOffset(twice, 0);
+        const int recordSize = 46 + int(get32At(twice, first + 28) & 0xFFFF) +
+                               int(get32At(twice, first + 30) & 0xFFFF) +
+                               int(get32At(twice, first + 32) & 0xFFFF);
+        const int end = twice.lastIndexOf(QByteArray("PK\x05\x06", 4));
+        twice.insert(end, twice.mid(first, recordSize));
+        add32At(twice, end + recordSize + 8, 0x00010001); // entries on this disk and in all
+        add32At(twice, end + recordSize + 12, recordSize);
+        QTest::newRow("two records for one local header") << twice << false;
+
+        // The first entry's data said (in both headers) to take one byte of the next header.
+        QByteArray intoNext = plain;
+        const int record = centralRecordOffset(intoNext, 0);
+        const int local = int(get32At(intoNext, record + 42));
+        for (int at : {record + 20, record + 24, local + 18, local + 22})
+            add32At(intoNext, at, 1);
+        QTest::newRow("data reaching into the next header") << intoNext << false;
+    }
+    void refusesOverlappingEntries() {
+        QFETCH(QByteArray, zip);
+        QFETCH(bool, apart);
+        auto z = openZip(zip);
+        QVERIFY2(z.ok, z.error.c_str());
+        std::string error;
+        for (const ZipEntry& entry : z.entries)
+            QVERIFY2(checkEntryHeader(*z.source, z.layout, entry, nullptr, &error), error.c_str());
+        QCOMPARE(checkEntriesApart(*z.source, z.layout, z.entries, &error), apart);
+        if (!apart)
+            QVERIFY2(QString::fromStdString(error).contains("entries overlap"), error.c_str());
+    }
+
+    // The bomb is no bomb by accident: each entry really inflates to the shared stream and
+    // more, so the archive writes its entries times its stream.
+    void theZipBombInflatesEveryEntryInFull() {
+        const int zeros = 1 << 20;
+        const QByteArray bomb = overlappingZip(0, 3, zeros);
+        QVERIFY(bomb.size() < 3000);
+        auto z = openZip(bomb);
+        QVERIFY2(z.ok, z.error.c_str());
+        MemoryTarget target;
+        OverwritePolicy policy(OverwriteMode::Always, true);
+        ExtractObserver observer;
+        const auto report = extractAll(*z.source, z.layout, z.entries, target, policy, observer);
+        QVERIFY(report.complete());
+        QCOMPARE(report.extracted, size_t(3));
+        for (const auto& file : target.files)
+            QVERIFY(file.second.size() >= size_t(zeros));
     }
 
     // Unsafe names and symbolic links are reported and skipped; the rest is extracted; existing

@@ -550,6 +550,43 @@ private slots:
         QCOMPARE(filesBelow(out), expected); // no partial file left either
     }
 
+    // A zip bomb behind a real program's stub and options (entries quoting the next local
+    // header, all ending in one shared stream) is refused whole, as Info-ZIP's unzip -t refuses
+    // it: the reason on standard error, and nothing written.
+    void refusesAZipBombUnderWine() {
+        SKIP_WITHOUT_STUB_OR_WINE();
+        QTemporaryDir dir;
+        SfxOptions options;
+        options.overwrite = SfxOverwrite::Always;
+        const QString exe = makeProgram(dir.path(), packageFiles(), options);
+        QByteArray program = readFile(exe);
+        sfx::MemorySource source(std::vector<uint8_t>(program.begin(), program.end()));
+        sfx::ZipLayout layout;
+        std::vector<sfx::ZipEntry> entries;
+        std::string error;
+        QVERIFY2(sfx::locateZip(source, &layout, &error) &&
+                     sfx::readCentralDirectory(source, layout, &entries, &error),
+                 error.c_str());
+        qint64 zipStart = program.size();
+        for (const auto& entry : entries)
+            zipStart = qMin(zipStart, qint64(entry.localHeaderOffset));
+        program = program.left(int(zipStart)) + overlappingZip(zipStart, 3, 1 << 20);
+        writeFile(exe, program);
+        if (!QStandardPaths::findExecutable("unzip").isEmpty()) {
+            const ToolRun unzip = runTool("unzip", {"-t", exe});
+            QVERIFY2(unzip.exitCode != 0 && unzip.output.contains("overlapped components"),
+                     qPrintable(unzip.output));
+        }
+
+        const QString out = dir.filePath("out");
+        const ToolRun run = runWine(exe, {"/auto", windowsPath(out)});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(linesOf(run.stdErr), QStringList{"The archive is damaged: its entries overlap one "
+                                                  "another, as in a zip bomb, so nothing was "
+                                                  "extracted."});
+        QVERIFY(!QFileInfo::exists(out));
+    }
+
     // A file that cannot be written (a folder stands in its place) is reported in the exit
     // status and on standard error; the other files are extracted.
     void aFailedWriteIsReportedUnderWine() {
