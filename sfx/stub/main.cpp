@@ -101,9 +101,10 @@ private:
     uint64_t m_size = 0;
 };
 
+// A temporary file being written; it knows its own name, which is made up when it is created.
 class FileSink : public sfx::ByteSink {
 public:
-    explicit FileSink(HANDLE file) : m_file(file) {}
+    FileSink(HANDLE file, std::wstring path) : m_file(file), m_path(std::move(path)) {}
     ~FileSink() override { close(); }
     bool write(const void* data, size_t count) override {
         const auto* p = static_cast<const char*>(data);
@@ -124,16 +125,22 @@ public:
         return ok;
     }
     HANDLE handle() const { return m_file; }
+    const std::wstring& path() const { return m_path; }
 
 private:
     HANDLE m_file;
+    std::wstring m_path;
 };
 
 // The destination folder; entries go to a temporary file beside their place first, so a
 // damaged entry never replaces a good file.
 class FolderTarget : public sfx::ExtractTarget {
 public:
-    explicit FolderTarget(std::wstring folder) : m_folder(std::move(folder)) {}
+    explicit FolderTarget(std::wstring folder) : m_folder(std::move(folder)) {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        m_tagState = uint64_t(now.QuadPart) ^ uint64_t(GetCurrentProcessId()) << 32;
+    }
 
     bool fileExists(const std::string& path) override {
         return GetFileAttributesW(full(path).c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -156,14 +163,28 @@ public:
         }
         return true;
     }
+    // The temporary gets a name of its own, "PATH.tvx-" and eight hex digits, created only
+    // where nothing of that name exists: no file in the destination (one kept by the overwrite
+    // mode, or another entry's) is ever replaced or moved away by it.
     std::unique_ptr<sfx::ByteSink> beginFile(const std::string& path, std::string* error) override {
-        HANDLE file = CreateFileW(temporary(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-            *error = "it cannot be written (" + systemError(GetLastError()) + ")";
-            return nullptr;
+        const std::wstring base = full(path) + L".tvx-";
+        DWORD code = ERROR_FILE_EXISTS;
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            std::wstring temporary = base + nextTag();
+            HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file != INVALID_HANDLE_VALUE)
+                return std::make_unique<FileSink>(file, std::move(temporary));
+            code = GetLastError();
+            // A folder of that name answers "access denied".
+            const bool taken = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ||
+                               (code == ERROR_ACCESS_DENIED &&
+                                GetFileAttributesW(temporary.c_str()) != INVALID_FILE_ATTRIBUTES);
+            if (!taken)
+                break;
         }
-        return std::make_unique<FileSink>(file);
+        *error = "it cannot be written (" + systemError(code) + ")";
+        return nullptr;
     }
     bool commitFile(std::unique_ptr<sfx::ByteSink> file, const std::string& path,
                     const sfx::ZipEntry& entry, std::string* error) override {
@@ -173,16 +194,17 @@ public:
             LocalFileTimeToFileTime(&local, &written))
             SetFileTime(sink->handle(), nullptr, nullptr, &written);
         if (!sink->close() ||
-            !MoveFileExW(temporary(path).c_str(), full(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            !MoveFileExW(sink->path().c_str(), full(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
             *error = "it cannot be written (" + systemError(GetLastError()) + ")";
-            DeleteFileW(temporary(path).c_str());
+            DeleteFileW(sink->path().c_str());
             return false;
         }
         return true;
     }
-    void discardFile(std::unique_ptr<sfx::ByteSink> file, const std::string& path) override {
-        static_cast<FileSink*>(file.get())->close();
-        DeleteFileW(temporary(path).c_str());
+    void discardFile(std::unique_ptr<sfx::ByteSink> file, const std::string&) override {
+        auto* sink = static_cast<FileSink*>(file.get());
+        sink->close();
+        DeleteFileW(sink->path().c_str());
     }
 
 private:
@@ -196,9 +218,19 @@ private:
         }
         return out;
     }
-    std::wstring temporary(const std::string& path) const { return full(path) + L".tvx-part"; }
+    // Eight hex digits that differ from one call to the next and between runs; the exclusive
+    // create, not these, makes the name unique.
+    std::wstring nextTag() {
+        m_tagState = m_tagState * 6364136223846793005u + 1442695040888963407u;
+        uint32_t bits = uint32_t(m_tagState >> 32);
+        std::wstring tag(8, L'0');
+        for (int i = 7; i >= 0; --i, bits >>= 4)
+            tag[size_t(i)] = L"0123456789abcdef"[bits & 15];
+        return tag;
+    }
 
     std::wstring m_folder;
+    uint64_t m_tagState = 0;
 };
 
 // The archive appended to this program: its options, where its zip lies, its entries.

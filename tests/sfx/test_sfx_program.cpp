@@ -515,6 +515,45 @@ private slots:
         QCOMPARE(filesBelow(out), expected);
     }
 
+    // A file is written under a temporary name of its own first: a file in the destination
+    // or in the archive that has the name such a temporary might have is neither replaced nor
+    // moved away, and no temporary is left.
+    void temporaryNamesTakeNoFileUnderWine_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("existing");   // a file in the destination before the run
+        QTest::addColumn<bool>("pairInArchive"); // the archive holds "x.tvx-part" before "x"
+        QTest::newRow("never keeps a file named like a temporary")
+            << int(SfxOverwrite::Never) << "baseq2/maps/tolvex1.txt.tvx-part" << false;
+        QTest::newRow("always keeps a file named like a temporary")
+            << int(SfxOverwrite::Always) << "baseq2/maps/tolvex1.bsp.tvx-part" << false;
+        QTest::newRow("the archive holds x.tvx-part and x")
+            << int(SfxOverwrite::Always) << QString() << true;
+    }
+    void temporaryNamesTakeNoFileUnderWine() {
+        QFETCH(int, mode);
+        QFETCH(QString, existing);
+        QFETCH(bool, pairInArchive);
+        SKIP_WITHOUT_STUB_OR_WINE();
+        QTemporaryDir dir;
+        SfxOptions options;
+        options.overwrite = SfxOverwrite(mode);
+        QList<TestZipEntry> files = packageFiles();
+        if (pairInArchive)
+            files = QList<TestZipEntry>{{"baseq2/notes.txt.tvx-part", "an entry of its own"},
+                                        {"baseq2/notes.txt", "the notes"}} +
+                    files;
+        const QString exe = makeProgram(dir.path(), files, options);
+        const QString out = dir.filePath("out");
+        auto expected = asFiles(files);
+        if (!existing.isEmpty()) {
+            writeFile(out + "/" + existing, "the player's own file");
+            expected[existing] = "the player's own file";
+        }
+        const ToolRun run = runWine(exe, {"/auto", windowsPath(out)});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        QCOMPARE(filesBelow(out), expected);
+    }
+
     // Entries that would land outside the folder and damaged entries are not written; the rest
     // is; the exit status says that not everything was extracted and standard error which
     // entries were not, and why.
