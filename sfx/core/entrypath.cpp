@@ -33,6 +33,14 @@ bool isDeviceName(const std::string& part) {
            number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
+// Characters the part takes in UTF-16: one for each UTF-8 sequence, two for one of four bytes.
+size_t utf16Length(const std::string& part) {
+    size_t units = 0;
+    for (unsigned char c : part)
+        units += ((c & 0xC0) != 0x80 ? 1 : 0) + ((c & 0xF8) == 0xF0 ? 1 : 0);
+    return units;
+}
+
 } // namespace
 
 bool checkEntryName(const std::string& name, std::string* cleanPath, std::string* reason) {
@@ -62,12 +70,17 @@ bool checkEntryName(const std::string& name, std::string* cleanPath, std::string
                 return refuse(reason, "a part of the name ends in a dot or a space");
             if (isDeviceName(part))
                 return refuse(reason, "the name is a Windows device name");
+            if (utf16Length(part) > kMaxWindowsName)
+                return refuse(reason, "a part of the name is longer than Windows allows (255 "
+                                      "characters)");
             parts.push_back(part);
         }
         part.clear();
     }
     if (parts.empty())
         return refuse(reason, "the name is empty");
+    if (parts.size() > kMaxEntryParts)
+        return refuse(reason, "the name is deeper than 128 folders");
     if (cleanPath) {
         cleanPath->clear();
         for (const auto& p : parts)

@@ -7,6 +7,7 @@
 
 #include "resource.h"
 
+#include "../core/entrypath.h"
 #include "../core/extraction.h"
 #include "../core/sfxconfig.h"
 
@@ -142,6 +143,14 @@ public:
         m_tagState = uint64_t(now.QuadPart) ^ uint64_t(GetCurrentProcessId()) << 32;
     }
 
+    // The longest path used for a file is its temporary's.
+    bool canHold(const std::string& path, std::string* reason) override {
+        if (full(path).size() + kTemporarySuffixLength <= sfx::kMaxWindowsPath)
+            return true;
+        *reason = "its path in the destination is longer than Windows allows (32,767 "
+                  "characters)";
+        return false;
+    }
     bool fileExists(const std::string& path) override {
         return GetFileAttributesW(full(path).c_str()) != INVALID_FILE_ATTRIBUTES;
     }
@@ -167,7 +176,7 @@ public:
     // where nothing of that name exists: no file in the destination (one kept by the overwrite
     // mode, or another entry's) is ever replaced or moved away by it.
     std::unique_ptr<sfx::ByteSink> beginFile(const std::string& path, std::string* error) override {
-        const std::wstring base = full(path) + L".tvx-";
+        const std::wstring base = full(path) + kTemporaryMark;
         DWORD code = ERROR_FILE_EXISTS;
         for (int attempt = 0; attempt < 64; ++attempt) {
             std::wstring temporary = base + nextTag();
@@ -223,12 +232,17 @@ private:
     std::wstring nextTag() {
         m_tagState = m_tagState * 6364136223846793005u + 1442695040888963407u;
         uint32_t bits = uint32_t(m_tagState >> 32);
-        std::wstring tag(8, L'0');
-        for (int i = 7; i >= 0; --i, bits >>= 4)
-            tag[size_t(i)] = L"0123456789abcdef"[bits & 15];
+        std::wstring tag(kTagDigits, L'0');
+        for (size_t i = kTagDigits; i-- > 0; bits >>= 4)
+            tag[i] = L"0123456789abcdef"[bits & 15];
         return tag;
     }
 
+    // A temporary's name: the file's, the mark and a tag of eight hex digits.
+    static constexpr wchar_t kTemporaryMark[] = L".tvx-";
+    static constexpr size_t kTagDigits = 8;
+    static constexpr size_t kTemporarySuffixLength =
+        sizeof kTemporaryMark / sizeof(wchar_t) - 1 + kTagDigits;
     std::wstring m_folder;
     uint64_t m_tagState = 0;
 };

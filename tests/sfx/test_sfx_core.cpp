@@ -44,6 +44,13 @@ class MemoryTarget : public ExtractTarget {
 public:
     std::map<std::string, std::string> files;
     std::set<std::string> folders, begun;
+    size_t longestPath = SIZE_MAX; // the destination holds no longer path
+    bool canHold(const std::string& path, std::string* reason) override {
+        if (path.size() <= longestPath)
+            return true;
+        *reason = "the path is too long here";
+        return false;
+    }
     bool fileExists(const std::string& path) override { return files.count(path) > 0; }
     bool makeDirectories(const std::string& path, std::string*) override {
         folders.insert(path);
@@ -190,6 +197,10 @@ private slots:
         QTest::newRow("wildcard") << "a*b";
         QTest::newRow("empty") << "";
         QTest::newRow("only separators") << "//";
+        QTest::newRow("deeper than 128 folders") << QString("d/").repeated(128) + "f.txt";
+        QTest::newRow("a part of 256 characters") << "baseq2/" + QString(252, 'a') + ".txt";
+        QTest::newRow("a part of 256 characters in 128 surrogate pairs")
+            << QString::fromUtf8("\xf0\x9f\x98\x80").repeated(128);
     }
     void refusesNamesOutsideTheDestination() {
         QFETCH(QString, name);
@@ -219,6 +230,12 @@ private slots:
             << QString::fromUtf8("LPT1\xc2\xb9") << QString::fromUtf8("LPT1\xc2\xb9");
         QTest::newRow("utf-8") << QString::fromUtf8("baseq2/K\xc3\xa4se.txt")
                                << QString::fromUtf8("baseq2/K\xc3\xa4se.txt");
+        const QString deepest = QString("d/").repeated(127) + "f.txt";
+        QTest::newRow("128 parts") << deepest << deepest;
+        const QString longest = QString(251, 'a') + ".txt";
+        QTest::newRow("a part of 255 characters") << longest << longest;
+        const QString wide = QString(251, QChar(0xE4)) + ".txt"; // 506 bytes of UTF-8
+        QTest::newRow("a part of 255 characters of two bytes each") << wide << wide;
     }
     void acceptsNamesBelowTheDestination() {
         QFETCH(QString, name);
@@ -636,6 +653,23 @@ private slots:
         QCOMPARE(target.files.size(), size_t(2));
         QVERIFY(target.folders.count("baseq2/env"));
         QVERIFY(!report.complete());
+    }
+
+    // A path the destination cannot hold is refused before its folder or file is begun.
+    void aPathTheDestinationCannotHoldMakesNothing() {
+        const QByteArray zip =
+            testZipBytes({{"baseq2/maps/ok.bsp", "map"}, {"baseq2/a/long/way/down.txt", "x"}});
+        auto z = openZip(zip);
+        QVERIFY2(z.ok, z.error.c_str());
+        MemoryTarget target;
+        target.longestPath = 20;
+        OverwritePolicy policy(OverwriteMode::Always, true);
+        ExtractObserver observer;
+        const auto report = extractAll(*z.source, z.layout, z.entries, target, policy, observer);
+        QCOMPARE(report.problems,
+                 std::vector<std::string>{"baseq2/a/long/way/down.txt: the path is too long here"});
+        QCOMPARE(target.begun, std::set<std::string>{"baseq2/maps/ok.bsp"});
+        QCOMPARE(target.folders, std::set<std::string>{"baseq2/maps"});
     }
 };
 

@@ -626,6 +626,34 @@ private slots:
         QVERIFY(!QFileInfo::exists(out));
     }
 
+    // An entry deeper or longer than Windows can hold is refused before any folder is made for
+    // it (a path of thousands of folders would otherwise take minutes to make and fail); the
+    // other entries are extracted.
+    void refusesPathsWindowsCannotHoldUnderWine_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("1,000 folders deep") << QString("d/").repeated(1000) + "f.txt"
+                                            << "the name is deeper than 128 folders";
+        // 128 parts of 255 characters: 32,767 characters, more once in the destination.
+        QTest::newRow("longer than a Windows path in the destination")
+            << (QString(255, 'a') + "/").repeated(127) + QString(251, 'a') + ".txt"
+            << "its path in the destination is longer than Windows allows (32,767 characters)";
+    }
+    void refusesPathsWindowsCannotHoldUnderWine() {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        SKIP_WITHOUT_STUB_OR_WINE();
+        QTemporaryDir dir;
+        const QString exe =
+            makeProgram(dir.path(), packageFiles() + QList<TestZipEntry>{{name, "deep"}}, {});
+        const QString out = dir.filePath("out");
+        const ToolRun run = runWine(exe, {"/auto", windowsPath(out)});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(linesOf(run.stdErr), QStringList{name + ": " + reason});
+        QCOMPARE(filesBelow(out), asFiles(packageFiles()));
+        QCOMPARE(QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"baseq2"});
+    }
+
     // A file that cannot be written (a folder stands in its place) is reported in the exit
     // status and on standard error; the other files are extracted.
     void aFailedWriteIsReportedUnderWine() {
