@@ -270,7 +270,8 @@ struct DeflatedSource {
             const DeflateWorkers::Piece piece = workers->take(index, seen, chunk);
             offset = 0;
             seen = piece.inputDone;
-            while (seen - reported >= kReportStep) {
+            // The workers may be blocks ahead; a Cancel() from any of these reports ends them.
+            while (seen - reported >= kReportStep && !owner->cancelRequested()) {
                 owner->report(ProgressBytes, QString(), kReportStep);
                 reported += kReportStep;
             }
