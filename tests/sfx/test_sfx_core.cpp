@@ -85,6 +85,14 @@ OpenedZip openZip(const QByteArray& bytes) {
     return z;
 }
 
+// Extracts every entry of `z` into `target`, unattended, existing files as `mode` says.
+ExtractReport extractInto(OpenedZip& z, MemoryTarget& target,
+                          OverwriteMode mode = OverwriteMode::Always) {
+    OverwritePolicy policy(mode, true);
+    ExtractObserver observer;
+    return extractAll(*z.source, z.layout, z.entries, target, policy, observer);
+}
+
 // A stored one-entry archive in full zip64 form: sizes and offset only in the zip64 extra
 // field, the end record pointing at zip64 records.
 QByteArray zip64Archive(const QByteArray& name, const QByteArray& data) {
@@ -390,9 +398,7 @@ private slots:
         QVERIFY2(z.ok, z.error.c_str());
         QCOMPARE(z.entries.size(), size_t(3));
         MemoryTarget target;
-        OverwritePolicy policy(OverwriteMode::Confirm, true);
-        ExtractObserver observer;
-        const auto report = extractAll(*z.source, z.layout, z.entries, target, policy, observer);
+        const auto report = extractInto(z, target, OverwriteMode::Confirm);
         QVERIFY(report.complete());
         QCOMPARE(report.extracted, size_t(3));
         QCOMPARE(QByteArray::fromStdString(target.files["baseq2/maps/readme.txt"]), text);
@@ -484,9 +490,7 @@ private slots:
         QVERIFY(sink.bytes.size() <= z.entries[1].size);
 
         MemoryTarget target;
-        OverwritePolicy policy(OverwriteMode::Always, true);
-        ExtractObserver observer;
-        const auto report = extractAll(*z.source, z.layout, z.entries, target, policy, observer);
+        const auto report = extractInto(z, target);
         QCOMPARE(report.problems.size(), size_t(1));
         QCOMPARE(report.problems[0], name + ": " + error);
         QVERIFY(target.files.count("good.txt"));
@@ -531,9 +535,7 @@ private slots:
         auto z = openZip(zip);
         QVERIFY2(z.ok, z.error.c_str());
         MemoryTarget target;
-        OverwritePolicy policy(OverwriteMode::Always, true);
-        ExtractObserver observer;
-        const auto report = extractAll(*z.source, z.layout, z.entries, target, policy, observer);
+        const auto report = extractInto(z, target);
         if (reason.isEmpty()) {
             QVERIFY(report.complete());
             QCOMPARE(QByteArray::fromStdString(target.files["maps/readme.txt"]), text);
@@ -619,9 +621,7 @@ private slots:
         auto z = openZip(bomb);
         QVERIFY2(z.ok, z.error.c_str());
         MemoryTarget target;
-        OverwritePolicy policy(OverwriteMode::Always, true);
-        ExtractObserver observer;
-        const auto report = extractAll(*z.source, z.layout, z.entries, target, policy, observer);
+        const auto report = extractInto(z, target);
         QVERIFY(report.complete());
         QCOMPARE(report.extracted, size_t(3));
         for (const auto& file : target.files)
@@ -641,9 +641,7 @@ private slots:
         QVERIFY2(z.ok, z.error.c_str());
         MemoryTarget target;
         target.files["baseq2/old.txt"] = "old";
-        OverwritePolicy policy(OverwriteMode::Confirm, true);
-        ExtractObserver observer;
-        const auto report = extractAll(*z.source, z.layout, z.entries, target, policy, observer);
+        const auto report = extractInto(z, target, OverwriteMode::Confirm);
         QCOMPARE(report.problems.size(), size_t(3));
         QVERIFY(QString::fromStdString(report.problems[0]).startsWith("../escape.txt: "));
         QVERIFY(QString::fromStdString(report.problems[2]).contains("symbolic link"));
@@ -663,9 +661,7 @@ private slots:
         QVERIFY2(z.ok, z.error.c_str());
         MemoryTarget target;
         target.longestPath = 20;
-        OverwritePolicy policy(OverwriteMode::Always, true);
-        ExtractObserver observer;
-        const auto report = extractAll(*z.source, z.layout, z.entries, target, policy, observer);
+        const auto report = extractInto(z, target);
         QCOMPARE(report.problems,
                  std::vector<std::string>{"baseq2/a/long/way/down.txt: the path is too long here"});
         QCOMPARE(target.begun, std::set<std::string>{"baseq2/maps/ok.bsp"});
