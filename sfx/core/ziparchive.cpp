@@ -299,12 +299,14 @@ bool checkEntriesApart(ByteSource& source, const ZipLayout& layout,
         if (checkEntryHeader(source, layout, entry, &dataStart, &refused))
             spans.push_back({entry.localHeaderOffset, dataStart + entry.compressedSize});
     }
-    // The C library's sort: std::sort's code would add a kilobyte to the stub.
-    std::qsort(spans.data(), spans.size(), sizeof(Span), [](const void* a, const void* b) {
-        const uint64_t x = static_cast<const Span*>(a)->start,
-                       y = static_cast<const Span*>(b)->start;
-        return x < y ? -1 : x > y ? 1 : 0;
-    });
+    // The C library's sort: std::sort's code would add a kilobyte to the stub. It is never
+    // handed the null data of an empty list.
+    if (spans.size() > 1)
+        std::qsort(spans.data(), spans.size(), sizeof(Span), [](const void* a, const void* b) {
+            const uint64_t x = static_cast<const Span*>(a)->start,
+                           y = static_cast<const Span*>(b)->start;
+            return x < y ? -1 : x > y ? 1 : 0;
+        });
     // Sorted by start and apart so far, the previous span ends last.
     for (size_t i = 1; i < spans.size(); ++i)
         if (spans[i].start < spans[i - 1].end)

@@ -577,6 +577,7 @@ private slots:
         const QByteArray plain =
             testZipBytes({{"a.txt", sampleText(20), true}, {"b.txt", "b", true}});
         QTest::newRow("side by side") << plain << true;
+        QTest::newRow("no entries") << QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0') << true;
         QTest::newRow("a zip bomb's shared stream") << overlappingZip(0, 3, 1 << 20) << false;
 
         // A second central record for the first entry's local header.
