@@ -3,7 +3,6 @@
 #include "cli/cli_common.h"
 #include "core/stopsignal.h"
 #include "packaging/packprogress.h"
-#include "packaging/packrun.h"
 #include "session/packagesession.h"
 
 #include <QDir>
@@ -28,10 +27,9 @@ const QString kPackHelp = QStringLiteral(
     "                       missing from the archive\n");
 
 // One status line on a terminal, rewritten as the add goes on.
-class TerminalProgress {
+class TerminalProgress : public PackObserver {
 public:
-    void report(ProgressType type, const QString& fileName, qint64 size) {
-        const PackProgressUpdate update = m_progress.report(type, fileName, size);
+    void packProgress(ProgressType type, const PackProgressUpdate& update) override {
         if (update.fileBeingZipped)
             m_file = *update.fileBeingZipped;
         if (update.totalBar)
@@ -49,7 +47,6 @@ public:
     }
 
 private:
-    PackProgress m_progress;
     QString m_file, m_shownFile;
     int m_percent = 0, m_shownPercent = -1;
 };
@@ -65,7 +62,8 @@ QString archiveNameProblem(const QString& output) {
     if (lastPart.isEmpty() || lastPart == QLatin1String(".") || lastPart == QLatin1String("..") ||
         QFileInfo(output).isDir())
         return QStringLiteral("-o names a folder, not a file: %1").arg(shown);
-    if (QFileInfo(withDefaultExtension(output, QStringLiteral("zip"))).completeBaseName().isEmpty())
+    // The extension the run adds to a name without one never makes an empty base name.
+    if (QFileInfo(output).completeBaseName().isEmpty())
         return QStringLiteral("-o needs a file name with a base name: %1").arg(shown);
     return QString();
 }
@@ -127,26 +125,16 @@ int runPackCommand(const QStringList& arguments) {
                              QStringLiteral("The package is empty: there is nothing to pack."));
             return;
         }
-        const QString archivePath =
-            QFileInfo(
-                withDefaultExtension(output, pkz ? QStringLiteral("pkz") : QStringLiteral("zip")))
-                .absoluteFilePath();
-
-        ZipMaster zip;
-        TerminalProgress terminal;
-        if (isatty(STDERR_FILENO) && !options.json)
-            zip.OnProgress = [&terminal](ProgressType type, const QString& name, qint64 size) {
-                terminal.report(type, name, size);
-            };
         // SIGTERM and SIGINT (Ctrl-C) stop the run like the window's Cancel, so that no partial
         // file is left behind.
-        zip.StopRequested = stopSignalled;
+        TerminalProgress terminal;
         PackRequest request;
-        request.archivePath = archivePath;
+        request.archivePath = QFileInfo(output).absoluteFilePath();
         request.convertToSfx = sfx;
         request.gameRelative = pkz;
         request.strict = commandLine.parser().isSet(QStringLiteral("strict"));
-        const PackOutcome outcome = session.pack(zip, request);
+        const PackOutcome outcome =
+            session.pack(request, isatty(STDERR_FILENO) && !options.json ? &terminal : nullptr);
 
         // Every file the archive lacks gets a line of its own, before the closing message.
         for (const QString& entry : outcome.missing)
