@@ -139,6 +139,7 @@ void TMainForm::buildLayout() {
 
 void TMainForm::connectHandlers() {
     connect(m_mapListPanel, &MapListPanel::mapListChanged, this, &TMainForm::followMapListChange);
+    connect(m_mapListPanel, &MapListPanel::optionClicked, this, &TMainForm::rescanIfMaps);
     connect(m_includeListPanel, &IncludeListPanel::packageChanged, this,
             &TMainForm::RefreshPackageView);
 
@@ -174,8 +175,12 @@ void TMainForm::followMapListChange(bool clearPreview) {
         ClearPreview();
 }
 
+void TMainForm::rescanIfMaps() {
+    if (!m_session.mapList().isEmpty())
+        followMapListChange(false);
+}
+
 void TMainForm::ScanMapList() {
-    m_session.options() = m_mapListPanel->scanOptions();
     m_mapListPanel->removeScannedOut(m_session.rescan(scanProgressOf(m_services, m_formUpdate)));
 }
 
@@ -249,8 +254,7 @@ void TMainForm::MMOptionExtendedClick() {
     runGuarded(m_context.dialogs, [this] {
         writeExtendedSetting(m_session.directories().settingsPath(), m_extended->isChecked());
     });
-    // Rescans as a click on one of the option boxes does.
-    m_mapListPanel->CBCheckClick();
+    rescanIfMaps();
 }
 
 void TMainForm::MMHelpAboutClick() {
@@ -299,7 +303,6 @@ void TMainForm::MMFileZipClick() {
     form->setWindowModality(Qt::ApplicationModal);
     form->show();
 
-    m_session.options() = m_mapListPanel->scanOptions();
     PackRequest request;
     request.archivePath = chosen;
     request.convertToSfx = m_autoSfx->isChecked();

@@ -53,6 +53,8 @@ public:
     void UpdateZipCommand();
     void ClearPreview();
     void ApplyWindowPreset(int width, int height);
+    // After an option changed: as after a map list command, if the map list has entries.
+    void rescanIfMaps();
 
     // The menu's commands.
     void MMFileZipClick();
