@@ -200,7 +200,7 @@ void TestViewWindow::modelBehavesAsAStringGrid() {
     model.setRowCount(1); // never fewer than the title row
     QCOMPARE(model.gridRowCount(), 1);
     model.setCell(0, 0, QStringLiteral("Name"));
-    model.setRows({{"b", "1"}, {"A", "2"}, {"a"}, {"B", "4"}});
+    model.setRows({GridRow{{"b", "1"}}, GridRow{{"A", "2"}}, GridRow{{"a"}}, GridRow{{"B", "4"}}});
     QCOMPARE(model.gridRowCount(), 5);
     QCOMPARE(model.cell(3, 1), QString()); // short rows are padded
     QCOMPARE(model.cell(0, 0), QStringLiteral("Name"));
@@ -331,12 +331,11 @@ void TestViewWindow::rowTextsComeFromTheInstallPath() {
 
 void TestViewWindow::rootDirectoryKeepsItsSeparator() {
     PathResolver resolver;
-    const QStringList cells =
-        packageRowCells(QString(), QStringLiteral("/nosuchfile.wal"), resolver);
-    QCOMPARE(cells, QStringList({"nosuchfile", "wal", QDir::toNativeSeparators(QStringLiteral("/")),
-                                 "No"}));
+    const PackageRow row = packageRow(QString(), QStringLiteral("/nosuchfile.wal"), resolver);
+    QCOMPARE(row.cells(), QStringList({"nosuchfile", "wal",
+                                       QDir::toNativeSeparators(QStringLiteral("/")), "No"}));
     // The row's path comes back whole, without a doubled separator.
-    QCOMPARE(previewPathOfRow(cells[2], cells[0], cells[1]),
+    QCOMPARE(previewPathOfRow(row.directory, row.fileName, row.type),
              QDir::toNativeSeparators(QStringLiteral("/nosuchfile.wal")));
 }
 
