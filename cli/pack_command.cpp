@@ -107,49 +107,42 @@ int runPackCommand(const QStringList& arguments) {
         return reportUsageError(QStringLiteral("pack"), outputProblem);
     const CommonOptions options = commandLine.commonOptions();
 
-    StandardErrorSink sink;
-    int status = kExitFailed;
-    runGuarded(sink, [&] {
-        PackageSession session(sink);
-        if (!prepareSession(options, session))
-            return;
-        NoProgress progress;
-        session.setNotingReasons(false); // nothing shows them
-        session.rescan(progress);
-        if (stopSignalled()) {
-            sink.showMessage(MessageKind::Information, QStringLiteral("Packing was cancelled."));
-            return;
-        }
-        if (session.customList().isEmpty()) {
-            sink.showMessage(MessageKind::Error,
-                             QStringLiteral("The package is empty: there is nothing to pack."));
-            return;
-        }
-        // SIGTERM and SIGINT (Ctrl-C) stop the run like the window's Cancel, so that no partial
-        // file is left behind.
-        TerminalProgress terminal;
-        PackRequest request;
-        request.archivePath = QFileInfo(output).absoluteFilePath();
-        request.convertToSfx = sfx;
-        request.gameRelative = pkz;
-        request.strict = commandLine.parser().isSet(QStringLiteral("strict"));
-        const PackOutcome outcome =
-            session.pack(request, isatty(STDERR_FILENO) && !options.json ? &terminal : nullptr);
+    // The reasons are not noted: nothing shows them.
+    return runOnScannedSession(
+        options, false, [&](PackageSession& session, StandardErrorSink& sink) {
+            if (stopSignalled()) {
+                sink.showMessage(MessageKind::Information,
+                                 QStringLiteral("Packing was cancelled."));
+                return kExitFailed;
+            }
+            if (session.customList().isEmpty()) {
+                sink.showMessage(MessageKind::Error,
+                                 QStringLiteral("The package is empty: there is nothing to pack."));
+                return kExitFailed;
+            }
+            // SIGTERM and SIGINT (Ctrl-C) stop the run like the window's Cancel, so that no partial
+            // file is left behind.
+            TerminalProgress terminal;
+            PackRequest request;
+            request.archivePath = QFileInfo(output).absoluteFilePath();
+            request.convertToSfx = sfx;
+            request.gameRelative = pkz;
+            request.strict = commandLine.parser().isSet(QStringLiteral("strict"));
+            const PackOutcome outcome =
+                session.pack(request, isatty(STDERR_FILENO) && !options.json ? &terminal : nullptr);
 
-        // Every file the archive lacks gets a line of its own, before the closing message.
-        for (const QString& entry : outcome.missing)
-            sink.showMessage(MessageKind::Warning,
-                             QStringLiteral("Not found in the game install directory: ") + entry);
-        sink.showMessage(
-            outcome.kind,
-            QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        if (options.json)
-            printJson(outcome);
-        if (outcome.ok)
-            status = kExitDone;
-    });
-    std::fflush(stdout);
-    return status;
+            // Every file the archive lacks gets a line of its own, before the closing message.
+            for (const QString& entry : outcome.missing)
+                sink.showMessage(MessageKind::Warning,
+                                 QStringLiteral("Not found in the game install directory: ") +
+                                     entry);
+            sink.showMessage(
+                outcome.kind,
+                QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+            if (options.json)
+                printJson(outcome);
+            return outcome.ok ? kExitDone : kExitFailed;
+        });
 }
 
 } // namespace tolvex
