@@ -78,8 +78,9 @@ struct World {
     void pickMaps(const QStringList& names, bool open = true) {
         TOpenMapDialog* picker = child<TOpenMapDialog>(form, "OpenMapDialog");
         QTimer::singleShot(0, picker, [picker, names, open] {
-            picker->FileListBox1->selectFileNames(names);
-            (open ? picker->Button1 : picker->Button2)->click();
+            child<FileListBox>(picker, "FileListBox")->selectFileNames(names);
+            (open ? child<QPushButton>(picker, "Button1") : child<QPushButton>(picker, "Button2"))
+                ->click();
         });
         child<QToolButton>(form, "SpdBtnAdd")->click();
     }
@@ -99,8 +100,8 @@ struct World {
 
     void typeRule(const QString& rule) {
         withIncludeDialog([rule](TFormInclude* d) {
-            d->EditRule->setText(rule);
-            d->BtnAdd->click();
+            child<QLineEdit>(d, "EditRule")->setText(rule);
+            child<QPushButton>(d, "BtnAdd")->click();
         });
     }
 
@@ -157,18 +158,20 @@ void TestListsWindow::pickerListsMapFilesOfTheMapDirectory() {
     QCOMPARE(picker->windowTitle(), QStringLiteral("Open/Add Maps..."));
     QVERIFY(picker->setDirectory(w.mapDir));
     // Normal files matching the mask only: no hidden file, no folder, no other extension.
-    QCOMPARE(listTexts(picker->FileListBox1),
+    QCOMPARE(listTexts(child<FileListBox>(picker, "FileListBox")),
              (QStringList{QStringLiteral("door.bsp"), QStringLiteral("ladder.map"),
                           QStringLiteral("Zcubes.bsp")}));
-    QCOMPARE(picker->FilterComboBox1->count(), 3);
-    QCOMPARE(picker->FilterComboBox1->itemText(0), QStringLiteral("All map files (*.bsp;*.map)"));
-    picker->FilterComboBox1->setCurrentIndex(1);
-    QCOMPARE(listTexts(picker->FileListBox1), QStringList{QStringLiteral("ladder.map")});
-    picker->FilterComboBox1->setCurrentIndex(2);
-    QCOMPARE(listTexts(picker->FileListBox1),
+    QCOMPARE(child<FilterComboBox>(picker, "FilterComboBox")->count(), 3);
+    QCOMPARE(child<FilterComboBox>(picker, "FilterComboBox")->itemText(0),
+             QStringLiteral("All map files (*.bsp;*.map)"));
+    child<FilterComboBox>(picker, "FilterComboBox")->setCurrentIndex(1);
+    QCOMPARE(listTexts(child<FileListBox>(picker, "FileListBox")),
+             QStringList{QStringLiteral("ladder.map")});
+    child<FilterComboBox>(picker, "FilterComboBox")->setCurrentIndex(2);
+    QCOMPARE(listTexts(child<FileListBox>(picker, "FileListBox")),
              (QStringList{QStringLiteral("door.bsp"), QStringLiteral("Zcubes.bsp")}));
-    QCOMPARE(picker->Button1->text(), QStringLiteral("Open"));
-    QCOMPARE(picker->Button2->text(), QStringLiteral("Cancel"));
+    QCOMPARE(child<QPushButton>(picker, "Button1")->text(), QStringLiteral("Open"));
+    QCOMPARE(child<QPushButton>(picker, "Button2")->text(), QStringLiteral("Cancel"));
 }
 
 void TestListsWindow::tabSkipsCheckBoxesAndButtons() {
@@ -414,16 +417,17 @@ void TestListsWindow::includeDialogOpensAtInstallDirectory() {
     bool sorryHidden = false, filesShown = false;
     w.withIncludeDialog([&](TFormInclude* d) {
         title = d->windowTitle();
-        rule = d->EditRule->text();
-        dir = d->DirectoryListBox1->directory();
-        files = listTexts(d->FileListBox1);
-        for (int i = 0; i < d->FilterComboBox1->count(); ++i)
-            filters << d->FilterComboBox1->itemText(i);
-        sorryHidden = d->MemoSorry->isHidden();
-        filesShown = d->FileListBox1->isVisible() && d->FilterComboBox1->isVisible();
-        sorry = d->MemoSorry->toPlainText();
-        usage = d->MemoUsage->toPlainText();
-        d->BtnCancel->click();
+        rule = child<QLineEdit>(d, "EditRule")->text();
+        dir = child<DirectoryListBox>(d, "DirectoryListBox")->directory();
+        files = listTexts(child<FileListBox>(d, "FileListBox"));
+        for (int i = 0; i < child<FilterComboBox>(d, "FilterComboBox")->count(); ++i)
+            filters << child<FilterComboBox>(d, "FilterComboBox")->itemText(i);
+        sorryHidden = child<QTextEdit>(d, "MemoSorry")->isHidden();
+        filesShown = child<FileListBox>(d, "FileListBox")->isVisible() &&
+                     child<FilterComboBox>(d, "FilterComboBox")->isVisible();
+        sorry = child<QTextEdit>(d, "MemoSorry")->toPlainText();
+        usage = child<QTextEdit>(d, "MemoUsage")->toPlainText();
+        child<QPushButton>(d, "BtnCancel")->click();
     });
     QCOMPARE(title, QStringLiteral("Also Include..."));
     QCOMPARE(rule, QStringLiteral("/"));
@@ -471,15 +475,16 @@ void TestListsWindow::typedRules() {
     QStringList afterRefusals;
     bool stillOpen = false;
     w.withIncludeDialog([&](TFormInclude* d) {
-        d->EditRule->setText(QStringLiteral("/baseq2/maps\\"));
-        d->BtnAdd->click();
-        d->EditRule->clear();
-        d->BtnAdd->click();
-        d->EditRule->setText(QStringLiteral("/x/"));
-        QTest::keyClick(d->EditRule, Qt::Key_Return); // Enter adds, as the button does
-        afterRefusals << d->EditRule->text();
+        child<QLineEdit>(d, "EditRule")->setText(QStringLiteral("/baseq2/maps\\"));
+        child<QPushButton>(d, "BtnAdd")->click();
+        child<QLineEdit>(d, "EditRule")->clear();
+        child<QPushButton>(d, "BtnAdd")->click();
+        child<QLineEdit>(d, "EditRule")->setText(QStringLiteral("/x/"));
+        QTest::keyClick(child<QLineEdit>(d, "EditRule"),
+                        Qt::Key_Return); // Enter adds, as the button does
+        afterRefusals << child<QLineEdit>(d, "EditRule")->text();
         stillOpen = d->isVisible();
-        d->BtnCancel->click();
+        child<QPushButton>(d, "BtnCancel")->click();
     });
     QVERIFY(stillOpen);
     QCOMPARE(afterRefusals, QStringList{QStringLiteral("/x/")});
@@ -493,15 +498,17 @@ void TestListsWindow::pickedFiles() {
     QStringList rules;
     bool refusedFirst = false;
     w.withIncludeDialog([&](TFormInclude* d) {
-        d->DirectoryListBox1->setDirectory(w.installDir + QStringLiteral("/baseq2"));
-        rules << d->EditRule->text();
-        d->DirectoryListBox1->setDirectory(w.mapDir);
-        rules << d->EditRule->text();
-        d->BtnOK->click(); // nothing selected
+        child<DirectoryListBox>(d, "DirectoryListBox")
+            ->setDirectory(w.installDir + QStringLiteral("/baseq2"));
+        rules << child<QLineEdit>(d, "EditRule")->text();
+        child<DirectoryListBox>(d, "DirectoryListBox")->setDirectory(w.mapDir);
+        rules << child<QLineEdit>(d, "EditRule")->text();
+        child<QPushButton>(d, "BtnOK")->click(); // nothing selected
         refusedFirst = d->isVisible();
-        d->FileListBox1->selectFileNames({QStringLiteral("notes.txt"), QStringLiteral("door.bsp")});
-        d->EditRule->setText(QStringLiteral("/ignored.txt"));
-        d->BtnOK->click();
+        child<FileListBox>(d, "FileListBox")
+            ->selectFileNames({QStringLiteral("notes.txt"), QStringLiteral("door.bsp")});
+        child<QLineEdit>(d, "EditRule")->setText(QStringLiteral("/ignored.txt"));
+        child<QPushButton>(d, "BtnOK")->click();
     });
     QCOMPARE(rules, (QStringList{QStringLiteral("/baseq2/"), QStringLiteral("/baseq2/maps/")}));
     QVERIFY(refusedFirst);
@@ -524,16 +531,19 @@ void TestListsWindow::outsideInstallDirectory() {
     bool sorryShown = false, filesHidden = false, backInside = false;
     QString ruleOutside, ruleBack;
     w.withIncludeDialog([&](TFormInclude* d) {
-        d->DirectoryListBox1->setDirectory(w.mapDir);
-        d->DirectoryListBox1->setDirectory(sibling + QStringLiteral("/baseq2"));
-        sorryShown = !d->MemoSorry->isHidden();
-        filesHidden = d->FileListBox1->isHidden() && d->FilterComboBox1->isHidden();
-        ruleOutside = d->EditRule->text();
-        d->BtnOK->click(); // nothing can be picked out here
-        QTest::mouseClick(d->MemoSorry->viewport(), Qt::LeftButton);
-        backInside = d->MemoSorry->isHidden() && !d->FileListBox1->isHidden();
-        ruleBack = d->EditRule->text();
-        d->BtnCancel->click();
+        child<DirectoryListBox>(d, "DirectoryListBox")->setDirectory(w.mapDir);
+        child<DirectoryListBox>(d, "DirectoryListBox")
+            ->setDirectory(sibling + QStringLiteral("/baseq2"));
+        sorryShown = !child<QTextEdit>(d, "MemoSorry")->isHidden();
+        filesHidden = child<FileListBox>(d, "FileListBox")->isHidden() &&
+                      child<FilterComboBox>(d, "FilterComboBox")->isHidden();
+        ruleOutside = child<QLineEdit>(d, "EditRule")->text();
+        child<QPushButton>(d, "BtnOK")->click(); // nothing can be picked out here
+        QTest::mouseClick(child<QTextEdit>(d, "MemoSorry")->viewport(), Qt::LeftButton);
+        backInside = child<QTextEdit>(d, "MemoSorry")->isHidden() &&
+                     !child<FileListBox>(d, "FileListBox")->isHidden();
+        ruleBack = child<QLineEdit>(d, "EditRule")->text();
+        child<QPushButton>(d, "BtnCancel")->click();
     });
     QVERIFY(sorryShown);
     QVERIFY(filesHidden);
@@ -709,8 +719,8 @@ void TestListsWindow::damagedMapShownOnProgressWhileItsMessageIsUp() {
     TFormUpdate* progress = child<TFormUpdate>(w.form, "FormUpdate");
     QStringList shown;
     w.dialogs.onMessage = [&](MessageKind, const QString& text) {
-        shown << text + u'|' + progress->Msg2->text() + u'|' +
-                     QString::number(progress->ProgressBar->value()) + u'|' +
+        shown << text + u'|' + child<QLabel>(progress, "Msg2")->text() + u'|' +
+                     QString::number(child<QProgressBar>(progress, "ProgressBar")->value()) + u'|' +
                      QString::number(progress->isVisible());
     };
     w.dialogs.openAnswers.enqueue(path);
