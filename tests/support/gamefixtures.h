@@ -214,3 +214,57 @@ inline QStringList testMapPackage() {
     entries.sort(Qt::CaseInsensitive);
     return entries;
 }
+
+// The same package for the game mymod: the map, the mod's own texture and the files missing
+// from both games go below /mymod/; the mod's pak ships the wall.
+inline QStringList modTestMapPackage() {
+    QStringList entries{
+        "/mymod/maps/test.bsp",
+        "/baseq2/env/dusk_rt.tga",
+        "/baseq2/env/dusk_bk.tga",
+        "/baseq2/env/dusk_lf.tga",
+        "/baseq2/env/dusk_ft.tga",
+        "/baseq2/env/dusk_up.tga",
+        "/baseq2/env/dusk_dn.tga",
+        "/baseq2/env/dusk_up.png",
+        "/baseq2/textures/custom/fan1.wal",
+        "/baseq2/textures/custom/fan1.tga",
+        "/baseq2/textures/custom/fan3.wal",
+        "/baseq2/sound/custom/hum.wav",
+        "/baseq2/models/custom/tris.md2",
+        "/baseq2/models/custom/skin.pcx",
+        "/baseq2/models/custom/skin.tga",
+        "/baseq2/sprites/custom/glow.sp2",
+        "/baseq2/sprites/custom/glow1.pcx",
+        "/baseq2/maps/Test.ENT",
+        "/baseq2/maps/test.nav",
+        "/baseq2/levelshots/test.pcx",
+        "/mymod/textures/custom/modwall.wal",
+        "/mymod/sound/custom/gone.wav",
+        "/mymod/models/custom/skin2.pcx",
+    };
+    entries.sort(Qt::CaseInsensitive);
+    return entries;
+}
+
+// What the standard scan makes of the test map with the shipped stock lists: its file, the
+// twelve names of its sky, and the texinfo textures and noise sounds the lists do not hold,
+// whether the game's packs hold them or not.
+inline QStringList standardTestMapPackage() {
+    QStringList entries{
+        "/baseq2/maps/test.bsp",
+        "/baseq2/sound/custom/gone.wav",
+        "/baseq2/sound/custom/hum.wav",
+        "/baseq2/sound/world/wind.wav",
+        "/baseq2/sound/world/zipped.wav",
+        "/baseq2/textures/custom/fan1.wal",
+        "/baseq2/textures/custom/modwall.wal",
+        "/baseq2/textures/custom/wall.wal",
+        "/baseq2/textures/e1u1/floor.wal",
+    };
+    for (const char* suffix : {"bk.tga", "dn.tga", "ft.tga", "lf.tga", "rt.tga", "up.tga", "bk.pcx",
+                               "dn.pcx", "ft.pcx", "lf.pcx", "rt.pcx", "up.pcx"})
+        entries << QStringLiteral("/baseq2/env/dusk_") + QLatin1String(suffix);
+    entries.sort(Qt::CaseInsensitive);
+    return entries;
+}
