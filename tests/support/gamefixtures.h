@@ -218,31 +218,15 @@ inline QStringList testMapPackage() {
 // The same package for the game mymod: the map, the mod's own texture and the files missing
 // from both games go below /mymod/; the mod's pak ships the wall.
 inline QStringList modTestMapPackage() {
-    QStringList entries{
-        "/mymod/maps/test.bsp",
-        "/baseq2/env/dusk_rt.tga",
-        "/baseq2/env/dusk_bk.tga",
-        "/baseq2/env/dusk_lf.tga",
-        "/baseq2/env/dusk_ft.tga",
-        "/baseq2/env/dusk_up.tga",
-        "/baseq2/env/dusk_dn.tga",
-        "/baseq2/env/dusk_up.png",
-        "/baseq2/textures/custom/fan1.wal",
-        "/baseq2/textures/custom/fan1.tga",
-        "/baseq2/textures/custom/fan3.wal",
-        "/baseq2/sound/custom/hum.wav",
-        "/baseq2/models/custom/tris.md2",
-        "/baseq2/models/custom/skin.pcx",
-        "/baseq2/models/custom/skin.tga",
-        "/baseq2/sprites/custom/glow.sp2",
-        "/baseq2/sprites/custom/glow1.pcx",
-        "/baseq2/maps/Test.ENT",
-        "/baseq2/maps/test.nav",
-        "/baseq2/levelshots/test.pcx",
-        "/mymod/textures/custom/modwall.wal",
-        "/mymod/sound/custom/gone.wav",
-        "/mymod/models/custom/skin2.pcx",
-    };
+    const QString base = QStringLiteral("/baseq2/");
+    const QStringList belowTheMod{"maps/test.bsp", "textures/custom/modwall.wal",
+                                  "sound/custom/gone.wav", "models/custom/skin2.pcx"};
+    QStringList entries;
+    for (const QString& entry : testMapPackage()) {
+        const QString path = entry.mid(base.size());
+        if (path != QLatin1String("textures/custom/wall.wal"))
+            entries << (belowTheMod.contains(path) ? QStringLiteral("/mymod/") + path : entry);
+    }
     entries.sort(Qt::CaseInsensitive);
     return entries;
 }
