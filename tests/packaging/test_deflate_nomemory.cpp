@@ -67,6 +67,36 @@ QByteArray sampleData(int size, int seed) {
     return data;
 }
 
+// Takes every file from the workers as the writer does, giving each buffer back; the states
+// the files ended in, and for each the bytes deflated.
+QList<QPair<DeflateWorkers::State, qint64>> takeEveryFile(DeflateWorkers& workers, int files) {
+    QList<QPair<DeflateWorkers::State, qint64>> ends;
+    for (int i = 0; i < files; ++i) {
+        if (!workers.waitOpened(i)) {
+            ends.append({DeflateWorkers::State::OpenFailed, 0});
+            continue;
+        }
+        DeflateWorkers::Chunk chunk;
+        DeflateWorkers::Piece piece;
+        do {
+            piece = workers.take(i, piece.inputDone, chunk);
+        } while (piece.state == DeflateWorkers::State::Open);
+        workers.giveBack(chunk);
+        ends.append({piece.state, piece.inputDone});
+    }
+    return ends;
+}
+
+// Files of `size` bytes in `dir`, their paths.
+QStringList sampleFiles(const QTemporaryDir& dir, int count, int size) {
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        paths << dir.filePath(QString("t%1.wal").arg(i));
+        writeFile(paths.last(), sampleData(size, i));
+    }
+    return paths;
+}
+
 } // namespace
 
 void* operator new(std::size_t size) {
@@ -144,11 +174,7 @@ private slots:
     void anAllocationFailingWhileTheWorkersStart() {
         QFETCH(long, failing);
         QTemporaryDir dir;
-        QStringList paths;
-        for (int i = 0; i < 6; ++i) {
-            paths << dir.filePath(QString("t%1.wal").arg(i));
-            writeFile(paths.last(), sampleData(100000, i));
-        }
+        const QStringList paths = sampleFiles(dir, 6, 100000);
         const std::atomic<bool> cancel{false};
         std::unique_ptr<DeflateWorkers> workers;
         long failed = 0;
@@ -164,19 +190,29 @@ private slots:
             QCOMPARE(failed, 1L);
             return;
         }
-        for (int i = 0; i < paths.size(); ++i) {
-            QVERIFY(workers->waitOpened(i));
-            DeflateWorkers::Chunk chunk;
-            DeflateWorkers::Piece piece;
-            qint64 seen = 0;
-            do {
-                piece = workers->take(i, seen, chunk);
-                seen = piece.inputDone;
-            } while (piece.state == DeflateWorkers::State::Open);
-            workers->giveBack(chunk);
-            QCOMPARE(piece.state, DeflateWorkers::State::Done);
-            QCOMPARE(piece.inputDone, qint64(100000));
+        const QList<QPair<DeflateWorkers::State, qint64>> allDone(
+            paths.size(), {DeflateWorkers::State::Done, 100000});
+        QCOMPARE(takeEveryFile(*workers, int(paths.size())), allDone);
+    }
+
+    // The writer gives the buffers back inside libzip's callbacks, where no exception may
+    // pass: with no memory on its thread a buffer is let go instead of kept for use again.
+    void buffersGivenBackWithoutMemory() {
+        QTemporaryDir dir;
+        const QStringList paths = sampleFiles(dir, 6, 100000);
+        const std::atomic<bool> cancel{false};
+        DeflateWorkers workers(paths, 9, 2, 1 << 20, cancel);
+        QList<QPair<DeflateWorkers::State, qint64>> ends;
+        long failed = 0;
+        {
+            FailingAllocations failing(Threads::Main, 0, false);
+            ends = takeEveryFile(workers, int(paths.size()));
+            failed = failing.failed();
         }
+        QVERIFY(failed > 0);
+        const QList<QPair<DeflateWorkers::State, qint64>> allDone(
+            paths.size(), {DeflateWorkers::State::Done, 100000});
+        QCOMPARE(ends, allDone);
     }
 };
 
