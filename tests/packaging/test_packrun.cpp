@@ -588,6 +588,13 @@ private slots:
         QTest::newRow("a device name") << "CON.txt"
                                        << "CON.txt"
                                        << "the name is a Windows device name";
+        // 129 parts in the archive; the message shows its first 200 characters.
+        QTest::newRow("deeper than 128 folders")
+            << QString("d/").repeated(126) + "f.txt" << QString("d/").repeated(94) + "d..."
+            << "the name is deeper than 128 folders";
+        QTest::newRow("a device name with a superscript digit")
+            << QString::fromUtf8("LPT\xc2\xb2.txt") << QString::fromUtf8("LPT\xc2\xb2.txt")
+            << "the name is a Windows device name";
         QTest::newRow("a question mark") << "q?.txt"
                                          << "q?.txt" << badCharacter;
         QTest::newRow("angle brackets") << "a<b>.txt"
@@ -612,11 +619,10 @@ private slots:
             session.options().fileId = false;
             addToCustomList(session, {"/baseq2/maps/Test.bsp", "/baseq2/odd/" + name});
             const QString archive = m_out + (convert ? "/sfx.zip" : "/plain.zip");
-            ZipMaster zip;
             PackRequest request;
             request.archivePath = archive;
             request.convertToSfx = convert;
-            const PackOutcome outcome = session.pack(zip, request);
+            const PackOutcome outcome = session.pack(request);
             QCOMPARE(entryNames(readZip(archive)),
                      QStringList({"baseq2/maps/Test.bsp", "baseq2/odd/" + name}));
             if (convert) {

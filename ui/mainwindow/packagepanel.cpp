@@ -158,7 +158,7 @@ void PackagePanel::setUpGrid() {
 QStringList PackagePanel::refresh(const PackageContents& entries, const QString& gameInstallDir,
                                   ScanProgress& progress) {
     if (entries.isEmpty()) {
-        m_model->setRows({QStringList()}); // one empty data row
+        m_model->setRows({GridRow()}); // one empty data row
         return {};
     }
 
@@ -168,14 +168,14 @@ QStringList PackagePanel::refresh(const PackageContents& entries, const QString&
     // One resolver for the whole refresh: each directory is listed once, and the next refresh
     // sees the files as they are then.
     PathResolver resolver;
-    QVector<QStringList> rows;
+    QVector<GridRow> rows;
     rows.reserve(count);
     // Each row carries why its entry is there, as its tooltip.
     int i = 0;
     for (const QString& entry : entries) {
         progress.step(entry, i / 10);
-        rows << packageRowCells(gameInstallDir, entry, resolver) +
-                    QStringList{entries.reasonsOf(entry).join(u'\n')};
+        rows << GridRow{packageRow(gameInstallDir, entry, resolver).cells(),
+                        entries.reasonsOf(entry).join(u'\n')};
         ++i;
     }
     // All rows at once: one model reset instead of a signal per cell.
