@@ -73,7 +73,7 @@ bool openRegularFile(QFile& file, const QString& path, QString* reason, QIODevic
     return true;
 }
 
-FileRead readRegularFile(const QString& path, qint64 maxSize) {
+FileRead readRegularFile(const QString& path, qint64 maxSize, const StopRequest& stop) {
     FileRead read;
     qint64 size = 0;
     // Read from the descriptor itself: a regular file reads the same without blocking, and
@@ -96,11 +96,20 @@ FileRead readRegularFile(const QString& path, qint64 maxSize) {
     // without a buffer larger than the file.
     read.bytes.reserve(qsizetype(size) + 1);
     constexpr qint64 kChunk = 1 << 20;
+    // Parts small enough that a stop asked during the read of a large file takes effect soon.
+    constexpr qint64 kMostAtOnce = 8 << 20;
     for (;;) {
         const qint64 room = read.bytes.size() <= size ? size + 1 - read.bytes.size() : kChunk;
-        const qint64 want = qMin(room, maxSize + 1 - read.bytes.size());
+        const qint64 want = qMin(qMin(room, kMostAtOnce), maxSize + 1 - read.bytes.size());
         if (want <= 0)
             break;
+        if (stop()) {
+            ::close(fd);
+            read.status = FileReadStatus::Stopped;
+            read.reason = QStringLiteral("its reading was stopped");
+            read.bytes.clear();
+            return read;
+        }
         const qsizetype at = read.bytes.size();
         read.bytes.resize(at + qsizetype(want));
         ssize_t got;

@@ -3,6 +3,8 @@
 // than the reader's own limit. A device reads for ever and claims a size of 0, a FIFO blocks
 // whoever opens it; neither is ever opened for reading.
 
+#include "core/stoprequest.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -16,6 +18,7 @@ enum class FileReadStatus {
     NotRegular, // a folder, a device, a FIFO, a socket
     TooLarge,   // more bytes than the reader's limit
     Unreadable, // it could not be opened or read (permissions, an I/O error)
+    Stopped,    // the read was asked to stop before it ended
 };
 
 struct FileRead {
@@ -37,8 +40,9 @@ bool openRegularFile(QFile& file, const QString& path, QString* reason = nullptr
                      QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
 // The whole regular file at `path`, when it holds at most `maxSize` bytes; at most maxSize + 1
-// bytes are ever read, whatever size the file claims.
-FileRead readRegularFile(const QString& path, qint64 maxSize);
+// bytes are ever read, whatever size the file claims. A large file is read in parts, `stop`
+// asked before each; a stop ends the read with nothing kept.
+FileRead readRegularFile(const QString& path, qint64 maxSize, const StopRequest& stop = {});
 
 // The bytes of the file at `path`; nothing when readRegularFile fails (then it is not what the
 // caller reads, and it is not read).

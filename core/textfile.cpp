@@ -15,11 +15,10 @@ QStringList splitTextLines(const QByteArray& bytes, qsizetype maxLineLength,
         if (length <= maxLineLength) {
             lines << QString::fromLocal8Bit(bytes.constData() + start, length);
         } else if (overlong) {
-            constexpr qsizetype kShown = 60;
-            overlong->append(
-                {number, length,
-                 printableText(QByteArrayView(bytes.constData() + start, qMin(length, kShown * 4)),
-                               kShown)});
+            overlong->append({number, length,
+                              printableText(QByteArrayView(bytes.constData() + start,
+                                                           qMin(length, kShownStartChars * 4)),
+                                            kShownStartChars)});
         }
     };
     qsizetype start = 0;
@@ -76,30 +75,80 @@ qsizetype utf8SequenceLength(QByteArrayView bytes, qsizetype at) {
 }
 } // namespace
 
-QString printableText(QByteArrayView bytes, qsizetype maxChars) {
+namespace {
+bool isControl(char16_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+QString hexEscape(uint code) {
+    return QStringLiteral("\\x") + QString::number(code, 16).toUpper().rightJustified(2, u'0');
+}
+
+// A character as a message shows it: a control character (codes below 32, 127 to 159) as an
+// escape, any other as it is.
+QString shownCharacter(QStringView character) {
+    const char16_t c = character.front().unicode();
+    if (c == '\t')
+        return QStringLiteral("\\t");
+    if (c == '\r')
+        return QStringLiteral("\\r");
+    if (c == '\n')
+        return QStringLiteral("\\n");
+    if (isControl(c))
+        return hexEscape(c);
+    return character.toString();
+}
+
+// The characters `next` gives, one at a time, each as it is shown, cut after `maxChars` of them
+// with "..." unless it is negative. `next` gives an empty text at the end.
+template <class Next> QString shownCharacters(qsizetype maxChars, Next next) {
     QString out;
-    qsizetype shown = 0;
-    for (qsizetype at = 0; at < bytes.size(); ++shown) {
+    for (qsizetype shown = 0;; ++shown) {
+        const QString character = next();
+        if (character.isEmpty())
+            return out;
         if (shown == maxChars)
             return out + QStringLiteral("...");
-        const uchar c = uchar(bytes[at]);
-        const qsizetype length = utf8SequenceLength(bytes, at);
-        if (length == 1 && c >= 0x20 && c != 0x7F) {
-            out += QChar(c);
-        } else if (c == '\t') {
-            out += QStringLiteral("\\t");
-        } else if (c == '\r') {
-            out += QStringLiteral("\\r");
-        } else if (c == '\n') {
-            out += QStringLiteral("\\n");
-        } else if (length > 1) {
-            out += QString::fromUtf8(bytes.data() + at, length);
-        } else {
-            out += QStringLiteral("\\x") + QString::number(c, 16).toUpper().rightJustified(2, u'0');
-        }
-        at += qMax<qsizetype>(length, 1);
+        out += character;
     }
-    return out;
+}
+} // namespace
+
+QString printableText(QStringView text, qsizetype maxChars) {
+    // Most texts are shown as they are.
+    if ((maxChars < 0 || text.size() <= maxChars) &&
+        std::none_of(text.begin(), text.end(), [](QChar c) { return isControl(c.unicode()); }))
+        return text.toString();
+    qsizetype at = 0;
+    return shownCharacters(maxChars, [&]() -> QString {
+        if (at == text.size())
+            return QString();
+        // A character beyond the first plane is two code units, kept together.
+        const qsizetype units =
+            text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate() ? 2
+                                                                                                : 1;
+        at += units;
+        return shownCharacter(text.sliced(at - units, units));
+    });
+}
+
+QString printableText(QByteArrayView bytes, qsizetype maxChars) {
+    qsizetype at = 0;
+    return shownCharacters(maxChars, [&]() -> QString {
+        if (at == bytes.size())
+            return QString();
+        const qsizetype length = utf8SequenceLength(bytes, at);
+        at += qMax<qsizetype>(length, 1);
+        if (length == 0)
+            return hexEscape(uchar(bytes[at - 1]));
+        return shownCharacter(QString::fromUtf8(bytes.data() + at - length, length));
+    });
+}
+
+QString printableStart(QByteArrayView bytes, qsizetype maxChars) {
+    // No character takes more than four bytes.
+    return printableText(QString::fromLocal8Bit(bytes.first(qMin(bytes.size(), 4 * maxChars + 4))),
+                         maxChars);
 }
 
 QByteArray joinTextLines(const QStringList& lines) {

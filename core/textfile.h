@@ -9,6 +9,12 @@
 
 namespace tolvex {
 
+// The longest name of a file a list line or a map may give: a name longer than a path can be
+// names no file.
+constexpr qsizetype kMaxPathLength = 4096;
+// How much of a long text from a file (a line, a value, a classname) a message shows.
+constexpr qsizetype kShownStartChars = 60;
+
 // Splits text into lines: a line ends at CR LF, LF or CR; a NUL ends the text; the last line needs
 // no line end and a line end at the very end adds no empty line. Lines are taken verbatim, in the
 // locale's 8-bit encoding.
@@ -26,9 +32,16 @@ struct OverlongLine {
 QStringList splitTextLines(const QByteArray& bytes, qsizetype maxLineLength,
                            QList<OverlongLine>* overlong);
 
+// Text from a file as a message can show it, on a terminal as in a window: each control character
+// (codes below 32, 127 to 159) escaped as \t, \r, \n or \xNN, so that none acts on the terminal
+// or forges a line; cut after `maxChars` characters with "..." unless `maxChars` is negative.
+QString printableText(QStringView text, qsizetype maxChars = -1);
 // Bytes as a message can show them: UTF-8 decoded, each byte that is not UTF-8 as \xNN and each
-// control character escaped (\t, \r, \n, \xNN), cut after `maxChars` characters with "...".
+// control character escaped as above, cut after `maxChars` characters with "...".
 QString printableText(QByteArrayView bytes, qsizetype maxChars = 200);
+// The start of bytes in the locale's 8-bit encoding (a value from a map, which may be megabytes
+// long) as printableText shows it, cut after `maxChars` characters; only that start is decoded.
+QString printableStart(QByteArrayView bytes, qsizetype maxChars);
 
 // Every line followed by CR LF, in the locale's 8-bit encoding.
 QByteArray joinTextLines(const QStringList& lines);

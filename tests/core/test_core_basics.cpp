@@ -126,6 +126,7 @@ private slots:
         QTest::newRow("a byte past the limit") << qint64(101) << qint64(100);
         QTest::newRow("several megabytes") << qint64(3 << 20) << qint64(4 << 20);
         QTest::newRow("megabytes past the limit") << qint64(3 << 20) << qint64(2 << 20);
+        QTest::newRow("read in several parts") << qint64(20 << 20) << qint64(32 << 20);
     }
     void regularFileReadUpToItsLimit() {
         QFETCH(qint64, size);
@@ -144,6 +145,64 @@ private slots:
             QVERIFY(read.ok());
             QCOMPARE(read.bytes, bytes);
         }
+    }
+
+    // A read asks its stop request before each part; once it says stop, the read ends with
+    // nothing kept.
+    void aStoppedReadKeepsNothing_data() {
+        QTest::addColumn<int>("asksBeforeStop"); // asks answered "go on" before the stop
+        QTest::newRow("stopped before the first part") << 0;
+        QTest::newRow("stopped between parts") << 1;
+    }
+    void aStoppedReadKeepsNothing() {
+        QFETCH(int, asksBeforeStop);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("file"), QByteArray(20 << 20, 'x'));
+        int asks = 0;
+        const FileRead read = readRegularFile(dir.filePath("file"), 32 << 20,
+                                              [&] { return asks++ >= asksBeforeStop; });
+        QCOMPARE(read.status, FileReadStatus::Stopped);
+        QVERIFY(read.bytes.isEmpty());
+        QCOMPARE(asks, asksBeforeStop + 1);
+        // Unstopped, the same read asks once for every part of a few megabytes.
+        asks = 0;
+        QVERIFY(readRegularFile(dir.filePath("file"), 32 << 20, [&] { return ++asks < 0; }).ok());
+        QVERIFY2(asks >= 3, qPrintable(QString::number(asks)));
+    }
+
+    // What a message shows of a text from a file: no control character acts on a terminal or
+    // starts a line of its own; everything else stays as it is.
+    void printableTextEscapesControlCharacters_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxChars");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "sound/world/amb1.wav" << -1 << "sound/world/amb1.wav";
+        QTest::newRow("escape sequences")
+            << "\x1b[2J\x1b]0;pwned\x07.wav" << -1 << "\\x1B[2J\\x1B]0;pwned\\x07.wav";
+        QTest::newRow("line ends and tab") << "a\r\nb\tc" << -1 << "a\\r\\nb\\tc";
+        QTest::newRow("delete and C1 controls")
+            << QString("x") + QChar(0x7F) + QChar(0x9B) + "31m" << -1 << "x\\x7F\\x9B31m";
+        QTest::newRow("other characters stay")
+            << "caf\u00e9 \u00a0\u03a9" << -1 << "caf\u00e9 \u00a0\u03a9";
+        QTest::newRow("cut after its characters") << "abcdef" << 3 << "abc...";
+        QTest::newRow("a character beyond the first plane is not split")
+            << "a\U0001F600b" << 2 << "a\U0001F600...";
+    }
+    void printableTextEscapesControlCharacters() {
+        QFETCH(QString, text);
+        QFETCH(int, maxChars);
+        QFETCH(QString, shown);
+        QCOMPARE(printableText(QStringView(text), maxChars), shown);
+        // The same from bytes: UTF-8 as written, or the start of a local 8-bit value.
+        QCOMPARE(printableText(text.toUtf8(), maxChars < 0 ? 1000 : maxChars), shown);
+        if (maxChars >= 0)
+            QCOMPARE(printableStart(text.toLocal8Bit(), maxChars), shown);
+    }
+
+    // Only the start of a value of megabytes is decoded for a message.
+    void printableStartOfAHugeValue() {
+        const QByteArray value = "\x1b" + QByteArray(8 << 20, 'v');
+        QCOMPARE(printableStart(value, 60), "\\x1B" + QString(59, u'v') + "...");
     }
 
     void unexpectedErrorGetsFullStop() {
