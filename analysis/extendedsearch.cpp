@@ -6,8 +6,8 @@
 namespace tolvex {
 
 ExtendedSearch::ExtendedSearch(const ScanOptions& options, const GameContent& game,
-                               const StockLists& stock, bool withReasons)
-    : m_tables(std::make_unique<Tables>(options, game, stock, withReasons)) {}
+                               const StockLists& stock, bool withReasons, StopRequest stop)
+    : m_tables(std::make_unique<Tables>(options, game, stock, withReasons, std::move(stop))) {}
 
 ExtendedSearch::~ExtendedSearch() = default;
 
@@ -21,8 +21,8 @@ MapSearcher::MapSearcher(ExtendedSearch& search)
 MapSearcher::~MapSearcher() = default;
 
 MapSearch MapSearcher::search(QByteArrayView bytes, const QString& mapEntry, const QString& base,
-                              const TexinfoNames& texinfo) {
-    return searchMap(*m_state, bytes, mapEntry, base, texinfo);
+                              LongValues& longValues, const TexinfoNames& texinfo) {
+    return searchMap(*m_state, bytes, mapEntry, base, longValues, texinfo);
 }
 
 const TextureName& MapSearcher::texinfoName(std::string_view raw) {

@@ -16,6 +16,8 @@
 #include "analysis/gamecontent.h"
 #include "analysis/scanoptions.h"
 #include "analysis/stocklists.h"
+#include "core/stoprequest.h"
+#include "formats/longvalues.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -61,9 +63,10 @@ struct MapSearch {
 // it learnt of them, shared by the threads that search maps.
 class ExtendedSearch {
 public:
-    // `withReasons`: the findings are to say why they were found.
+    // `withReasons`: the findings are to say why they were found. `stop` is asked as each map
+    // is searched; a stopped search finds nothing.
     ExtendedSearch(const ScanOptions& options, const GameContent& game, const StockLists& stock,
-                   bool withReasons);
+                   bool withReasons, StopRequest stop = {});
     ~ExtendedSearch();
     ExtendedSearch(const ExtendedSearch&) = delete;
     ExtendedSearch& operator=(const ExtendedSearch&) = delete;
@@ -88,11 +91,13 @@ public:
 
     // Searches the map whose file holds `bytes`, known in the map list as `mapEntry` with base
     // name `base`. The sky, texture and sound options decide which of those are looked for. A
-    // compiled map that cannot be read gives nothing: the map readers have said why. `texinfo`
-    // may give its texinfo records as the caller walked them, so that they are not looked up
-    // twice; the search walks them itself where they are not all there.
+    // compiled map that cannot be read gives nothing: the map readers have said why. Values
+    // naming a file that are longer than a path can be are left out and noted in `longValues`,
+    // for the caller's warning. `texinfo` may give its texinfo records as the caller walked them,
+    // so that they are not looked up twice; the search walks them itself where they are not all
+    // there.
     MapSearch search(QByteArrayView bytes, const QString& mapEntry, const QString& base,
-                     const TexinfoNames& texinfo = {});
+                     LongValues& longValues, const TexinfoNames& texinfo = {});
     // The texture name of a texinfo record with these bytes.
     const TextureName& texinfoName(std::string_view raw);
 

@@ -1,5 +1,6 @@
 #include "analysis/loadrules.h"
 
+#include "core/textfile.h"
 #include "formats/entities.h"
 #include "formats/mapfindings.h"
 #include "formats/md2.h"
@@ -28,6 +29,9 @@ constexpr qint64 kMaxSpriteBytes = kMB;
 // A chain of animation frames ends where a name repeats; this ends one of distinct names that a
 // hostile pak could make as long as it likes.
 constexpr int kMaxAnimationFrames = 256;
+// How many entity fields, faces or texinfo records are searched between two askings whether to
+// stop: each takes a lookup or two, so a stop comes within a small part of a second.
+constexpr qint64 kFieldsBetweenStopChecks = 1024;
 
 const char* const kSkyFaces[] = {"rt", "bk", "lf", "ft", "up", "dn"};
 const char* const kSkyFormats[] = {"tga", "pcx", "png"};
@@ -243,7 +247,8 @@ class MapRules : public SearchNotes {
 public:
     using SearchNotes::SearchNotes;
 
-    void entities(const EntityTexts& parsed);
+    // Returns false when the search is to stop.
+    bool entities(const EntityTexts& parsed, LongValues& longValues);
     void texinfo(QByteArrayView name) { texinfo(textureName(name)); }
     void texinfo(const TextureName& texture);
     void face(const FaceTexture& face);
@@ -302,15 +307,42 @@ template <class Text> const SoundName& MapRules::soundName(const Text& name) {
     });
 }
 
-void MapRules::entities(const EntityTexts& parsed) {
+// Whether a value that is too long to be a path is one the search would take as a file's name,
+// and what it is then ("sky value"); told by its bytes alone, so that nothing is made of it.
+std::optional<QString> longFileValue(Key kind, QByteArrayView key, QByteArrayView value,
+                                     bool ofWorldspawn) {
+    switch (kind) {
+    case Key::Sky:
+        if (!ofWorldspawn)
+            return std::nullopt;
+        return QStringLiteral("sky value");
+    case Key::Noise:
+        return QStringLiteral("noise value");
+    case Key::Model: {
+        const qsizetype dot = value.lastIndexOf('.');
+        if (value.startsWith('*') || dot < 0 || dot < value.lastIndexOf('/'))
+            return std::nullopt;
+        return QStringLiteral("model value");
+    }
+    default:
+        if (!extensionIsOneOf(value, kGameExtensions))
+            return std::nullopt;
+        return printableStart(key, kShownStartChars) + QStringLiteral(" value");
+    }
+}
+
+bool MapRules::entities(const EntityTexts& parsed, LongValues& longValues) {
     // The first entity whose classname is worldspawn holds the sky.
     qsizetype worldspawn = -1;
     for (qsizetype k = 0; k < qsizetype(parsed.ends.size()) && worldspawn < 0; ++k)
         if (entityTextIs(parsed.valueOf(k, QLatin1String("classname")),
                          QLatin1String("worldspawn")))
             worldspawn = k;
+    StopCheck stop(m_tables.stop, kFieldsBetweenStopChecks);
     for (int k = 0; k < int(parsed.ends.size()); ++k) {
         for (qsizetype i = parsed.begin(k); i < parsed.ends[std::size_t(k)]; ++i) {
+            if (stop.at(i))
+                return false;
             const QByteArrayView key = parsed.fields[std::size_t(i)].key;
             const QByteArrayView value = parsed.fields[std::size_t(i)].value;
             // Keys of the editor and the compiler ("_tb_name", "_3Dmodel"): the game never
@@ -318,6 +350,12 @@ void MapRules::entities(const EntityTexts& parsed) {
             const Key kind = keyOf(key);
             if (key.startsWith('_') || kind == Key::Classname)
                 continue;
+            if (LongValues::isLong(value)) {
+                if (const std::optional<QString> what =
+                        longFileValue(kind, key, value, k == worldspawn))
+                    longValues.note(value, *what);
+                continue;
+            }
             const What what = What::field(parsed, k, key);
             if (kind == Key::Sky) {
                 if (m_options.sky && k == worldspawn)
@@ -336,6 +374,7 @@ void MapRules::entities(const EntityTexts& parsed) {
             }
         }
     }
+    return true;
 }
 
 void MapRules::texinfo(const TextureName& texture) {
@@ -507,8 +546,9 @@ const TextureName& textureNamed(MapSearcher::State& state, std::string_view raw)
 }
 
 MapSearch searchMap(MapSearcher::State& state, QByteArrayView bytes, const QString& mapEntry,
-                    const QString& base, const TexinfoNames& texinfo) {
+                    const QString& base, LongValues& longValues, const TexinfoNames& texinfo) {
     MapRules rules(state, mapEntry);
+    const StopRequest& stop = state.tables.stop;
     // A compiled map names its textures in its texinfo records and holds its entities in a lump;
     // a map source is entities with brushes, whose faces name the textures.
     const bool compiled =
@@ -519,10 +559,14 @@ MapSearch searchMap(MapSearcher::State& state, QByteArrayView bytes, const QStri
         texts = readBspTexts(bytes);
         if (!texts)
             return {};
-        parsed = parseEntityTexts(texts->entityText, false);
+        parsed = parseEntityTexts(texts->entityText, false, stop);
     } else {
-        parsed = parseEntityTexts(bytes, true);
+        parsed = parseEntityTexts(bytes, true, stop);
     }
+    if (parsed.stopped)
+        return {};
+    for (const QByteArrayView name : parsed.longFaceNames)
+        longValues.note(name, QStringLiteral("texture name of a brush face"));
     if (!parsed.error.isEmpty())
         rules.warn(QStringLiteral("%1: the entities are damaged at line %2 (%3); the %4 "
                                   "entities before it are searched.")
@@ -531,22 +575,29 @@ MapSearch searchMap(MapSearcher::State& state, QByteArrayView bytes, const QStri
                        .arg(parsed.error)
                        .arg(parsed.ends.size()));
     if (state.tables.options.textures) {
+        StopCheck stopCheck(stop, kFieldsBetweenStopChecks);
         if (texts && texinfo.records == texts->textureCount()) {
-            for (const TextureName* name : texinfo.names)
-                rules.texinfo(*name);
+            for (std::size_t i = 0; i < texinfo.names.size() && !stopCheck.at(qint64(i)); ++i)
+                rules.texinfo(*texinfo.names[i]);
         } else if (texts) {
-            for (qsizetype record = 0; record < texts->textureCount(); ++record)
+            for (qsizetype record = 0; record < texts->textureCount() && !stopCheck.at(record);
+                 ++record)
                 if (const QByteArrayView name = texts->textureName(record); !name.isEmpty())
                     rules.texinfo(name);
         }
         QSet<QString> faced;
-        for (const FaceTexture& face : std::as_const(parsed.faces))
+        for (qsizetype i = 0; i < parsed.faces.size() && !stopCheck.at(i); ++i) {
+            const FaceTexture& face = parsed.faces[i];
             if (const QString folded = face.name.toCaseFolded(); !faced.contains(folded)) {
                 faced.insert(folded);
                 rules.face(face);
             }
+        }
+        if (stopCheck.stopped())
+            return {};
     }
-    rules.entities(parsed);
+    if (!rules.entities(parsed, longValues))
+        return {};
     rules.companions(base);
     return std::move(rules.result);
 }

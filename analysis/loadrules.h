@@ -28,7 +28,7 @@ QStringList standardEntries(StandardName kind, const QString& name, const ScanOp
 // with base name `base`, by a thread with `state`; its texinfo records as `texinfo` gives them
 // when they are all there (MapSearcher::search).
 MapSearch searchMap(MapSearcher::State& state, QByteArrayView bytes, const QString& mapEntry,
-                    const QString& base, const TexinfoNames& texinfo);
+                    const QString& base, LongValues& longValues, const TexinfoNames& texinfo);
 // The texture name of a texinfo record with these bytes, made once for the scan.
 const TextureName& textureNamed(MapSearcher::State& state, std::string_view raw);
 

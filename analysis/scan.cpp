@@ -81,13 +81,21 @@ struct SearchEntry {
     int reasonsId = -1;
 };
 
+// How many names or findings of a map are merged between two askings whether to stop: a map
+// may give hundreds of thousands.
+constexpr qint64 kMergedBetweenStopChecks = 1024;
+
 // What the extended search found in one map; each warning once a scan. `entries` holds what
-// maps before this one gave, by entry key; `warned` marks the warnings given.
-void addSearchFindings(const MapSearch& search, const ExtendedSearch& extended, Recorder& recorder,
+// maps before this one gave, by entry key; `warned` marks the warnings given. False when the
+// scan is to stop.
+bool addSearchFindings(const MapSearch& search, const ExtendedSearch& extended, Recorder& recorder,
                        MessageSink& sink, std::vector<SearchEntry>& entries,
-                       std::vector<bool>& warned) {
+                       std::vector<bool>& warned, StopCheck& stop) {
     std::vector<int> reasonIds(std::size_t(search.reasons.size()), -1);
-    for (const MapSearch::Finding& finding : search.findings) {
+    for (std::size_t i = 0; i < search.findings.size(); ++i) {
+        if (stop.at(qint64(i)))
+            return false;
+        const MapSearch::Finding& finding = search.findings[i];
         SearchEntry& entry = grown(entries, std::size_t(finding.entryKey));
         if (!entry.added) {
             entry.added = true;
@@ -108,6 +116,7 @@ void addSearchFindings(const MapSearch& search, const ExtendedSearch& extended, 
             sink.showMessage(MessageKind::Warning, extended.warning(key));
         given = true;
     }
+    return true;
 }
 
 // One distinct name of the run: converted, looked up in its stock list and made into its custom
@@ -288,7 +297,7 @@ QString mapFileOf(const QString& mapDir, const QString& entry, PathResolver& res
 // worker; whatever else is to be found in a map belongs here too, into `out`. With the search
 // on, the reader's textures and sounds are kept only where `keepNames` asks for them.
 void scanOneMap(const QString& mapDir, const QString& entry, PathResolver& resolver,
-                WorkerState& worker, bool keepNames, MapScan& out) {
+                WorkerState& worker, bool keepNames, const StopRequest& stop, MapScan& out) {
     const QString path = mapFileOf(mapDir, entry, resolver);
     if (path.isEmpty())
         return;
@@ -303,43 +312,51 @@ void scanOneMap(const QString& mapDir, const QString& entry, PathResolver& resol
         // The standard reader of a compiled map reads only the parts it needs.
         worker.names.start(out, true);
         if (compiled)
-            readBspNames(path, worker.names, said);
+            readBspNames(path, worker.names, said, stop);
         else
-            readMapSourceNames(path, worker.names, said);
+            readMapSourceNames(path, worker.names, said, stop);
     } else {
         // The reader and the search take the same bytes, read once, and the same names of the
-        // texinfo records.
+        // texinfo records; a value too long to name a file that both meet is one value left out.
         worker.texinfo = {};
         FileRead file;
         try {
-            file = readRegularFile(path, kMaxSearchedMapBytes);
+            file = readRegularFile(path, kMaxSearchedMapBytes, stop);
         } catch (const std::bad_alloc&) {
             file.status = FileReadStatus::Unreadable; // more than the memory to hold it
         }
+        LongValues longValues;
         if (compiled) {
             worker.names.start(out, keepNames, &*worker.searcher, &worker.texinfo);
-            readBspNames(file, worker.names, said);
+            readBspNames(file, worker.names, said, longValues, stop);
         } else {
             worker.names.start(out, keepNames);
-            readMapSourceNames(file, worker.names, said);
+            readMapSourceNames(file, worker.names, said, longValues, stop);
         }
         out.search = file.ok()
                          ? worker.searcher->search(file.bytes, entry,
                                                    entry.left(entry.size() - extension.size()),
-                                                   worker.texinfo)
+                                                   longValues, worker.texinfo)
                          : MapSearch();
+        if (!longValues.isEmpty())
+            said.showMessage(MessageKind::Warning, longValues.warning(path));
     }
     out.messages = std::move(said.entries);
 }
 
 // Adds the sky, textures and sounds of one map that add entries, in the order the one-by-one
 // scan added them where that order decides a letter case. `offered` marks the entry keys added
-// before in the run: adding them again would change nothing but the reasons.
-void addCustomNames(MapScan& scan, bool mapSource, std::vector<bool>& offered, Recorder& recorder) {
+// before in the run: adding them again would change nothing but the reasons. False when the scan
+// is to stop.
+bool addCustomNames(MapScan& scan, bool mapSource, std::vector<bool>& offered, Recorder& recorder,
+                    StopCheck& stop) {
     const char* what = nullptr;
+    qint64 offers = 0;
     const auto offer = [&](const Name* name) {
+        if (stop.at(offers++))
+            return false;
         if (name->entryKey < 0)
-            return;
+            return true;
         auto&& seen = grown(offered, size_t(name->entryKey));
         const bool added = seen;
         seen = true;
@@ -349,13 +366,15 @@ void addCustomNames(MapScan& scan, bool mapSource, std::vector<bool>& offered, R
             else
                 recorder.add(entry, what);
         }
+        return true;
     };
     what = "sky key";
-    if (scan.sky)
-        offer(scan.sky);
+    if (scan.sky && !offer(scan.sky))
+        return false;
     what = mapSource ? "brush face" : "texinfo";
     for (const Name* texture : scan.textures)
-        offer(texture);
+        if (!offer(texture))
+            return false;
     const SortedList::KeyLess sortedBefore;
     for (const auto& [first, second] : scan.soundPairs) {
         const Name*& a = scan.sounds[size_t(first)];
@@ -365,7 +384,9 @@ void addCustomNames(MapScan& scan, bool mapSource, std::vector<bool>& offered, R
     }
     what = "noise key";
     for (const Name* sound : scan.sounds)
-        offer(sound);
+        if (!offer(sound))
+            return false;
+    return true;
 }
 
 void fillFindings(const MapScan& scan, MapFindings& findings) {
@@ -391,7 +412,7 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
     std::optional<ExtendedSearch> extended; // what it learns lasts for this scan
     if (options.extended) {
         game.emplace(*input.paks);
-        extended.emplace(options, *game, stock, input.withReasons);
+        extended.emplace(options, *game, stock, input.withReasons, input.stop);
     }
     const int count = int(mapList.size());
     progress.begin(QStringLiteral("Scanning Map Files"), QStringLiteral("Scanning file:"), count);
@@ -401,6 +422,7 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
     ScanNames names(stock, options);
     QString missing;
     QList<int> removed;
+    bool stopped = false;
     {
         const QStringList maps = mapList;
         // The findings are the reader's names of the map read last, the last one whose file is
@@ -420,7 +442,7 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
             [&](int i, WorkerState& worker, MapScan& out) {
                 try {
                     scanOneMap(input.mapDir, maps.at(i), resolver, worker,
-                               !extended || i == lastFound, out);
+                               !extended || i == lastFound, input.stop, out);
                 } catch (...) {
                     out.failure = std::current_exception();
                 }
@@ -431,10 +453,14 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
         std::vector<bool> warned;
         MapScan last;
         int lastRead = -1;
+        StopCheck mergeStop(input.stop, kMergedBetweenStopChecks);
         for (int i = 0; i < count; ++i) {
             const QString& entry = maps.at(i);
             progress.step(entry, i + 1);
             MapScan scan = scans.take(i);
+            // A map whose reading was stopped is not what the map holds.
+            if ((stopped = input.stop()))
+                break;
             if (!scan.found) {
                 missing += entry + u' ';
                 removed << i;
@@ -450,25 +476,33 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
             if (scan.failure)
                 std::rethrow_exception(scan.failure);
             if (scan.search)
-                addSearchFindings(*scan.search, *extended, recorder, sink, searchEntries, warned);
+                stopped = !addSearchFindings(*scan.search, *extended, recorder, sink, searchEntries,
+                                             warned, mergeStop);
             else if (!game)
-                addCustomNames(scan, extension.toUpper() == QLatin1String(".MAP"), offered,
-                               recorder);
+                stopped = !addCustomNames(scan, extension.toUpper() == QLatin1String(".MAP"),
+                                          offered, recorder, mergeStop);
+            if (stopped)
+                break;
             last = std::move(scan);
             lastRead = i;
         }
-        if (extended && lastRead >= 0 && lastRead != lastFound) {
+        if (extended && lastRead >= 0 && lastRead != lastFound && !stopped) {
             // A map's file came or went while the maps were read: the reader's names of the map
             // read last were not kept, so it is read again for them.
             WorkerState reader(names, nullptr);
             last = {};
-            scanOneMap(input.mapDir, maps.at(lastRead), resolver, reader, true, last);
+            scanOneMap(input.mapDir, maps.at(lastRead), resolver, reader, true, input.stop, last);
+            stopped = input.stop();
         }
         // The findings hold the map read last.
-        if (lastRead >= 0)
+        if (lastRead >= 0 && !stopped)
             fillFindings(last, findings);
     }
     progress.end();
+    if (stopped) {
+        contents.clear();
+        return {};
+    }
 
     for (const QString& warning : resolver.takeUnnamableWarnings())
         sink.showMessage(MessageKind::Warning, warning);

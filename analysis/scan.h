@@ -7,6 +7,7 @@
 #include "analysis/scanprogress.h"
 #include "analysis/stocklists.h"
 #include "core/messages.h"
+#include "core/stoprequest.h"
 #include "formats/mapfindings.h"
 
 #include <QList>
@@ -29,6 +30,10 @@ struct ScanInput {
     std::shared_ptr<const GamePaks> paks;
     int workers = 0;          // threads reading maps: 0 one per core, 1 the calling one
     bool withReasons = false; // the contents note why each entry is there
+    // Asked between maps and as each map is read and searched (a stop signal). A stopped scan
+    // ends as a cancelled command does: nothing is claimed, so the contents are left empty, the
+    // map list and the findings as they were, and nothing more is said.
+    StopRequest stop;
 };
 
 // Rebuilds `contents` from scratch. Maps whose file is missing in the map folder are reported in

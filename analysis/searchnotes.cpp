@@ -1,5 +1,7 @@
 #include "analysis/searchnotes.h"
 
+#include "core/textfile.h"
+
 namespace tolvex {
 
 What What::plain(const char* phrase) {
@@ -29,11 +31,14 @@ What What::field(const EntityTexts& entities, int index, QByteArrayView key) {
 }
 
 QString What::text() const {
+    // The classname and the key are the map's own texts, of any length and with any characters:
+    // only their start is shown, escaped.
     if (entities)
         return QStringLiteral("entity %1 %2 %3")
-            .arg(index)
-            .arg(QString::fromLocal8Bit(entities->valueOf(index, QLatin1String("classname"))),
-                 QString::fromLocal8Bit(key));
+            .arg(QString::number(index),
+                 printableStart(entities->valueOf(index, QLatin1String("classname")),
+                                kShownStartChars),
+                 printableStart(key, kShownStartChars));
     if (line >= 0)
         return QStringLiteral("face line %1").arg(line);
     if (path)

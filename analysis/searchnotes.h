@@ -36,12 +36,14 @@ struct SoundName {
 
 struct ExtendedSearch::Tables {
     Tables(const ScanOptions& options, const GameContent& game, const StockLists& stock,
-           bool withReasons)
-        : options(options), stock(stock), withReasons(withReasons), paths(game, stock) {}
+           bool withReasons, StopRequest stop)
+        : options(options), stock(stock), withReasons(withReasons), stop(std::move(stop)),
+          paths(game, stock) {}
 
     const ScanOptions& options;
     const StockLists& stock;
     const bool withReasons;
+    const StopRequest stop;
     GamePaths paths;
     NameTable<TextureName> textures;
     NameTable<SoundName> sounds;

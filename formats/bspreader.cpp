@@ -81,23 +81,34 @@ protected:
 
 class FileBlocks : public Blocks {
 public:
-    explicit FileBlocks(QFile& file) : m_file(file) {}
+    FileBlocks(QFile& file, StopCheck& stop) : m_file(file), m_stop(stop) {}
     std::optional<QByteArrayView> read(qint64 offset, qint64 size) override {
         if (!holds(m_file.size(), offset, size) || !m_file.seek(offset))
             return std::nullopt;
         try {
-            m_block = m_file.read(size);
+            m_block.resize(size);
         } catch (const std::bad_alloc&) {
             return std::nullopt; // a lump the file holds but memory does not: a read failure
         }
-        if (m_block.size() != size)
-            return std::nullopt;
+        // A large lump is read in parts, so that a stop asked meanwhile takes effect soon.
+        for (qint64 done = 0; done < size;) {
+            if (m_stop.at(m_read))
+                return std::nullopt;
+            const qint64 got = m_file.read(m_block.data() + done, qMin(size - done, kPart));
+            if (got <= 0)
+                return std::nullopt;
+            done += got;
+            m_read += got;
+        }
         return QByteArrayView(m_block);
     }
 
 private:
+    static constexpr qint64 kPart = 8 << 20;
     QFile& m_file;
+    StopCheck& m_stop;
     QByteArray m_block;
+    qint64 m_read = 0; // bytes read so far, for the stop check
 };
 
 class ByteBlocks : public Blocks {
@@ -122,44 +133,86 @@ QByteArrayView valueFrom(QByteArrayView line, qsizetype start) {
     return line.sliced(start, end - start);
 }
 
+// What one reading of a map works with besides its bytes.
+struct Reading {
+    MapNameSink& names;
+    LongValues& longValues;
+    StopCheck stop;
+};
+
+// The lines of a text that hold a quoted "sky" or "noise" key, each examined once, in text order
+// (LF-ended lines; a last line without LF is taken as a whole line).
+void examineKeyLines(QByteArrayView text, Reading& reading) {
+    // Only lines holding a quoted key can change the findings, so the text is searched for the
+    // keys rather than walked line by line.
+    static const QByteArrayMatcher skyKey("\"sky\"");
+    static const QByteArrayMatcher noiseKey("\"noise\"");
+    qsizetype nextSky = skyKey.indexIn(text);
+    qsizetype nextNoise = noiseKey.indexIn(text);
+    while (nextSky >= 0 || nextNoise >= 0) {
+        const qsizetype hit = nextSky < 0     ? nextNoise
+                              : nextNoise < 0 ? nextSky
+                                              : qMin(nextSky, nextNoise);
+        if (reading.stop.at(hit))
+            return;
+        const qsizetype start = text.first(hit).lastIndexOf('\n') + 1;
+        qsizetype end = text.indexOf('\n', hit);
+        if (end < 0)
+            end = text.size();
+        examineEntityLine(text.sliced(start, end - start), reading.names, reading.longValues);
+        const qsizetype rest = end + 1; // the next line's start
+        if (reading.names.hasSky())
+            nextSky = -1; // the sky is set for good
+        else if (nextSky >= 0 && nextSky < rest)
+            nextSky = skyKey.indexIn(text, rest);
+        if (nextNoise >= 0 && nextNoise < rest)
+            nextNoise = noiseKey.indexIn(text, rest);
+    }
+}
+
 // Returns false on a read failure.
-bool readTexinfo(Blocks& blocks, const Lump& lump, MapNameSink& names) {
+bool readTexinfo(Blocks& blocks, const Lump& lump, Reading& reading) {
     // The record count takes filelen as unsigned; a negative filelen thus claims a huge lump.
     const qint64 count = qint64(quint32(lump.filelen)) / kTexinfoSize;
     const std::optional<QByteArrayView> records = blocks.read(lump.fileofs, count * kTexinfoSize);
     if (!records)
         return false;
     const LittleEndianReader reader(*records);
-    for (qint64 i = 0; i < count; ++i)
-        names.texture(reader.cString(i * kTexinfoSize + kTexinfoNameOffset, kTexinfoNameSize),
-                      QLatin1String(".wal"));
+    for (qint64 i = 0; i < count && !reading.stop.at(i * kTexinfoSize); ++i)
+        reading.names.texture(
+            reader.cString(i * kTexinfoSize + kTexinfoNameOffset, kTexinfoNameSize),
+            QLatin1String(".wal"));
     return true;
 }
 
-bool readEntities(Blocks& blocks, const Lump& lump, MapNameSink& names) {
+bool readEntities(Blocks& blocks, const Lump& lump, Reading& reading) {
     const std::optional<QByteArrayView> text = blocks.read(lump.fileofs, lump.filelen);
     if (!text)
         return false;
     // Lines end at LF only; the text after the last LF is never examined.
-    examineKeyLines(text->first(text->lastIndexOf('\n') + 1), names);
+    examineKeyLines(text->first(text->lastIndexOf('\n') + 1), reading);
     return true;
 }
 
-enum class BspRead { Read, Invalid, Failed };
+enum class BspRead { Read, Invalid, Failed, Stopped };
 
 // The header, the texinfo lump, then the entities lump.
-BspRead readBlocks(Blocks& blocks, MapNameSink& names) {
+BspRead readBlocks(Blocks& blocks, Reading& reading) {
+    if (reading.stop.at(0))
+        return BspRead::Stopped;
     const std::optional<QByteArrayView> headerBytes = blocks.read(0, kHeaderSize);
     if (!headerBytes)
-        return BspRead::Failed;
+        return reading.stop.stopped() ? BspRead::Stopped : BspRead::Failed;
     if (!headerBytes->startsWith(kIdent))
         return BspRead::Invalid;
     const LittleEndianReader header(*headerBytes);
     const Lump texinfo = lumpEntry(header, kTexinfoLump);
     const Lump entities = lumpEntry(header, kEntitiesLump);
-    if (!readTexinfo(blocks, texinfo, names) || !readEntities(blocks, entities, names))
-        return BspRead::Failed;
-    return BspRead::Read;
+    const bool read =
+        readTexinfo(blocks, texinfo, reading) && readEntities(blocks, entities, reading);
+    if (reading.stop.stopped())
+        return BspRead::Stopped;
+    return read ? BspRead::Read : BspRead::Failed;
 }
 
 void showIoError(MessageSink& sink) {
@@ -174,39 +227,24 @@ void report(BspRead read, MessageSink& sink) {
 }
 } // namespace
 
-void examineKeyLines(QByteArrayView text, MapNameSink& names) {
-    // Only lines holding a quoted key can change the findings, so the text is searched for the
-    // keys rather than walked line by line. Each such line is examined once, in text order.
-    static const QByteArrayMatcher skyKey("\"sky\"");
-    static const QByteArrayMatcher noiseKey("\"noise\"");
-    qsizetype nextSky = skyKey.indexIn(text);
-    qsizetype nextNoise = noiseKey.indexIn(text);
-    while (nextSky >= 0 || nextNoise >= 0) {
-        const qsizetype hit = nextSky < 0     ? nextNoise
-                              : nextNoise < 0 ? nextSky
-                                              : qMin(nextSky, nextNoise);
-        const qsizetype start = text.first(hit).lastIndexOf('\n') + 1;
-        qsizetype end = text.indexOf('\n', hit);
-        if (end < 0)
-            end = text.size();
-        examineEntityLine(text.sliced(start, end - start), names);
-        const qsizetype rest = end + 1; // the next line's start
-        if (names.hasSky())
-            nextSky = -1; // the sky is set for good
-        else if (nextSky >= 0 && nextSky < rest)
-            nextSky = skyKey.indexIn(text, rest);
-        if (nextNoise >= 0 && nextNoise < rest)
-            nextNoise = noiseKey.indexIn(text, rest);
-    }
-}
-
-void examineEntityLine(QByteArrayView line, MapNameSink& names) {
+void examineEntityLine(QByteArrayView line, MapNameSink& names, LongValues& longValues) {
     // Positions 1 to 7 are taken to hold "sky", a blank and the value's opening quote; positions
-    // 1 to 9 the same for "noise".
-    if (!names.hasSky() && line.contains("\"sky\""))
-        names.sky(valueFrom(line, 7));
-    if (line.contains("\"noise\""))
-        names.sound(valueFrom(line, 9));
+    // 1 to 9 the same for "noise". A value too long to name a file is left out: a later "sky"
+    // line may still set the sky.
+    if (!names.hasSky() && line.contains("\"sky\"")) {
+        const QByteArrayView value = valueFrom(line, 7);
+        if (LongValues::isLong(value))
+            longValues.note(value, QStringLiteral("sky value"));
+        else
+            names.sky(value);
+    }
+    if (line.contains("\"noise\"")) {
+        const QByteArrayView value = valueFrom(line, 9);
+        if (LongValues::isLong(value))
+            longValues.note(value, QStringLiteral("noise value"));
+        else
+            names.sound(value);
+    }
 }
 
 void ReadBspMap(const QString& path, MapFindings& findings, MessageSink& sink) {
@@ -214,26 +252,35 @@ void ReadBspMap(const QString& path, MapFindings& findings, MessageSink& sink) {
     readBspNames(path, names, sink);
 }
 
-void readBspNames(const QString& path, MapNameSink& names, MessageSink& sink) {
+void readBspNames(const QString& path, MapNameSink& names, MessageSink& sink,
+                  const StopRequest& stop) {
     QFile file;
     if (!openRegularFile(file, path) || file.size() > kMaxBspFileSize) {
         showIoError(sink);
         return;
     }
     names.reset();
-    FileBlocks blocks(file);
-    report(readBlocks(blocks, names), sink);
+    LongValues longValues;
+    Reading reading{names, longValues, StopCheck(stop)};
+    FileBlocks blocks(file, reading.stop);
+    report(readBlocks(blocks, reading), sink);
+    if (!longValues.isEmpty())
+        sink.showMessage(MessageKind::Warning, longValues.warning(path));
 }
 
-void readBspNames(const FileRead& file, MapNameSink& names, MessageSink& sink) {
+void readBspNames(const FileRead& file, MapNameSink& names, MessageSink& sink,
+                  LongValues& longValues, const StopRequest& stop) {
     const bool failedPartWay = file.status == FileReadStatus::Unreadable;
+    if (file.status == FileReadStatus::Stopped)
+        return;
     if ((!file.ok() && !failedPartWay) || file.bytes.size() > kMaxBspFileSize) {
         showIoError(sink);
         return;
     }
     names.reset();
+    Reading reading{names, longValues, StopCheck(stop)};
     ByteBlocks blocks(file.bytes);
-    const BspRead read = readBlocks(blocks, names);
+    const BspRead read = readBlocks(blocks, reading);
     // A read that failed part-way was read as far as its bytes go, and is a read failure.
     report(failedPartWay && read == BspRead::Read ? BspRead::Failed : read, sink);
 }

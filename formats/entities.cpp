@@ -1,6 +1,7 @@
 #include "formats/entities.h"
 
 #include "formats/headerfields.h"
+#include "formats/longvalues.h"
 
 #include <QSet>
 #include <QtEndian>
@@ -20,7 +21,10 @@ public:
         int line = 0;
     };
 
-    explicit EntityTokens(QByteArrayView text) : m_text(text) {}
+    EntityTokens(QByteArrayView text, const StopRequest& stop) : m_text(text), m_stop(stop) {}
+
+    // Whether the walk is to stop here.
+    bool stopAsked() { return m_stop.at(m_at); }
 
     Token next() {
         skipBlanksAndComments();
@@ -62,8 +66,9 @@ public:
     }
 
     // Reads a brush whose "{" was just taken, up to its closing "}", collecting the texture of
-    // each face line (a line that begins with "("). False when the text ends first.
-    bool brush(QList<FaceTexture>& faces) {
+    // each face line (a line that begins with "("). False when the text ends first, or the walk
+    // is to stop.
+    bool brush(EntityTexts& parsed) {
         int depth = 1;
         bool lineStart = true; // only blanks since the start of the line (or the "{")
         while (m_at < m_text.size()) {
@@ -72,11 +77,13 @@ public:
                 ++m_line;
                 ++m_at;
                 lineStart = true;
+                if (stopAsked())
+                    return false;
             } else if (c == '/' && m_at + 1 < m_text.size() && m_text[m_at + 1] == '/') {
                 skipLine();
             } else if (c == '(' && lineStart) {
                 // The rest of the line is read on as usual: a "}" may close the brush there.
-                m_at += faceTexture(m_text.sliced(m_at, lineEnd() - m_at), faces);
+                m_at += faceTexture(m_text.sliced(m_at, lineEnd() - m_at), parsed);
                 lineStart = false;
             } else {
                 if (c == '{') {
@@ -116,7 +123,7 @@ private:
 
     // A face line: three points in parentheses, then the texture name up to the next blank.
     // Returns how much of the line that took.
-    qsizetype faceTexture(QByteArrayView line, QList<FaceTexture>& faces) const {
+    qsizetype faceTexture(QByteArrayView line, EntityTexts& parsed) const {
         qsizetype at = 0;
         for (int point = 0; point < 3; ++point) {
             at = line.indexOf(')', at);
@@ -129,12 +136,16 @@ private:
         qsizetype end = at;
         while (end < line.size() && uchar(line[end]) > ' ')
             ++end;
-        if (end > at)
-            faces.append({QString::fromLocal8Bit(line.sliced(at, end - at)), m_line});
+        const QByteArrayView name = line.sliced(at, end - at);
+        if (LongValues::isLong(name))
+            parsed.longFaceNames.push_back(name);
+        else if (!name.isEmpty())
+            parsed.faces.append({QString::fromLocal8Bit(name), m_line});
         return end;
     }
 
     QByteArrayView m_text;
+    StopCheck m_stop;
     qsizetype m_at = 0;
     int m_line = 1;
 };
@@ -244,10 +255,14 @@ QString Entity::value(QLatin1String key) const {
     return QString();
 }
 
-EntityTexts parseEntityTexts(QByteArrayView text, bool withBrushes) {
+EntityTexts parseEntityTexts(QByteArrayView text, bool withBrushes, const StopRequest& stop) {
     using Kind = EntityTokens::Kind;
     EntityTexts parsed;
-    EntityTokens tokens(text);
+    EntityTokens tokens(text, stop);
+    const auto stopped = [&parsed] {
+        parsed.stopped = true;
+        return std::move(parsed);
+    };
     const auto fail = [&parsed](const char* what, int line) {
         // The entity being read is left out.
         parsed.fields.resize(parsed.ends.empty() ? 0 : std::size_t(parsed.ends.back()));
@@ -256,6 +271,8 @@ EntityTexts parseEntityTexts(QByteArrayView text, bool withBrushes) {
         return std::move(parsed);
     };
     for (;;) {
+        if (tokens.stopAsked())
+            return stopped();
         EntityTokens::Token token = tokens.next();
         if (token.kind == Kind::End)
             return parsed;
@@ -263,6 +280,8 @@ EntityTexts parseEntityTexts(QByteArrayView text, bool withBrushes) {
             return fail("text outside an entity", token.line);
         const int entityLine = token.line;
         for (;;) {
+            if (tokens.stopAsked())
+                return stopped();
             token = tokens.next();
             if (token.kind == Kind::Close)
                 break;
@@ -273,8 +292,9 @@ EntityTexts parseEntityTexts(QByteArrayView text, bool withBrushes) {
             if (token.kind == Kind::Open) {
                 if (!withBrushes)
                     return fail("a \"{\" inside an entity", token.line);
-                if (!tokens.brush(parsed.faces))
-                    return fail("a brush is not closed", token.line);
+                if (!tokens.brush(parsed))
+                    return tokens.stopAsked() ? stopped()
+                                              : fail("a brush is not closed", token.line);
                 continue;
             }
             const EntityTokens::Token value = tokens.next();

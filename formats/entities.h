@@ -4,6 +4,8 @@
 // texture names are collected with the line they stand on. Compiled maps carry the same text in
 // their entities lump, beside the texinfo lump's texture names.
 
+#include "core/stoprequest.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -44,7 +46,8 @@ struct ParsedEntities {
 
 // Parses entity text. With `withBrushes` (a map source) an entity may hold brush blocks;
 // without, a "{" inside an entity is a fault. A key is always the first text of a pair, so a
-// value never counts as a key.
+// value never counts as a key. A face texture name longer than a path can be names no texture
+// and is left out.
 ParsedEntities parseEntities(QByteArrayView text, bool withBrushes);
 
 // The same parse, keys and values left as the bytes of `text` hold them: for a reader that
@@ -57,8 +60,11 @@ struct EntityTexts {
     std::vector<Field> fields;   // of every entity, in order
     std::vector<qsizetype> ends; // for each entity, where its fields end in `fields`
     QList<FaceTexture> faces;    // as in ParsedEntities
+    // Face texture names longer than a path can be, left out of `faces` undecoded.
+    std::vector<QByteArrayView> longFaceNames;
     QString error;
     int errorLine = 0;
+    bool stopped = false; // the parse was asked to stop: what it holds is cut short
 
     // Where entity `k`'s fields begin in `fields`.
     qsizetype begin(qsizetype k) const { return k == 0 ? 0 : ends[std::size_t(k - 1)]; }
@@ -66,7 +72,8 @@ struct EntityTexts {
     // entityTextIs compares); empty when there is none.
     QByteArrayView valueOf(qsizetype k, QLatin1String key) const;
 };
-EntityTexts parseEntityTexts(QByteArrayView text, bool withBrushes);
+// `stop` is asked as the text is walked.
+EntityTexts parseEntityTexts(QByteArrayView text, bool withBrushes, const StopRequest& stop = {});
 
 // Entity texts compared as their bytes hold them, for a reader that decodes only the few texts
 // it needs. Most are plain ASCII, where the bytes compare as the decoded texts do; any other is

@@ -4,6 +4,8 @@
 
 #include "core/filebytes.h"
 #include "core/messages.h"
+#include "core/stoprequest.h"
+#include "formats/longvalues.h"
 #include "formats/mapfindings.h"
 
 #include <QString>
@@ -12,13 +14,18 @@ namespace tolvex {
 
 // Reads the map source at `path` into `findings` (emptied first once the file is open). Shows
 // "File I/O error." when the file cannot be opened or read; the findings then keep what was
-// read before.
+// read before. A "sky" or "noise" value or a face's texture name longer than a path can be is
+// left out, and one warning names the values left out.
 void ReadMapSource(const QString& path, MapFindings& findings, MessageSink& sink);
-// The same reading, each name handed to `names` as the file holds it.
-void readMapSourceNames(const QString& path, MapNameSink& names, MessageSink& sink);
+// The same reading, each name handed to `names` as the file holds it. `stop` is asked as the
+// file is read and walked; a stop leaves the rest unread, with no message.
+void readMapSourceNames(const QString& path, MapNameSink& names, MessageSink& sink,
+                        const StopRequest& stop = {});
 // The same over the bytes of the whole file as readRegularFile gave them, for a caller that hands
 // the same bytes to another reader too: a file that was not read, or that holds more than a map
-// source may, is a read failure.
-void readMapSourceNames(const FileRead& file, MapNameSink& names, MessageSink& sink);
+// source may, is a read failure. The values left out for their length are noted in
+// `longValues`, for the caller's warning.
+void readMapSourceNames(const FileRead& file, MapNameSink& names, MessageSink& sink,
+                        LongValues& longValues, const StopRequest& stop = {});
 
 } // namespace tolvex

@@ -1,7 +1,9 @@
 // Entity text from anywhere, as a map source's (the first byte 1) or a compiled map's (0), and a
 // whole compiled map through readBspContents: the parser ends on any text, keeps what it read
 // before a fault, and takes nothing it did not find in the input; its keys and values compared
-// as bytes match as their texts do.
+// as bytes match as their texts do; a face's texture name longer than a path is kept as a view
+// of the input only; a stop asked at once parses nothing.
+#include "core/textfile.h"
 #include "formats/entities.h"
 #include "fuzzsupport.h"
 
@@ -23,6 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     worldspawnOf(parsed);
 
     const EntityTexts texts = parseEntityTexts(text, withBrushes);
+    for (const QByteArrayView name : texts.longFaceNames)
+        fuzz::require(withBrushes && name.size() > kMaxPathLength && name.data() >= text.data() &&
+                          name.data() + name.size() <= text.data() + text.size(),
+                      "long face names are views into the text");
+    const EntityTexts stopped = parseEntityTexts(text, withBrushes, [] { return true; });
+    fuzz::require(stopped.stopped && stopped.ends.empty(), "a stop at once parses nothing");
     static const EntityKeys keys{"classname", "sky", "noise", "model"};
     const char* const extensions[] = {"md2", "wal", "wav"};
     for (std::size_t k = 0; k < texts.ends.size(); ++k) {

@@ -269,6 +269,15 @@ def main():
     # A custom sky in a sub-folder, noise keys and CR LF lines: the start of a real map.
     head = shared("spirit-quake-maps-gpl/maps/spirit2dm2.map")[:6000]
     put("fuzz_mapsource", "spirit2dm2_start.map", head[:head.rfind(b"\n") + 1])
+    # Values one byte longer than a path can be, and one of a path's length, which the readers
+    # take.
+    long_value, path_value = b"v" * 4097, b"p" * 4096
+    put("fuzz_mapsource", "long_values.map",
+        b'{\r\n"sky" "' + long_value + b'"\r\n"sky" "dusk_"\r\n"noise" "' + path_value +
+        b'"\r\n{\r\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) ' + long_value + b' 0 0 0 1 1\r\n}\r\n}\r\n')
+    put("fuzz_bsp", "long_values.bsp",
+        compiled_map(b'{\n"classname" "worldspawn"\n"sky" "' + long_value + b'"\n"noise" "' +
+                     long_value + b'"\n"sky" "dusk_"\n}\n', [b"e1u1/floor"]))
 
     put("fuzz_inifile", "tolvex.ini",
         b"[Path]\r\nGameInstallDir=C:\\Games\\Quake2\r\nDefaultOutputDir=C:\\Out\r\n"
@@ -308,6 +317,8 @@ def main():
     put("fuzz_entities", "source", b"\x01" + source)
     put("fuzz_entities", "compiled_map", b"\x00" + compiled_map(entities, [b"e1u1/floor", b"a/fan1"]))
     put("fuzz_entities", "cut", b"\x01" + source[:70])
+    put("fuzz_entities", "long_face",
+        b"\x01{\n{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) " + b"t" * 4097 + b" 0 0 0 1 1\n}\n}\n")
     put("fuzz_models", "two_skins.md2", md2([b"models/a/skin.pcx", b"models/a/skin2.pcx"]))
     put("fuzz_models", "claims_65535.md2", md2([b"models/a/skin.pcx"], 65535))
     put("fuzz_models", "two_frames.sp2", sp2([b"sprites/s1.pcx", b"sprites/s2.pcx"]))

@@ -150,13 +150,9 @@ bool PackageSession::saveIncludeList(const QString& path) const {
 
 QList<int> PackageSession::rescan(ScanProgress& progress) {
     const QStringList before = m_mapList;
-    ScanInput input{m_directories.defaultMapDir,
-                    m_options,
-                    m_stock,
-                    m_includeList,
-                    nullptr,
-                    0,
-                    m_notingReasons};
+    ScanInput input{
+        m_directories.defaultMapDir, m_options, m_stock, m_includeList, nullptr, 0, m_notingReasons,
+        StopRequest(stopSignalled)};
     // The one place that decides when the game's paks are read.
     if (m_options.extended) {
         if (!m_paks || !m_paks->isCurrent(m_directories.gameInstallDir, m_options.game))

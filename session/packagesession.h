@@ -109,6 +109,8 @@ public:
     // Returns the places the missing maps had in the map list (ascending); they are off the map
     // list once the message naming them has been closed. The extended search reads the game's
     // paks at its first scan and again only when the install, the game or its pak files change.
+    // SIGTERM and SIGINT stop a scan as they stop a pack: the custom list is then empty, and the
+    // map list as it was.
     QList<int> rescan(ScanProgress& progress);
 
     // --- packing: the custom list as the request says, with the ".txt" option of the scan

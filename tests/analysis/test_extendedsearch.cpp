@@ -32,7 +32,7 @@ struct ExtendedScan {
         NoProgress progress;
         const ScanInput input{
             mapDir, options, stock, includes, GamePaks::read(game.root, options.game, sink),
-            0,      true};
+            0,      true,    {}};
         ScanMapList(maps, input, contents, findings, sink, progress);
         return sorted(contents.toStringList());
     }
@@ -339,8 +339,10 @@ private slots:
         const GameContent game(*paks);
         ExtendedSearch search(scan.options, game, scan.stock, false);
         MapSearcher searcher(search);
-        const MapSearch found =
-            searcher.search(readFile(scan.game.base("maps/test.bsp")), "test.bsp", "test");
+        LongValues longValues;
+        const MapSearch found = searcher.search(readFile(scan.game.base("maps/test.bsp")),
+                                                "test.bsp", "test", longValues);
+        QVERIFY(longValues.isEmpty());
         QStringList entries{"/baseq2/maps/test.bsp"};
         for (const MapSearch::Finding& finding : found.findings)
             entries << *finding.entry;

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 using namespace tolvex;
 
 namespace {
@@ -66,14 +68,15 @@ struct Scan {
         writeFile(mapDir.filePath(name), bytes);
     }
     QStringList run(QStringList& mapList, const QStringList& includeList = {},
-                    const ScanOptions& options = {}, int workers = 0) {
+                    const ScanOptions& options = {}, int workers = 0, StopRequest stop = {}) {
         ScanInput input{mapFolder.isEmpty() ? mapDir.path() : mapFolder,
                         options,
                         stock,
                         includeList,
                         nullptr,
                         workers,
-                        true};
+                        true,
+                        std::move(stop)};
         if (options.extended)
             input.paks = GamePaks::read(installDir, options.game, log);
         removed = ScanMapList(mapList, input, contents, findings, log, log);
@@ -515,6 +518,60 @@ private slots:
                  QStringList({"e1u1/BASEMAP.wal", odd, "TOWN/wall.wal"}));
         QCOMPARE(scan.findings.sounds.toStringList(),
                  QStringList({"AMB/DRIP", "amb/loud", "amb/LOUD.WAV"}));
+    }
+
+    // A stop (a stop signal) asked before the scan reads a map, or while it reads a large one,
+    // ends the scan as a cancelled command ends: nothing is claimed, so the custom list is empty,
+    // no missing map is reported or taken off the map list, the findings stay as they were and
+    // the rules are not applied. Whatever the number of workers, and with the search on too.
+    void aStopEndsTheScanAsCancelDoes_data() {
+        QTest::addColumn<bool>("extended");
+        QTest::addColumn<int>("asksBeforeStop");
+        QTest::addColumn<int>("workers");
+        for (const bool extended : {false, true})
+            for (const int asks : {0, 3})
+                for (const int workers : {1, 4})
+                    QTest::addRow("%s, %s, %d worker(s)", extended ? "extended" : "standard",
+                                  asks == 0 ? "before reading" : "while reading", workers)
+                        << extended << asks << workers;
+    }
+    void aStopEndsTheScanAsCancelDoes() {
+        QFETCH(bool, extended);
+        QFETCH(int, asksBeforeStop);
+        QFETCH(int, workers);
+        Scan scan;
+        QString mapFolder = scan.mapDir.path();
+        std::optional<GameFixture> game;
+        if (extended) {
+            game.emplace(scan.mapDir.filePath("game"));
+            mapFolder = scan.mapFolder = game->maps();
+            scan.installDir = game->root;
+        }
+        // 16 MB of speakers playing a hundred sounds.
+        QByteArray big = "{\n\"classname\" \"worldspawn\"\n\"sky\" \"night_\"\n}\n";
+        for (int i = 0; big.size() < (16 << 20); ++i)
+            big += "{\n\"classname\" \"target_speaker\"\n\"noise\" \"big/s" +
+                   QByteArray::number(i % 100) + "\"\n}\n";
+        writeFile(mapFolder + "/big.map", big);
+        writeFile(mapFolder + "/small.bsp", makeBsp({"small/wall"}, "\"sky\" \"small_\"\n"));
+        QStringList maps{"big.map", "gone.bsp", "small.bsp"};
+        const QStringList before = maps;
+        scan.findings.sky = "left from before";
+        ScanOptions options;
+        options.extended = extended;
+        int asks = 0;
+        scan.run(maps, {"/baseq2/readme.txt"}, options, workers,
+                 [&] { return asks++ >= asksBeforeStop; });
+        QVERIFY(asks > asksBeforeStop);
+        QCOMPARE(scan.contents.toStringList(), QStringList());
+        QCOMPARE(maps, before);
+        QCOMPARE(scan.removed, QList<int>());
+        QCOMPARE(scan.log.messages(), QStringList());
+        QCOMPARE(scan.log.events.last(), QStringLiteral("end"));
+        QCOMPARE(scan.findings.sky, QStringLiteral("left from before"));
+        // Unstopped, the same scan gives the big map's sounds.
+        scan.run(maps, {}, options, workers);
+        QVERIFY(scan.contents.size() > 100);
     }
 
     // An empty map list: only the rules without placeholder, no message.

@@ -112,6 +112,12 @@ private slots:
         QTest::newRow("empty") << QByteArray() << false << ""
                                << ""
                                << "";
+        QTest::newRow("a face's texture name longer than a path can be names none")
+            << "{\n{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) " + QByteArray(4097, 't') +
+                   " 0 0 0 1 1\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) " + QByteArray(4096, 'p') +
+                   " 0 0\n}\n}\n"
+            << true << "" << QString(4096, u'p') + "@4"
+            << "";
     }
     void entityText() {
         QFETCH(QByteArray, text);
@@ -126,6 +132,50 @@ private slots:
                      ? QString()
                      : QStringLiteral("%1@%2").arg(parsed.error).arg(parsed.errorLine),
                  error);
+    }
+
+    // The texture names left out for their length are kept undecoded, for the reader's warning.
+    void longFaceNamesAreKeptAsBytes() {
+        const QByteArray name(5000, 't');
+        const QByteArray text =
+            "{\n{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) " + name + " 0 0 0 1 1\n}\n\"a\" \"1\"\n}\n";
+        const EntityTexts parsed = parseEntityTexts(text, true);
+        QCOMPARE(parsed.faces.size(), 0);
+        QCOMPARE(parsed.longFaceNames.size(), std::size_t(1));
+        QCOMPARE(parsed.longFaceNames.front(), QByteArrayView(name));
+        QCOMPARE(parsed.longFaceNames.front().data(), text.constData() + text.indexOf(name));
+        QCOMPARE(parsed.fields.size(), std::size_t(1));
+    }
+
+    // The parse asks its stop request as it walks the text, at least once for every two
+    // megabytes, inside brushes too; a stop ends it with what it held cut short.
+    void aStopEndsTheParse_data() {
+        QTest::addColumn<bool>("withBrushes");
+        QTest::newRow("entities") << false;
+        QTest::newRow("entities with brushes") << true;
+    }
+    void aStopEndsTheParse() {
+        QFETCH(bool, withBrushes);
+        QByteArray text;
+        while (text.size() < (16 << 20)) {
+            text += "{\n\"classname\" \"light\"\n\"light\" \"300\"\n";
+            if (withBrushes)
+                for (int i = 0; i < 100; ++i)
+                    text += "{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) e1u1/floor 0 0 0 1 1\n}\n";
+            text += "}\n";
+        }
+        int asks = 0;
+        const EntityTexts whole = parseEntityTexts(text, withBrushes, [&] { return ++asks < 0; });
+        QVERIFY(!whole.stopped);
+        QVERIFY(whole.error.isEmpty());
+        QVERIFY2(asks >= 8, qPrintable(QString::number(asks)));
+        const int half = asks / 2;
+        asks = 0;
+        const EntityTexts cut = parseEntityTexts(text, withBrushes, [&] { return ++asks > half; });
+        QVERIFY(cut.stopped);
+        QVERIFY(cut.error.isEmpty());
+        QCOMPARE(asks, half + 1);
+        QVERIFY(cut.ends.size() < whole.ends.size());
     }
 
     // Keys and values compared as their bytes hold them match as their texts would: letter case

@@ -21,6 +21,8 @@
 #include "session/packagesession.h"
 #include "support/testsupport.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -260,16 +262,21 @@ private slots:
     void mapSourceWithA10MbLine_data() {
         QTest::addColumn<QByteArray>("longLineStart");
         QTest::addColumn<QStringList>("textures");
+        QTest::addColumn<QString>("warning"); // %1: the map's path
         const QStringList floor{"e1u1/floor1_3.tga"};
-        QTest::newRow("plain text") << QByteArray("//") << floor;
-        QTest::newRow("a key with a value of 10 MB") << QByteArray("\"message\" \"") << floor;
+        QTest::newRow("plain text") << QByteArray("//") << floor << "";
+        QTest::newRow("a key with a value of 10 MB") << QByteArray("\"message\" \"") << floor << "";
+        // No name is made of a value longer than a path can be.
         QTest::newRow("a face with a texture name of 10 MB")
-            << QByteArray("( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) x")
-            << QStringList{"e1u1/floor1_3.tga", "x" + QString(10 * kMB, u'y') + ".tga"};
+            << QByteArray("( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) x") << floor
+            << "Warning: %1: the texture name of a brush face (10485761 bytes) is longer than a "
+               "path can be and was left out: x" +
+                   QString(59, u'y') + "...";
     }
     void mapSourceWithA10MbLine() {
         QFETCH(QByteArray, longLineStart);
         QFETCH(QStringList, textures);
+        QFETCH(QString, warning);
         QTemporaryDir dir;
         const QString path = dir.filePath("long.map");
         const qint64 length = 10 * kMB;
@@ -281,7 +288,7 @@ private slots:
         MapFindings findings;
         RecordingSink sink;
         const qint64 growth = peakGrowth([&] { ReadMapSource(path, findings, sink); });
-        QCOMPARE(sink.lines(), QStringList());
+        QCOMPARE(sink.lines(), warning.isEmpty() ? QStringList() : QStringList{warning.arg(path)});
         // The lines after the long one are read as well.
         QCOMPARE(findings.sky, QString("unit1_"));
         QCOMPARE(findings.sounds.toStringList(), QStringList{"world/amb10.wav"});
@@ -289,6 +296,112 @@ private slots:
         // The text, a copy of the line without its CR, and a name found in it as UTF-16 text
         // with its sort key: a few times the file, never more.
         QVERIFY2(growth < 16 * length, qPrintable(QString::number(growth)));
+    }
+
+    // One value of megabytes that would name a file (a sky, a noise, a face's texture, a model),
+    // scanned with the extended search off and on: it is left out with one warning, and the
+    // scan needs memory of the order of the map, not of the names it would make of the value
+    // (a 20 MB sky once took gigabytes).
+    void oneLongValueInEitherScan_data() {
+        QTest::addColumn<QString>("map");
+        QTest::addColumn<QByteArray>("before"); // the entity text around the long value
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<bool>("extended");
+        QTest::addColumn<QString>("what"); // in the warning, empty when there is none
+        const QByteArray world = "{\n\"classname\" \"worldspawn\"\n";
+        const QByteArray planes = "{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) ";
+        for (const bool extended : {false, true}) {
+            const char* scan = extended ? "extended" : "standard";
+            QTest::addRow("20 MB sky in a map source, %s", scan)
+                << "sky.map" << world + "\"sky\" \"" << 20 * kMB << QByteArray("\"\n}\n")
+                << extended << "sky value";
+            QTest::addRow("10 MB sky in a compiled map, %s", scan)
+                << "sky.bsp" << world + "\"sky\" \"" << 10 * kMB << QByteArray("\"\n}\n")
+                << extended << "sky value";
+            QTest::addRow("10 MB noise in a compiled map, %s", scan)
+                << "noise.bsp" << world + "}\n{\n\"noise\" \"" << 10 * kMB << QByteArray("\"\n}\n")
+                << extended << "noise value";
+            QTest::addRow("10 MB noise in a map source with CR LF line ends, %s", scan)
+                << "noise.map"
+                << QByteArray("{\r\n\"classname\" \"target_speaker\"\r\n\"noise\" \"") << 10 * kMB
+                << QByteArray("\"\r\n}\r\n") << extended << "noise value";
+            QTest::addRow("10 MB face texture in a map source, %s", scan)
+                << "face.map" << world + planes << 10 * kMB << QByteArray(" 0 0 0 1 1\n}\n}\n")
+                << extended << "texture name of a brush face";
+            // The standard scan reads no model values.
+            QTest::addRow("10 MB model in a map source, %s", scan)
+                << "model.map" << world + "}\n{\n\"model\" \"" << 10 * kMB
+                << QByteArray(".md2\"\n}\n") << extended << (extended ? "model value" : "");
+        }
+    }
+    void oneLongValueInEitherScan() {
+        QFETCH(QString, map);
+        QFETCH(QByteArray, before);
+        QFETCH(qint64, length);
+        QFETCH(QByteArray, after);
+        QFETCH(bool, extended);
+        QFETCH(QString, what);
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath("baseq2/maps")));
+        const QString path = dir.filePath("baseq2/maps/" + map);
+        if (map.endsWith(".bsp")) {
+            writeFile(path, makeBsp({}, before + QByteArray(length, 'v') + after));
+        } else {
+            writeRepeated(path, before, "v", length, after);
+        }
+        RecordingSink sink;
+        PackageSession session(sink);
+        session.directories().gameInstallDir = dir.path();
+        session.directories().defaultMapDir = dir.filePath("baseq2/maps");
+        session.options().extended = extended;
+        session.addMapName(map);
+        NoProgress progress;
+        const qint64 growth = peakGrowth([&] { session.rescan(progress); });
+        QStringList messages;
+        if (extended)
+            messages << "Warning: No pak file of the game could be read in \"" + dir.path() +
+                            "\"; the stock lists decide what ships with the game.";
+        if (!what.isEmpty())
+            messages << QStringLiteral("Warning: %1: the %2 (%3 bytes) is longer than a path can "
+                                       "be and was left out: %4...")
+                            .arg(path, what,
+                                 QString::number(what == "model value" ? length + 4 : length),
+                                 QString(60, u'v'));
+        QCOMPARE(sink.lines(), messages);
+        QCOMPARE(session.customList().toStringList(),
+                 QStringList{"/baseq2/maps/" + QFileInfo(map).completeBaseName() + ".bsp"});
+        const qint64 size = QFileInfo(path).size();
+        QVERIFY2(growth < 3 * size + 16 * kMB,
+                 qPrintable(
+                     QStringLiteral("%1 MB for a map of %2 MB").arg(growth / kMB).arg(size / kMB)));
+    }
+
+    // An entity's classname of megabytes, in the reason of each of its hundreds of sounds: the
+    // reasons show its start only, and take memory of the order of the map, not of the
+    // classname for every reason.
+    void aLongClassnameInManyReasons() {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath("baseq2/maps")));
+        QByteArray sounds;
+        for (int i = 0; i < 300; ++i)
+            sounds += "\"k" + QByteArray::number(i) + "\" \"s" + QByteArray::number(i) + ".wav\"\n";
+        const QString path = dir.filePath("baseq2/maps/names.map");
+        writeRepeated(path, "{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"", "c", 2 * kMB,
+                      "\"\n" + sounds + "}\n");
+        RecordingSink sink;
+        PackageSession session(sink);
+        session.directories().gameInstallDir = dir.path();
+        session.directories().defaultMapDir = dir.filePath("baseq2/maps");
+        session.options().extended = true;
+        session.addMapName("names.map");
+        NoProgress progress;
+        const qint64 growth = peakGrowth([&] { session.rescan(progress); });
+        QCOMPARE(session.customList().size(), 301);
+        QCOMPARE(session.customList().reasonsOf("/baseq2/sound/s7.wav"),
+                 QStringList{"names.map: entity 1 " + QString(60, u'c') + "... k7"});
+        QVERIFY2(growth < 3 * QFileInfo(path).size() + 16 * kMB,
+                 qPrintable(QStringLiteral("%1 MB").arg(growth / kMB)));
     }
 
     void listFilesOf100000Lines_data() {

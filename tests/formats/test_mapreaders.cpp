@@ -29,12 +29,18 @@ Read readWith(void (*reader)(const QString&, MapFindings&, MessageSink&), const 
             sink.lines()};
 }
 
-// The same reading over the bytes of the whole file, read before and handed over.
-using BytesReader = void (*)(const FileRead&, MapNameSink&, MessageSink&);
-Read readBytesWith(BytesReader reader, const FileRead& file, MapFindings findings = {}) {
+// The same reading over the bytes of the whole file, read before and handed over; the values
+// left out for their length are warned of as the reader of a path warns of them, as `path`'s.
+using BytesReader = void (*)(const FileRead&, MapNameSink&, MessageSink&, LongValues&,
+                             const StopRequest&);
+Read readBytesWith(BytesReader reader, const FileRead& file, MapFindings findings = {},
+                   const QString& path = QString()) {
     MapFindingsCollector names(findings);
     RecordingSink sink;
-    reader(file, names, sink);
+    LongValues longValues;
+    reader(file, names, sink, longValues, {});
+    if (!longValues.isEmpty())
+        sink.showMessage(MessageKind::Warning, longValues.warning(path));
     return {findings.sky, findings.textures.toStringList(), findings.sounds.toStringList(),
             sink.lines()};
 }
@@ -194,8 +200,9 @@ private slots:
         QTest::newRow("Ctrl-Z inside a line is a character")
             << planes + " a/x\x1ay 0\n"
             << "" << QStringList{"a/x\x1ay.tga"} << QStringList{};
-        QTest::newRow("a long line") << "\"noise\" \"" + QByteArray(100000, 'n') + "\"\n"
-                                     << "" << QStringList{} << QStringList{QString(100000, u'n')};
+        QTest::newRow("a long line, a value of a path's length")
+            << "\"noise\" \"" + QByteArray(4096, 'n') + "\"" + QByteArray(100000, ' ') + "\n"
+            << "" << QStringList{} << QStringList{QString(4096, u'n')};
     }
     void mapSource() {
         QFETCH(QByteArray, bytes);
@@ -205,6 +212,132 @@ private slots:
         QTEST(read.sounds, "sounds");
         QCOMPARE(read.messages, QStringList{});
         QVERIFY(readBytesWith(readMapSourceNames, wholeFile(bytes)) == read);
+    }
+
+    // A value that would name a file but is longer than a path can be is left out before any
+    // name is made of it; one warning for the map counts them and shows the first one's start,
+    // escaped. A value of a path's length is still a name.
+    void valuesLongerThanAPathAreLeftOut_data() {
+        QTest::addColumn<bool>("bspReader");
+        QTest::addColumn<QByteArray>("text"); // the entity text, or the map source
+        QTest::addColumn<QString>("sky");
+        QTest::addColumn<QStringList>("textures");
+        QTest::addColumn<QStringList>("sounds");
+        QTest::addColumn<QString>("warning"); // %1: the map's path
+        const QByteArray planes = "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) ";
+        const QByteArray path(4096, 'p');
+        const QByteArray over = "\x1b[2J" + QByteArray(4093, 'o'); // a byte more than a path
+        const QString overStart = "\\x1B[2J" + QString(56, u'o') + "...";
+        for (const bool bsp : {true, false}) {
+            const char* reader = bsp ? "compiled map" : "map source";
+            QTest::addRow("%s: a sky too long, then one that is not", reader)
+                << bsp << "\"sky\" \"" + over + "\"\n\"sky\" \"night_\"\n"
+                << "night_" << QStringList{} << QStringList{}
+                << "%1: the sky value (4097 bytes) is longer than a path can be and was left "
+                   "out: " +
+                       overStart;
+            QTest::addRow("%s: a noise too long", reader)
+                << bsp << "\"noise\" \"" + over + ".wav\"\n\"noise\" \"world/amb1\"\n"
+                << "" << QStringList{} << QStringList{"world/amb1"}
+                << "%1: the noise value (4101 bytes) is longer than a path can be and was left "
+                   "out: " +
+                       overStart;
+            QTest::addRow("%s: values of a path's length", reader)
+                << bsp << "\"sky\" \"" + path + "\"\n\"noise\" \"" + path + "\"\n"
+                << QString(path) << QStringList{} << QStringList{QString(path)} << "";
+        }
+        QTest::newRow("map source: a face's texture name too long")
+            << false << planes + over + " 0 0 0 1 1\n" + planes + "e1u1/wall 0 0\n"
+            << "" << QStringList{"e1u1/wall.tga"} << QStringList{}
+            << "%1: the texture name of a brush face (4097 bytes) is longer than a path can be "
+               "and was left out: " +
+                   overStart;
+        QTest::newRow("map source: three values too long, one warning")
+            << false
+            << "\"noise\" \"" + QByteArray(5000, 'n') + "\"\r\n\"sky\" \"" + over + "\"\r\n" +
+                   planes + over + " 0 0\r\n"
+            << "" << QStringList{} << QStringList{}
+            << "%1: 3 values naming files are longer than a path can be and were left out; the "
+               "first, the noise value (5000 bytes): " +
+                   QString(60, u'n') + "...";
+    }
+    void valuesLongerThanAPathAreLeftOut() {
+        QFETCH(bool, bspReader);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, sky);
+        QFETCH(QStringList, textures);
+        QFETCH(QStringList, sounds);
+        QFETCH(QString, warning);
+        const QByteArray bytes = bspReader ? makeBsp({}, text) : text;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("map");
+        writeFile(path, bytes);
+        MapFindings findings;
+        RecordingSink sink;
+        (bspReader ? ReadBspMap : ReadMapSource)(path, findings, sink);
+        const Read read{findings.sky, findings.textures.toStringList(),
+                        findings.sounds.toStringList(), sink.lines()};
+        QCOMPARE(read.sky, sky);
+        QCOMPARE(read.textures, textures);
+        QCOMPARE(read.sounds, sounds);
+        QCOMPARE(read.messages,
+                 warning.isEmpty() ? QStringList() : QStringList{"Warning: " + warning.arg(path)});
+        // Over the same bytes handed over, the values are noted for the caller's warning.
+        QVERIFY(
+            readBytesWith(bspReader ? BytesReader(readBspNames) : BytesReader(readMapSourceNames),
+                          wholeFile(bytes), {}, path) == read);
+    }
+
+    // The readers ask their stop request as they read and walk a map, at least once for every
+    // two megabytes of it, and a stop leaves the rest unread without a message.
+    void readersAskToStopAsTheyRead_data() {
+        QTest::addColumn<bool>("bspReader");
+        QTest::addColumn<bool>("wholeBytes"); // handed over, rather than read from the path
+        for (const bool bsp : {true, false})
+            for (const bool whole : {false, true})
+                QTest::addRow("%s%s", bsp ? "compiled map" : "map source",
+                              whole ? ", bytes handed over" : "")
+                    << bsp << whole;
+    }
+    void readersAskToStopAsTheyRead() {
+        QFETCH(bool, bspReader);
+        QFETCH(bool, wholeBytes);
+        // 16 MB of speakers, each with its own sound, and (compiled) 100,000 texinfo records.
+        QByteArray text;
+        for (int i = 0; text.size() < (16 << 20); ++i)
+            text += "{\n\"classname\" \"target_speaker\"\n\"noise\" \"world/s" +
+                    QByteArray::number(i) + "\"\n}\n";
+        const QByteArray bytes =
+            bspReader ? makeBsp(QList<QByteArray>(100000, "e1u1/wall"), text) : text;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("big");
+        writeFile(path, bytes);
+        // The sounds found, and what the reader said.
+        const auto read = [&](const StopRequest& stop) {
+            MapFindings findings;
+            MapFindingsCollector names(findings);
+            RecordingSink sink;
+            LongValues longValues;
+            if (wholeBytes)
+                (bspReader ? BytesReader(readBspNames) : BytesReader(readMapSourceNames))(
+                    wholeFile(bytes), names, sink, longValues, stop);
+            else if (bspReader)
+                readBspNames(path, names, sink, stop);
+            else
+                readMapSourceNames(path, names, sink, stop);
+            return std::pair(findings.sounds.size(), sink.lines());
+        };
+        int asks = 0;
+        const auto [all, said] = read([&] { return ++asks < 0; });
+        QCOMPARE(said, QStringList());
+        QVERIFY2(asks >= bytes.size() / (2 << 20), qPrintable(QString::number(asks)));
+        // Stopped half-way: part of the sounds, and no message.
+        const int half = asks / 2;
+        asks = 0;
+        const auto [some, saidStopped] = read([&] { return ++asks > half; });
+        QCOMPARE(saidStopped, QStringList());
+        QCOMPARE(asks, half + 1);
+        QVERIFY2(some < all, qPrintable(QStringLiteral("%1 of %2").arg(some).arg(all)));
     }
 
     // Bytes handed over from a read that failed: one not read at all is reported and leaves the
