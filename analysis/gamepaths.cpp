@@ -69,8 +69,9 @@ QString insideGameFolder(const QString& raw) {
 
 QString described(const GameFile& file, const QString& path) {
     if (file.place == GameFile::Place::Pak)
-        return QStringLiteral("%1 in %2").arg(path, QDir::toNativeSeparators(file.file));
-    return QDir::toNativeSeparators(file.file);
+        return printableText(
+            QStringLiteral("%1 in %2").arg(path, QDir::toNativeSeparators(file.file)));
+    return printableText(QDir::toNativeSeparators(file.file));
 }
 
 } // namespace tolvex

@@ -134,7 +134,8 @@ QString withoutPrefix(const QString& path, QLatin1String folder);
 // parts dropped. Empty when it could name something outside the game folder: a ".." part, a
 // root, a drive or a colon, or a control character.
 QString insideGameFolder(const QString& raw);
-// A file the game holds, for a message: "textures/x.wal in …/pak0.pak" or the loose file.
+// A file the game holds, for a message: "textures/x.wal in …/pak0.pak" or the loose file, its
+// control characters escaped.
 QString described(const GameFile& file, const QString& path);
 
 } // namespace tolvex

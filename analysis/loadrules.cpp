@@ -182,8 +182,8 @@ const GamePath::Frame& frameOf(GamePaths& paths, const GamePath& texture) {
             frame.warning =
                 paths.warningKey(QStringLiteral("The texture %1 cannot be read or is larger than "
                                                 "%2 MB; its animation is not followed.")
-                                     .arg(described(texture.file, texture.path))
-                                     .arg(kMaxTextureBytes / kMB));
+                                     .arg(described(texture.file, texture.path),
+                                          QString::number(kMaxTextureBytes / kMB)));
             return;
         }
         const std::optional<QString> next = walAnimationName(*bytes);
@@ -223,9 +223,8 @@ const GamePath::Pictures& picturesOf(GamePaths& paths, const GamePath& holder,
             pictures.warning = paths.warningKey(
                 QStringLiteral("The %1 %2 cannot be read or is larger than %3 MB; its %4s "
                                "are not looked for.")
-                    .arg(QLatin1String(kind.kind), described(holder.file, holder.path))
-                    .arg(kind.maxSize / kMB)
-                    .arg(QLatin1String(kind.pictureKind)));
+                    .arg(QLatin1String(kind.kind), described(holder.file, holder.path),
+                         QString::number(kind.maxSize / kMB), QLatin1String(kind.pictureKind)));
             return;
         }
         QString why;
@@ -439,8 +438,7 @@ void MapRules::texture(const TextureName& name, const What& what, Kind kind) {
         if (frames == kMaxAnimationFrames) {
             warn(QStringLiteral("The animation of textures/%1.wal runs past %2 frames; it is "
                                 "followed no further.")
-                     .arg(name.name)
-                     .arg(kMaxAnimationFrames));
+                     .arg(printableText(name.name), QString::number(kMaxAnimationFrames)));
             return;
         }
         const GamePath* next = checked(*frame.next, What::of("the animation of ", path->path));
@@ -570,10 +568,8 @@ MapSearch searchMap(MapSearcher::State& state, QByteArrayView bytes, const QStri
     if (!parsed.error.isEmpty())
         rules.warn(QStringLiteral("%1: the entities are damaged at line %2 (%3); the %4 "
                                   "entities before it are searched.")
-                       .arg(mapEntry)
-                       .arg(parsed.errorLine)
-                       .arg(parsed.error)
-                       .arg(parsed.ends.size()));
+                       .arg(printableText(mapEntry), QString::number(parsed.errorLine),
+                            parsed.error, QString::number(parsed.ends.size())));
     if (state.tables.options.textures) {
         StopCheck stopCheck(stop, kFieldsBetweenStopChecks);
         if (texts && texinfo.records == texts->textureCount()) {

@@ -1,5 +1,6 @@
 #include "analysis/packagecontents.h"
 
+#include "core/textfile.h"
 #include "lists/includerules.h"
 
 namespace tolvex {
@@ -7,7 +8,7 @@ namespace tolvex {
 namespace {
 // What an include rule gives the entries it adds.
 QString ruleReason(const QString& rule) {
-    return QStringLiteral("include rule ") + rule;
+    return QStringLiteral("include rule ") + printableText(rule);
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "analysis/runtables.h"
 #include "core/filebytes.h"
 #include "core/pathresolver.h"
+#include "core/textfile.h"
 #include "formats/bspreader.h"
 #include "formats/mapsource.h"
 
@@ -43,7 +44,7 @@ QString mapExtension(const QString& entry) {
 struct Recorder {
     PackageContents& contents;
     bool withReasons;
-    QString map;                   // the map list entry being scanned
+    QString map;                   // the map list entry being scanned, as messages show it
     QHash<const char*, int> ids{}; // the reasons of this map met so far
 
     void add(const QString& entry, const char* what) {
@@ -462,12 +463,12 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
             if ((stopped = input.stop()))
                 break;
             if (!scan.found) {
-                missing += entry + u' ';
+                missing += printableText(entry) + u' ';
                 removed << i;
                 continue;
             }
             const QString extension = mapExtension(entry);
-            Recorder recorder{contents, input.withReasons, entry};
+            Recorder recorder{contents, input.withReasons, printableText(entry)};
             addMapFiles(entry.left(entry.size() - extension.size()), options, recorder);
             if (!scan.messages.isEmpty())
                 progress.showNow();

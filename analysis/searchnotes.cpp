@@ -88,7 +88,7 @@ QString SearchNotes::checkedNow(const QString& raw, const What& where) {
 
 QString SearchNotes::outside(const QString& raw, const What& where) const {
     return QStringLiteral("%1: \"%2\" (%3) points outside the game folder and is left out.")
-        .arg(m_map, raw, where.text());
+        .arg(m_map, printableText(raw), where.text());
 }
 
 } // namespace tolvex

@@ -6,6 +6,7 @@
 #include "analysis/extendedsearch.h"
 #include "analysis/gamepaths.h"
 #include "analysis/runtables.h"
+#include "core/textfile.h"
 #include "formats/entities.h"
 
 #include <QByteArrayView>
@@ -101,7 +102,7 @@ class SearchNotes {
 public:
     SearchNotes(MapSearcher::State& state, const QString& mapEntry)
         : m_state(state), m_tables(state.tables), m_paths(state.tables.paths),
-          m_options(state.tables.options), m_map(mapEntry), m_mark(++state.map) {}
+          m_options(state.tables.options), m_map(printableText(mapEntry)), m_mark(++state.map) {}
 
     void warn(const QString& text) { warn(m_paths.warningKey(text)); }
 
@@ -153,7 +154,7 @@ protected:
     ExtendedSearch::Tables& m_tables;
     GamePaths& m_paths;
     const ScanOptions& m_options;
-    const QString m_map;
+    const QString m_map;   // the map list entry, as messages show it
     const unsigned m_mark; // marks what this map has met
 
 private:

@@ -2,6 +2,7 @@
 // into a self-extracting program, as "Make Zip" does in the window.
 #include "cli/cli_common.h"
 #include "core/stopsignal.h"
+#include "core/textfile.h"
 #include "packaging/packprogress.h"
 #include "session/packagesession.h"
 
@@ -135,7 +136,7 @@ int runPackCommand(const QStringList& arguments) {
             for (const QString& entry : outcome.missing)
                 sink.showMessage(MessageKind::Warning,
                                  QStringLiteral("Not found in the game install directory: ") +
-                                     entry);
+                                     printableText(entry));
             sink.showMessage(
                 outcome.kind,
                 QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

@@ -2,6 +2,7 @@
 #include "cli/cli_common.h"
 #include "core/pathresolver.h"
 #include "core/stopsignal.h"
+#include "core/textfile.h"
 #include "session/packagesession.h"
 
 #include <QDir>
@@ -72,15 +73,17 @@ void printJson(const PackageSession& session, Columns columns, StandardErrorSink
     std::fputs(QJsonDocument(root).toJson(QJsonDocument::Indented).constData(), stdout);
 }
 
+// One entry a line: an entry's control characters (a map may name anything) are escaped, so
+// that none acts on the terminal or splits the line.
 void printPlain(const PackageSession& session, Columns columns, MessageSink& sink) {
     PathResolver resolver;
     for (const QString& item : session.customList()) {
-        QString line = item;
+        QString line = printableText(item);
         if (columns.exists) {
             const EntryState state =
                 entryState(session.directories().gameInstallDir, item, resolver);
             line += u'\t' + (state.exists ? QStringLiteral("Yes") : QStringLiteral("No")) + u'\t' +
-                    state.path;
+                    printableText(state.path);
         }
         if (columns.why)
             line += u'\t' + session.customList().reasonsOf(item).join(QStringLiteral("; "));

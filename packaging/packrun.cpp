@@ -3,6 +3,7 @@
 #include "core/datafiles.h"
 #include "core/filebytes.h"
 #include "core/pathresolver.h"
+#include "core/textfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,14 +32,20 @@ QString keptText(const QString& archivePath, bool existed) {
                    : QStringLiteral("No archive was written.");
 }
 
+// The entries one a line, as a message shows them.
+QString entryLines(const QStringList& entries) {
+    QStringList lines;
+    for (const QString& entry : entries)
+        lines << printableText(entry);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
 // A colon and the first kMissingNamed of the entries not found, one a line, and how many more
 // there are; a full stop when there are none.
 QString namedEntries(const QStringList& entries) {
     if (entries.isEmpty())
         return QStringLiteral(".");
-    QString text = QStringLiteral(":");
-    for (const QString& entry : entries.mid(0, kMissingNamed))
-        text += QStringLiteral("\r\n") + entry;
+    QString text = QStringLiteral(":\r\n") + entryLines(entries.mid(0, kMissingNamed));
     if (entries.size() > kMissingNamed)
         text += QStringLiteral("\r\n... and %1 more.").arg(entries.size() - kMissingNamed);
     return text;
@@ -60,10 +67,10 @@ QString leftOutText(const PackOutcome& outcome) {
     if (!outcome.leftOut.isEmpty())
         text += QStringLiteral(
                     "\r\n\r\nLeft out because they point outside the game install directory:\r\n") +
-                outcome.leftOut.join(QStringLiteral("\r\n"));
+                entryLines(outcome.leftOut);
     if (!outcome.outsideGameFolder.isEmpty())
         text += QStringLiteral("\r\n\r\nLeft out because they are not in the game folder:\r\n") +
-                outcome.outsideGameFolder.join(QStringLiteral("\r\n"));
+                entryLines(outcome.outsideGameFolder);
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/filebytes.h"
 #include "core/pathresolver.h"
+#include "core/textfile.h"
 #include "packaging/deflateworkers.h"
 
 #include <QCryptographicHash>
@@ -421,7 +422,9 @@ bool ZipMaster::Add() {
             zip_source_free(source);
             const QString text = QString::fromLocal8Bit(zip_strerror(archive));
             zip_discard(archive);
-            return finish(false, QStringLiteral("Cannot add %1: %2").arg(file.entryName, text));
+            return finish(
+                false,
+                QStringLiteral("Cannot add %1: %2").arg(printableText(file.entryName), text));
         }
         // A deflated file keeps the default method, so that libzip takes it as it comes.
         if (stored[i])

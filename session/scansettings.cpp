@@ -2,6 +2,7 @@
 
 #include "analysis/stockfrompaks.h"
 #include "core/inifile.h"
+#include "core/textfile.h"
 
 namespace tolvex {
 
@@ -14,7 +15,7 @@ QString readGameSetting(const QString& settingsPath, MessageSink& sink) {
         sink.showMessage(MessageKind::Warning,
                          QStringLiteral("[Scan] Game=%1 in tolvex.ini is not the name of one "
                                         "folder of the install; %2 is used.")
-                             .arg(game, base));
+                             .arg(printableText(game), base));
         return base;
     }
     return game;

@@ -271,6 +271,16 @@ private slots:
                              << "\"env/../../up_\" (entity 0 worldspawn sky)";
         QTest::newRow("texture") << QByteArray("\"texture\" \"../../x.wal\"")
                                  << "\"textures/../../x.wal\" (entity 0 worldspawn texture)";
+        // Control characters: named with them escaped, so that none reaches a terminal.
+        QTest::newRow("noise with terminal controls")
+            << QByteArray("\"noise\" \"\x1b[2J\x1b]0;pwned\x07.wav\"")
+            << "\"sound/\\x1B[2J\\x1B]0;pwned\\x07.wav\" (entity 0 worldspawn noise)";
+        QTest::newRow("model with a line end")
+            << QByteArray("\"model\" \"models/x\nWarning: forged/tris.md2\"")
+            << "\"models/x\\nWarning: forged/tris.md2\" (entity 0 worldspawn model)";
+        QTest::newRow("key with terminal controls")
+            << QByteArray("\"\x1b[31mkey\" \"../x.pcx\"")
+            << "\"../x.pcx\" (entity 0 worldspawn \\x1B[31mkey)";
     }
     void namesOutsideTheGameFolderAreLeftOut() {
         QFETCH(QByteArray, field);
@@ -294,6 +304,37 @@ private slots:
                  QStringList{"Warning: test.bsp: \"../../../home/skin.pcx\" (skin of "
                              "models/custom/tris.md2) points outside the game folder and is "
                              "left out."});
+    }
+
+    // The names a texture, a model or a sprite gives for its next frame, skins or frames are
+    // the file's own texts too: with control characters they are left out, named escaped.
+    void controlCharactersInHeadersAreEscaped_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("gone"); // what the test map no longer gets
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("animation name")
+            << "textures/custom/wall.wal" << makeAnimatedWal("custom/\x1b[2Jx") << QStringList()
+            << "\"textures/custom/\\x1B[2Jx.wal\" (the animation of textures/custom/wall.wal)";
+        QTest::newRow("skin")
+            << "models/custom/tris.md2"
+            << makeMd2({"models/custom/skin.pcx", "models/\x1b]0;pwned\x07.pcx"})
+            << QStringList{"/baseq2/models/custom/skin2.pcx"}
+            << "\"models/\\x1B]0;pwned\\x07.pcx\" (skin of models/custom/tris.md2)";
+        QTest::newRow("frame") << "sprites/custom/glow.sp2" << makeSp2({"sprites/\r\n.pcx"})
+                               << QStringList{"/baseq2/sprites/custom/glow1.pcx"}
+                               << "\"sprites/\\r\\n.pcx\" (frame of sprites/custom/glow.sp2)";
+    }
+    void controlCharactersInHeadersAreEscaped() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, gone);
+        QFETCH(QString, warning);
+        ExtendedScan scan;
+        writeFile(scan.game.base(file), bytes);
+        QCOMPARE(scan.run({"test.bsp"}), testMapPackageWithout(gone));
+        QCOMPARE(scan.warnings(), QStringList{"Warning: test.bsp: " + warning +
+                                              " points outside the game folder and is left out."});
     }
 
     // Damaged entity text: the entities before the fault are searched, and one warning says

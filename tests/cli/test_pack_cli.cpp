@@ -179,6 +179,44 @@ private slots:
         }
     }
 
+    // Names from a map reach the terminal with their control characters escaped: a "noise" that
+    // would clear the screen and set the window's title, in the standard scan's missing file and
+    // in the extended search's warning, and a classname in the reasons of --why; the same for a
+    // map list entry and an include rule, and for the entries scan prints one a line.
+    void namesFromAMapAreEscapedOnTheTerminal() {
+        const QString maps = m_dir.filePath("pwned/baseq2/maps");
+        QDir().mkpath(maps);
+        writeFile(maps + "/pwned.map",
+                  "{\n\"classname\" \"worldspawn\"\n\"noise\" \"\x1b[2J\x1b]0;pwned\x07\"\n}\n"
+                  "{\n\"classname\" \"\x1b[31mred\"\n\"noise\" \"world/red\"\n}\n");
+        const QStringList common{"--install", m_dir.filePath("pwned"), "--maps", maps};
+        const Run pack = cli(QStringList{"pack"} + common +
+                             QStringList{"-o", m_dir.filePath("pwned/out.zip"), "pwned.map"});
+        const Run scan = cli(QStringList{"scan"} + common +
+                             QStringList{"--extended", "--why", "--with-map", "--include",
+                                         "/baseq2/\x1b[2J.txt", "pwned.map", "gone\x1b[2J.bsp"});
+        QCOMPARE(scan.exitCode, 0);
+        // Only the line ends and the columns' tabs are the program's own.
+        for (const QString& said : {pack.err, scan.err, scan.out})
+            QVERIFY2(!said.contains(QRegularExpression("[\\x00-\\x08\\x0b-\\x1f\\x7f]")),
+                     qPrintable(said));
+        const QString sound = "/baseq2/sound/\\x1B[2J\\x1B]0;pwned\\x07.wav";
+        QVERIFY2(
+            pack.err.contains("Warning: Not found in the game install directory: " + sound + "\n"),
+            qPrintable(pack.err));
+        QVERIFY2(pack.err.contains("\n" + sound + "\n"), qPrintable(pack.err));
+        QVERIFY2(scan.err.contains("Warning: pwned.map: \"sound/\\x1B[2J\\x1B]0;pwned\\x07.wav\" "
+                                   "(entity 0 worldspawn noise) points outside the game folder "
+                                   "and is left out.\n"),
+                 qPrintable(scan.err));
+        QVERIFY2(scan.out.contains("\tpwned.map: entity 1 \\x1B[31mred noise\n"),
+                 qPrintable(scan.out));
+        QVERIFY2(scan.out.contains("\tinclude rule /baseq2/\\x1B[2J.txt\n"), qPrintable(scan.out));
+        QVERIFY2(scan.err.contains("Information: gone\\x1B[2J.bsp  not found and will be removed "
+                                   "from map list.\n"),
+                 qPrintable(scan.err));
+    }
+
     // Each file the archive lacks is a warning line of its own, before the closing message; with
     // --strict nothing is written and an existing archive stays as it was.
     void missingFilesAreWarnedAboutAndStrictWritesNothing() {

@@ -149,6 +149,23 @@ private slots:
         QCOMPARE(entryNames(readZip(j.archivePath)), QStringList{"baseq2/maps/Test.bsp"});
     }
 
+    // The closing message (a box in the window, lines on the terminal) names entries that a map
+    // gave with their control characters escaped: none starts a line of its own or acts on a
+    // terminal.
+    void entriesInTheClosingMessageAreEscaped() {
+        PackJob j = job({"/baseq2/maps/Test.bsp", "/baseq2/sound/\x1b[2J\x1b]0;pwned\x07.wav",
+                         "/baseq2/../\nWarning: forged.txt"});
+        ZipMaster zip;
+        const PackOutcome outcome = runPackaging(zip, j);
+        QVERIFY(outcome.ok);
+        QCOMPARE(outcome.message,
+                 QString("Files have been succssfully zipped.\r\n\r\n1 file of the package "
+                         "contents was not found in the game install directory and left "
+                         "out:\r\n/baseq2/sound/\\x1B[2J\\x1B]0;pwned\\x07.wav\r\n\r\nLeft out "
+                         "because they point outside the game install directory:\r\n"
+                         "/baseq2/../\\nWarning: forged.txt"));
+    }
+
     // The closing message keeps the success text as its first line, then counts what was not
     // found and names the first twenty, in package order.
     void missingFilesAreCountedAndNamed_data() {

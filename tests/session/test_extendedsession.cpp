@@ -103,6 +103,10 @@ private slots:
             << QByteArray("[scan]\r\nextended=1\r\ngame=../elsewhere\r\n") << true << "baseq2"
             << QStringList{"Warning: [Scan] Game=../elsewhere in tolvex.ini is not the name of "
                            "one folder of the install; baseq2 is used."};
+        QTest::newRow("a game with terminal controls")
+            << QByteArray("[Scan]\r\nGame=\x1b]0;pwned\x07\r\n") << false << "baseq2"
+            << QStringList{"Warning: [Scan] Game=\\x1B]0;pwned\\x07 in tolvex.ini is not the "
+                           "name of one folder of the install; baseq2 is used."};
     }
     void settingsFileKeepsTheSwitchAndTheGame() {
         QFETCH(QByteArray, ini);
