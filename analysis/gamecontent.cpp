@@ -94,13 +94,15 @@ std::shared_ptr<const GamePaks> GamePaks::read(const QString& installDir, const 
         return paks;
     }
     PathResolver resolver;
-    for (const QString& folder : std::as_const(paks->m_folders)) {
+    for (QString& folder : paks->m_folders) {
         const QString path = resolver.resolve(installDir, folder);
         if (path.isEmpty() || !QFileInfo(path).isDir())
             sink.showMessage(MessageKind::Warning,
                              QStringLiteral("There is no game folder %1 in the game install "
                                             "directory \"%2\".")
                                  .arg(folder, native(installDir)));
+        else
+            folder = QFileInfo(path).fileName(); // one spelling for every entry: the one on disk
     }
 
     QList<int> folderOf;

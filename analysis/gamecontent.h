@@ -33,7 +33,8 @@ public:
     static std::shared_ptr<const GamePaks> read(const QString& installDir, const QString& game,
                                                 MessageSink& sink);
 
-    // The game folders, the mod's first: "mymod", "baseq2".
+    // The game folders, the mod's first: "mymod", "baseq2"; spelt as on disk where they are
+    // there, whatever letter case the game was given in.
     const QStringList& folders() const { return m_folders; }
     const QString& installDir() const { return m_installDir; }
     bool isEmpty() const { return m_packs.empty(); }

@@ -63,9 +63,11 @@ struct Recorder {
     }
 };
 
-void addMapFiles(const QString& base, const ScanOptions& options, Recorder& recorder) {
+// `gameFolder` is where the extended search finds the game, spelt as its other entries are.
+void addMapFiles(const QString& base, const ScanOptions& options, const QString& gameFolder,
+                 Recorder& recorder) {
     // The extended search packs for its game folder; the standard scan for baseq2.
-    const QString root = u'/' + (options.extended ? options.game : QLatin1String(kBaseGameFolder));
+    const QString root = u'/' + (options.extended ? gameFolder : QLatin1String(kBaseGameFolder));
     if (options.bsp)
         recorder.add(root + QStringLiteral("/maps/") + base + QStringLiteral(".bsp"),
                      "compiled map");
@@ -469,7 +471,8 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
             }
             const QString extension = mapExtension(entry);
             Recorder recorder{contents, input.withReasons, printableText(entry)};
-            addMapFiles(entry.left(entry.size() - extension.size()), options, recorder);
+            addMapFiles(entry.left(entry.size() - extension.size()), options,
+                        game ? game->folders().front() : QString(), recorder);
             if (!scan.messages.isEmpty())
                 progress.showNow();
             for (const RecordingSink::Entry& message : std::as_const(scan.messages))

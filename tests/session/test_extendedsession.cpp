@@ -130,6 +130,28 @@ private slots:
         QCOMPARE(options.game, game);
     }
 
+    // A game folder has one spelling in the package, the one on disk, whatever letter case the
+    // game was given in: the map's own files go where the rest goes.
+    void oneSpellingOfTheGameFolder_data() {
+        QTest::addColumn<QString>("game");
+        QTest::addColumn<QString>("folder"); // of the map's files and the mod's own
+        QTest::newRow("the base game in capitals") << "BASEQ2"
+                                                   << "baseq2";
+        QTest::newRow("a mod in capitals") << "MYMOD"
+                                           << "mymod";
+    }
+    void oneSpellingOfTheGameFolder() {
+        QFETCH(QString, game);
+        QFETCH(QString, folder);
+        Session s;
+        s.session.options().game = game;
+        s.session.addMapName("test.bsp");
+        s.rescan();
+        QCOMPARE(s.sink.lines(), QStringList());
+        QStringList expected = folder == "mymod" ? modTestMapPackage() : testMapPackage();
+        QCOMPARE(s.session.customList().toStringList(), expected);
+    }
+
     // The session packs for the game folder of its options: for a mod, what the mod holds and
     // what baseq2 holds loose, relative to the game folder.
     void aPackForTheGameFolder() {
