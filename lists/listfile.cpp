@@ -14,13 +14,15 @@
 namespace tolvex {
 
 std::optional<QStringList> readListFile(const QString& path, QList<OverlongLine>* overlong,
-                                        qint64 maxSize) {
-    const std::optional<QByteArray> bytes = readFileUpTo(path, maxSize);
-    if (!bytes)
+                                        qint64 maxSize, FileReadStatus* status) {
+    const FileRead read = readRegularFile(path, maxSize);
+    if (status)
+        *status = read.status;
+    if (!read.ok())
         return std::nullopt;
     if (!overlong)
-        return splitTextLines(*bytes);
-    return splitTextLines(*bytes, kMaxListLineLength, overlong);
+        return splitTextLines(read.bytes);
+    return splitTextLines(read.bytes, kMaxListLineLength, overlong);
 }
 
 bool writeListFile(const QString& path, const QStringList& lines) {

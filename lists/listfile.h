@@ -1,6 +1,7 @@
 #pragma once
 // Map list and include list files, and the small path rules of the list commands. Qt Core only.
 
+#include "core/filebytes.h"
 #include "core/textfile.h"
 
 #include <QList>
@@ -27,14 +28,16 @@ inline const ListFileKind kIncludeListFile{QStringLiteral("Include list files (*
 constexpr qint64 kMaxListFileSize = 64 << 20;
 // The longest line a map list or an include list takes: a map or a rule longer than a path can
 // be names nothing.
-constexpr qsizetype kMaxListLineLength = 4096;
+constexpr qsizetype kMaxListLineLength = kMaxPathLength;
 
 // The lines of a list file, as split by splitTextLines (not yet trimmed); nothing when the file
-// cannot be read (missing, not a regular file, larger than `maxSize`, unreadable). With
-// `overlong`, lines longer than kMaxListLineLength are left out and noted there.
+// cannot be read (missing, not a regular file, larger than `maxSize`, unreadable), and then
+// `status`, when given, says which. With `overlong`, lines longer than kMaxListLineLength are left
+// out and noted there.
 std::optional<QStringList> readListFile(const QString& path,
                                         QList<OverlongLine>* overlong = nullptr,
-                                        qint64 maxSize = kMaxListFileSize);
+                                        qint64 maxSize = kMaxListFileSize,
+                                        FileReadStatus* status = nullptr);
 
 // Writes the lines, each followed by CR LF; an empty list gives an empty file. False when the
 // file cannot be created. An existing file is replaced only by a complete new one.

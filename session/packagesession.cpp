@@ -69,10 +69,15 @@ void PackageSession::clearMaps() {
 
 std::optional<QStringList> PackageSession::readEntries(const QString& path) const {
     QList<OverlongLine> overlong;
-    const std::optional<QStringList> lines = readListFile(path, &overlong);
+    FileReadStatus status = FileReadStatus::Ok;
+    const std::optional<QStringList> lines =
+        readListFile(path, &overlong, kMaxListFileSize, &status);
     if (!lines) {
-        m_sink.showMessage(MessageKind::Error,
-                           QStringLiteral("Cannot open file %1").arg(nativePath(path)));
+        QString text = QStringLiteral("Cannot open file %1").arg(nativePath(path));
+        if (status == FileReadStatus::TooLarge)
+            text += QStringLiteral(": it is larger than a list can be (%1 MB).")
+                        .arg(kMaxListFileSize >> 20);
+        m_sink.showMessage(MessageKind::Error, text);
         return std::nullopt;
     }
     // Named by its number and its start: the line itself may be megabytes long.

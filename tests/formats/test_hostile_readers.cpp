@@ -115,8 +115,10 @@ private slots:
             const char* expectedWhenTooLarge;
         };
         const Reader readers[] = {
-            {"map list", 64 * kMB, "Error: Cannot open file %1", nullptr},
-            {"include list", 64 * kMB, "Error: Cannot open file %1", nullptr},
+            {"map list", 64 * kMB, "Error: Cannot open file %1",
+             "Error: Cannot open file %1: it is larger than a list can be (64 MB)."},
+            {"include list", 64 * kMB, "Error: Cannot open file %1",
+             "Error: Cannot open file %1: it is larger than a list can be (64 MB)."},
             {"stock list", 16 * kMB, "Warning: File skys.txt access error", nullptr},
             {"settings file", 16 * kMB, "the default", nullptr},
             {"settings write", 16 * kMB, "Unable to write to %1", nullptr},
