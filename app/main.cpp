@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QIcon>
 #include <QSettings>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -59,10 +58,8 @@ int main(int argc, char** argv) {
     // Cancel stops it (its archive component asks the same flag), every open dialog and the
     // main loop end, and the instance marker goes. Set up before the main window, whose start
     // may already wait in the directory setup.
-    StopSignalPipe stopPipe;
-    QSocketNotifier stopNotifier(stopPipe.readDescriptor(), QSocketNotifier::Read);
-    QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, [&stopPipe] {
-        stopPipe.drain();
+    StopSignalNotifier stopNotifier;
+    QObject::connect(&stopNotifier, &StopSignalNotifier::stopRequested, &app, [] {
         // exit(), not quit(): a dialog that refuses to close must not keep the program.
         QCoreApplication::exit(0);
     });

@@ -84,10 +84,12 @@ private:
     }
     // Starts a pack of the big package into `archive` and stops it (SIGSTOP) as soon as `ready`
     // holds, so that what is on disk then can be looked at and signals come at a known point.
+    // No core file is written when a signal ends it so.
     bool startAndHoldWhen(QProcess& process, const QString& archive,
                           const std::function<bool()>& ready) {
         prepare(process);
-        process.start(builtCli(), bigPackArguments(archive));
+        process.start("sh", QStringList{"-c", "ulimit -c 0; exec \"$@\"", "sh", builtCli()} +
+                                bigPackArguments(archive));
         if (!process.waitForStarted())
             return false;
         QElapsedTimer clock;
@@ -335,11 +337,13 @@ private slots:
         QVERIFY(::unlink(latin1Name.constData()) == 0);
     }
 
-    // SIGTERM and SIGINT end a run as Cancel does: the old archive as it was, no partial file.
+    // SIGTERM, SIGINT and SIGHUP (a closed terminal) end a run as Cancel does: the old archive
+    // as it was, no partial file.
     void stopSignalsEndARunAsCancelDoes_data() {
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGTERM") << int(SIGTERM);
         QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
     }
     void stopSignalsEndARunAsCancelDoes() {
         QFETCH(int, signal);
@@ -357,6 +361,34 @@ private slots:
                  "Information: Packing was cancelled.\n" + archive + " was left as it was.\n");
         QCOMPARE(readFile(archive), QByteArray("the old archive"));
         QCOMPARE(filesIn(m_dir.filePath("stopped")), QStringList{"pack.zip"});
+    }
+
+    // A second stop signal, or SIGQUIT, ends the run at once, as the signal does; the run's own
+    // temporaries (the add's inside ours too) go first. The signals come together while the
+    // run is held, so the second one finds the first one's stop under way.
+    void aSecondSignalEndsTheRunAtOnceWithoutItsTemporaries_data() {
+        QTest::addColumn<QList<int>>("stops");
+        QTest::newRow("SIGINT, then SIGTERM") << QList<int>{SIGINT, SIGTERM};
+        QTest::newRow("SIGHUP, then SIGINT") << QList<int>{SIGHUP, SIGINT};
+        QTest::newRow("SIGQUIT") << QList<int>{SIGQUIT};
+    }
+    void aSecondSignalEndsTheRunAtOnceWithoutItsTemporaries() {
+        QFETCH(QList<int>, stops);
+        const QString archive = m_dir.filePath("twice/pack.zip");
+        writeFile(archive, "the old archive");
+        QProcess process;
+        QVERIFY(startAndHoldWhen(process, archive, [&] {
+            const QStringList parts = partsBeside(archive);
+            return !parts.filter(QRegularExpression("-[0-9a-f]{8}\\.[A-Za-z0-9]{6}$")).isEmpty();
+        }));
+        const pid_t pid = pid_t(process.processId());
+        for (int signal : stops)
+            QCOMPARE(::kill(pid, signal), 0);
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(filesIn(m_dir.filePath("twice")), QStringList{"pack.zip"});
+        QCOMPARE(readFile(archive), QByteArray("the old archive"));
     }
 
     // A run killed half-way leaves its temporaries; the next run to the same archive removes

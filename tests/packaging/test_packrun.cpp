@@ -508,9 +508,9 @@ private slots:
         }
     }
 
-    // Temporaries that killed runs left beside the archive go before the next run writes it;
-    // nothing else does: not a live run's, not another machine's or user's, not a link or a
-    // folder, not a name that only looks like ours.
+    // Temporaries that killed runs left in the archive's folder go before the next run writes
+    // there, whichever archive they were for; nothing else does: not a live run's, not another
+    // machine's or user's, not a link or a folder, not a name that only looks like ours.
     void staleTemporariesOfKilledRunsGo_data() {
         QTest::addColumn<QString>("name"); // {dead}, {live}: process ids; {host}: our machine's
         QTest::addColumn<QString>("kind");
@@ -530,7 +530,10 @@ private slots:
         QTest::newRow("a folder") << "pack.zip.part-{dead}-{host}-0123abcd"
                                   << "folder" << false;
         QTest::newRow("another archive's") << "other.zip.part-{dead}-{host}-0123abcd"
-                                           << "file" << false;
+                                           << "file" << true;
+        QTest::newRow("the add's own inside another's")
+            << "other.pkz.part-{dead}-{host}-0123abcd.Ab3xYz"
+            << "file" << true;
         QTest::newRow("a name a digit short") << "pack.zip.part-{dead}-{host}-0123abc"
                                               << "file" << false;
         QTest::newRow("a name with more after it") << "pack.zip.part-{dead}-{host}-0123abcd.tmp"
