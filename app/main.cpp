@@ -4,7 +4,7 @@
 #include "core/datafiles.h"
 #include "core/stopsignal.h"
 #include "ui/mainwindow/mainform.h"
-#include "ui/qtsoundplayer.h"
+#include "ui/soundplayer.h"
 #include "ui/userdialogs.h"
 #include "ui/windowtext.h"
 
@@ -50,10 +50,10 @@ int main(int argc, char** argv) {
         QApplication::setWindowIcon(QIcon(icon));
 
     QtUserDialogs dialogs;
-    QtSoundPlayer sound;
+    const std::unique_ptr<SoundPlayer> sound = systemSoundPlayer();
     MainFormServices services;
     services.dialogs = &dialogs;
-    services.sound = &sound;
+    services.sound = sound.get();
     // SIGTERM and SIGINT end the program as closing it does: a running packing run stops as
     // Cancel stops it (its archive component asks the same flag), every open dialog and the
     // main loop end, and the instance marker goes. Set up before the main window, whose start

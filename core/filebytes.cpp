@@ -71,8 +71,8 @@ FileRead readRegularFile(const QString& path, qint64 maxSize) {
 }
 
 bool isRegularFileUpTo(const QString& path, qint64 maxSize) {
-    const QFileInfo info(path);
-    return info.isFile() && info.size() <= maxSize;
+    return platform::entryKind(path) == platform::EntryKind::File &&
+           QFileInfo(path).size() <= maxSize;
 }
 
 QString systemErrorText(int error) {

@@ -11,7 +11,6 @@
 #include "ui/imageloader.h"
 #include "ui/mainwindow/mainform.h"
 #include "ui/mainwindow/packagegrid.h"
-#include "ui/qtsoundplayer.h"
 #include "ui/soundplayer.h"
 
 #include <QAction>
@@ -756,13 +755,13 @@ void TestViewWindow::soundPlayerStaysSilentWithoutADevice() {
                    44);
     writeFile(dir.filePath("tick.wav"), wav);
     writeFile(dir.filePath("junk.wav"), "not a sound");
-    QtSoundPlayer player;
-    player.play(dir.filePath("tick.wav"));
-    player.play(dir.filePath("junk.wav"));
-    player.play(dir.filePath("missing.wav"));
+    const std::unique_ptr<SoundPlayer> player = systemSoundPlayer();
+    player->play(dir.filePath("tick.wav"));
+    player->play(dir.filePath("junk.wav"));
+    player->play(dir.filePath("missing.wav"));
     QTest::qWait(50);
-    player.stop();
-    player.stop();
+    player->stop();
+    player->stop();
 }
 
 QTEST_MAIN(TestViewWindow)
