@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, throwawaySettings.path());
     }
 
-    const QString programDir = QDir::currentPath();
+    // As the system gives it: with "\" between the parts on Windows.
+    const QString programDir = QDir::toNativeSeparators(QDir::currentPath());
     const QString icon = findDataFile(programDir, QStringLiteral("tolvex.ico"));
     if (!icon.isEmpty())
         QApplication::setWindowIcon(QIcon(icon));

@@ -134,10 +134,13 @@ PathResolver::Found PathResolver::find(const QString& root, const QString& relat
 
 PathResolver::Found PathResolver::findWhole(const QString& path) {
     const QString normal = QString(path).replace(u'\\', u'/');
-    // The path as given first: one look at the disk instead of a listing per part.
+#ifndef Q_OS_WIN
+    // The path as given first: one look at the disk instead of a listing per part. (Windows
+    // finds a path in any letter case, so there the parts are looked up for their names on disk.)
     const Kind kind = platform::entryKind(normal);
     if (kind != Kind::Missing)
         return {normal, kind};
+#endif
     const qsizetype rootLength = wholePathRootLength(normal);
     return find(rootLength ? normal.left(rootLength) : QString(), normal.mid(rootLength));
 }

@@ -43,6 +43,10 @@ bool listFolder(const QString& dir,
                 const std::function<void(const QString& name, EntryKind kind, bool nameable,
                                          const QByteArray& raw)>& found);
 
+// Makes `dir` the process's current directory. On Windows it also becomes its drive's own
+// current directory, which "D:" alone names, as the command prompt and the C runtime keep it.
+bool setCurrentDirectory(const QString& dir);
+
 // --- Temporaries
 
 // The id of this process.
@@ -84,5 +88,8 @@ bool isTerminal(FILE* stream);
 // `text` as the terminal shows it: the locale's encoding on POSIX; on a Windows console the
 // characters themselves, elsewhere UTF-8.
 void writeText(FILE* stream, const QString& text);
+// Standard output and error as they are written, once at start: on Windows no "\r" goes before
+// each "\n", so a program's output is the same bytes everywhere.
+void writeStandardStreamsAsGiven();
 
 } // namespace tolvex::platform

@@ -133,6 +133,10 @@ bool listFolder(const QString& dir,
     return true;
 }
 
+bool setCurrentDirectory(const QString& dir) {
+    return QDir::setCurrent(dir);
+}
+
 qint64 processId() {
     return ::getpid();
 }
@@ -261,5 +265,7 @@ void writeText(FILE* stream, const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
+
+void writeStandardStreamsAsGiven() {}
 
 } // namespace tolvex::platform

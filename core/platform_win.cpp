@@ -350,6 +350,17 @@ bool listFolder(const QString& dir,
     return true;
 }
 
+bool setCurrentDirectory(const QString& dir) {
+    if (!QDir::setCurrent(dir))
+        return false;
+    const QString native = QDir::toNativeSeparators(QDir::currentPath());
+    if (native.size() >= 2 && native[1] == u':') {
+        const wchar_t name[] = {L'=', wchar_t(native[0].toUpper().unicode()), L':', L'\0'};
+        SetEnvironmentVariableW(name, reinterpret_cast<const wchar_t*>(native.utf16()));
+    }
+    return true;
+}
+
 qint64 processId() {
     return GetCurrentProcessId();
 }
@@ -546,6 +557,11 @@ void writeText(FILE* stream, const QString& text) {
     }
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+}
+
+void writeStandardStreamsAsGiven() {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 }
 
 } // namespace tolvex::platform

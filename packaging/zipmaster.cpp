@@ -534,10 +534,17 @@ QString hostTag() {
 // owned by the user, whose process is gone.
 void removeStaleTemporaries(const QString& path) {
     const QDir dir = QFileInfo(path).dir();
-    // Ours, and the one libzip makes beside it while it writes ("NAME.XXXXXX").
+    // Ours, and the one libzip makes beside it while it writes: "NAME.XXXXXX" (mkstemp), on
+    // Windows "NAME.%08x".
+#ifdef Q_OS_WIN
+    constexpr char kAddsOwn[] = "\\.[0-9a-f]{8}";
+#else
+    constexpr char kAddsOwn[] = "\\.[A-Za-z0-9]{6}";
+#endif
     static const QRegularExpression pattern(
-        QStringLiteral("\\A.+%1(\\d+)-%2-[0-9a-f]{8}(?:\\.[A-Za-z0-9]{6})?\\z")
-            .arg(QRegularExpression::escape(QLatin1String(kPartMarker)), hostTag()));
+        QStringLiteral("\\A.+%1(\\d+)-%2-[0-9a-f]{8}(?:%3)?\\z")
+            .arg(QRegularExpression::escape(QLatin1String(kPartMarker)), hostTag(),
+                 QLatin1String(kAddsOwn)));
     // No name filter: its wildcards would read "[" or "?" in the archive's own name.
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {

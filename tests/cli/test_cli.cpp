@@ -66,8 +66,8 @@ private slots:
     void messagesOnStandardError() {
         QTemporaryDir work;
         writeFile(work.filePath("maps/bad.bsp"), "PSBI and nothing more, but long enough? no");
-        QVERIFY(QFile::link(repoFixture(kCompiled + "/spirit2dm1.bsp"),
-                            work.filePath("maps/spirit2dm1.bsp")));
+        QVERIFY(placeFixture(repoFixture(kCompiled + "/spirit2dm1.bsp"),
+                             work.filePath("maps/spirit2dm1.bsp")));
         const Run run =
             runCli(work.path(), {"scan", "--maps", "maps", "--stock", "nowhere", "gone.bsp",
                                  "bad.bsp", "Spirit2dm1.BSP", "--include", "/baseq2/<MAP>.txt"});
@@ -97,10 +97,12 @@ private slots:
                       .toLocal8Bit());
         const Run run = runCli(work.path(), {"scan", "--exists", "--with-txt", "spirit2dm1.bsp"});
         QCOMPARE(run.err, QStringList{});
-        QCOMPARE(run.out, QStringList({"/baseq2/maps/spirit2dm1.bsp\tYes\t" + install +
-                                           "/BaseQ2/Maps/Spirit2dm1.BSP",
-                                       "/baseq2/txt/spirit2dm1.txt\tNo\t" + install +
-                                           "/baseq2/txt/spirit2dm1.txt"}));
+        QCOMPARE(
+            run.out,
+            QStringList({"/baseq2/maps/spirit2dm1.bsp\tYes\t" +
+                             QDir::toNativeSeparators(install + "/BaseQ2/Maps/Spirit2dm1.BSP"),
+                         "/baseq2/txt/spirit2dm1.txt\tNo\t" +
+                             QDir::toNativeSeparators(install + "/baseq2/txt/spirit2dm1.txt")}));
     }
 
     // Map list and include list files as the window loads them; MAP arguments join the map list

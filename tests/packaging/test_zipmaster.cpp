@@ -362,7 +362,8 @@ private slots:
                 QFile::remove(dir.filePath("q2/b.wal"));
         };
         QVERIFY(!zip.Add());
-        QVERIFY2(zip.ErrorMessage.startsWith("Cannot read " + dir.filePath("q2/b.wal")),
+        QVERIFY2(zip.ErrorMessage.startsWith("Cannot read " +
+                                             QDir::toNativeSeparators(dir.filePath("q2/b.wal"))),
                  qPrintable(zip.ErrorMessage));
         QCOMPARE(filesIn(dir.path()), QStringList());
     }
