@@ -16,8 +16,11 @@ bool isSeparator(QChar c) {
 }
 } // namespace
 
-QStringList packageRowCells(const QString& gameInstallDir, const QString& entry,
-                            PathResolver& resolver) {
+QStringList PackageRow::cells() const {
+    return {fileName, type, directory, exists ? QStringLiteral("Yes") : QStringLiteral("No")};
+}
+
+PackageRow packageRow(const QString& gameInstallDir, const QString& entry, PathResolver& resolver) {
     const QString path = gameFilePath(gameInstallDir, entry);
     qsizetype cut = path.size() - 1;
     while (cut >= 0 && !isSeparator(path[cut]))
@@ -32,10 +35,13 @@ QStringList packageRowCells(const QString& gameInstallDir, const QString& entry,
     }
     // Below the install only the entry's own parts need looking up; the install directory is
     // taken as it is (it was picked from the disk), which saves a lookup per part of it.
-    const bool exists =
+    PackageRow row;
+    row.fileName = dot < 0 ? name : name.left(dot);
+    row.type = dot < 0 ? QString() : name.mid(dot + 1);
+    row.directory = directory;
+    row.exists =
         gameInstallDir.isEmpty() ? resolver.isFile(path) : resolver.isFile(gameInstallDir, entry);
-    return {dot < 0 ? name : name.left(dot), dot < 0 ? QString() : name.mid(dot + 1), directory,
-            exists ? QStringLiteral("Yes") : QStringLiteral("No")};
+    return row;
 }
 
 QString previewPathOfRow(const QString& directory, const QString& fileName, const QString& type) {

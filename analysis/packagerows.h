@@ -11,12 +11,19 @@ class PathResolver;
 
 enum PackageColumn { ColumnFileName = 0, ColumnType = 1, ColumnDirectory = 2, ColumnExists = 3 };
 
-// The four cells for `entry` (a game-relative path, "/" or "\" between parts) below
-// `gameInstallDir`: the name without its extension, the extension without its dot, the absolute
-// directory (a root keeps its separator) and "Yes" when a file exists there, whatever its letter
-// case, otherwise "No".
-QStringList packageRowCells(const QString& gameInstallDir, const QString& entry,
-                            PathResolver& resolver);
+// The row of one package entry.
+struct PackageRow {
+    QString fileName;    // the name without its extension
+    QString type;        // the extension without its dot
+    QString directory;   // the absolute directory; a root keeps its separator
+    bool exists = false; // a file is there, whatever its letter case
+
+    // The texts of the four columns, in order; Exists reads "Yes" or "No".
+    QStringList cells() const;
+};
+
+// The row for `entry` (a game-relative path, "/" or "\" between parts) below `gameInstallDir`.
+PackageRow packageRow(const QString& gameInstallDir, const QString& entry, PathResolver& resolver);
 
 // The file-system path a row names: directory, separator, name, ".", type (so a name without
 // extension ends in "."). No second separator is put after a directory that already ends in one.

@@ -1,7 +1,7 @@
 #include "cli/cli_common.h"
 
+#include "analysis/scanprogress.h"
 #include "analysis/stockfrompaks.h"
-#include "core/inifile.h"
 #include "core/platform.h"
 #include "lists/listfile.h"
 #include "session/packagesession.h"
@@ -119,14 +119,13 @@ void CommandLine::printHelp(FILE* stream) const {
 
 CommonOptions CommandLine::commonOptions() const {
     CommonOptions o;
-    const IniFile ini(settingsFilePath(QDir::currentPath()));
-    const auto valueOr = [this, &ini](const char* option, const QString& key) {
+    const WorkingDirectories settings = settingsDirectories();
+    const auto valueOr = [this](const char* option, const QString& setting) {
         const QString name = QLatin1String(option);
-        return m_parser.isSet(name) ? m_parser.value(name)
-                                    : ini.readString(kPathSection, key, QString());
+        return m_parser.isSet(name) ? m_parser.value(name) : setting;
     };
-    o.installDir = valueOr("install", kGameInstallDirKey);
-    o.mapDir = valueOr("maps", kDefaultMapDirKey);
+    o.installDir = valueOr("install", settings.gameInstallDir);
+    o.mapDir = valueOr("maps", settings.defaultMapDir);
     o.stockDirGiven = m_parser.isSet(QStringLiteral("stock"));
     o.stockDir = m_parser.value(QStringLiteral("stock"));
     o.mapListFile = m_parser.value(QStringLiteral("map-list"));
@@ -151,6 +150,16 @@ void StandardErrorSink::showMessage(MessageKind kind, const QString& text) {
     std::fflush(stderr);
 }
 
+WorkingDirectories settingsDirectories() {
+    WorkingDirectories directories;
+    directories.programDir = QDir::currentPath();
+    directories.readFromSettings();
+    return directories;
+}
+
+namespace {
+// Sets the session up from the options, as runOnScannedSession says; false when a list file
+// cannot be opened.
 bool prepareSession(const CommonOptions& options, PackageSession& session) {
     MessageSink& sink = session.sink();
     session.directories().programDir = QDir::currentPath();
@@ -183,6 +192,24 @@ bool prepareSession(const CommonOptions& options, PackageSession& session) {
     for (const QString& rule : options.includeRules)
         session.addRule(rule);
     return true;
+}
+} // namespace
+
+int runOnScannedSession(const CommonOptions& options, bool notingReasons,
+                        const std::function<int(PackageSession&, StandardErrorSink&)>& command) {
+    StandardErrorSink sink;
+    int status = kExitFailed;
+    runGuarded(sink, [&] {
+        PackageSession session(sink);
+        if (!prepareSession(options, session))
+            return;
+        NoProgress progress;
+        session.setNotingReasons(notingReasons);
+        session.rescan(progress);
+        status = command(session, sink);
+    });
+    std::fflush(stdout);
+    return status;
 }
 
 QString gameOptionError(const QString& game) {

@@ -4,6 +4,7 @@
 
 #include "analysis/scan.h"
 #include "core/messages.h"
+#include "session/directories.h"
 
 #include <QCommandLineParser>
 #include <QJsonDocument>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <functional>
 
 namespace tolvex {
 
@@ -73,11 +75,17 @@ public:
     RecordingSink recorded;
 };
 
-// Sets the session up from the options as the window sets it up from its lists: the
-// directories and scan options, the stock lists, the list files, and the MAP arguments taken
-// into the map list as the map picker would. Messages go to the session's sink; false when a
-// list file cannot be opened.
-bool prepareSession(const CommonOptions& options, PackageSession& session);
+// The directories of ./tolvex.ini: the current directory is the program directory, and the
+// settings file gives the defaults of --install and --maps.
+WorkingDirectories settingsDirectories();
+
+// What scan and pack begin with: a session set up from the options as the window sets it up
+// from its lists (the directories and scan options, the stock lists, the list files, and the MAP
+// arguments taken into the map list as the map picker would), then scanned, noting the reasons
+// when asked. Messages go to standard error. `command` goes on with the session and gives the
+// exit status; kExitFailed when a list file cannot be opened or an unexpected error ends the run.
+int runOnScannedSession(const CommonOptions& options, bool notingReasons,
+                        const std::function<int(PackageSession&, StandardErrorSink&)>& command);
 
 // Why `game` cannot be the game folder of --game (empty when it can): one rule for every command.
 QString gameOptionError(const QString& game);

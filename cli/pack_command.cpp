@@ -4,7 +4,6 @@
 #include "core/platform.h"
 #include "core/stopsignal.h"
 #include "packaging/packprogress.h"
-#include "packaging/packrun.h"
 #include "session/packagesession.h"
 
 #include <QDir>
@@ -27,10 +26,9 @@ const QString kPackHelp = QStringLiteral(
     "                       missing from the archive\n");
 
 // One status line on a terminal, rewritten as the add goes on.
-class TerminalProgress {
+class TerminalProgress : public PackObserver {
 public:
-    void report(ProgressType type, const QString& fileName, qint64 size) {
-        const PackProgressUpdate update = m_progress.report(type, fileName, size);
+    void packProgress(ProgressType type, const PackProgressUpdate& update) override {
         if (update.fileBeingZipped)
             m_file = *update.fileBeingZipped;
         if (update.totalBar)
@@ -49,7 +47,6 @@ public:
     }
 
 private:
-    PackProgress m_progress;
     QString m_file, m_shownFile;
     int m_percent = 0, m_shownPercent = -1;
 };
@@ -65,7 +62,8 @@ QString archiveNameProblem(const QString& output) {
     if (lastPart.isEmpty() || lastPart == QLatin1String(".") || lastPart == QLatin1String("..") ||
         QFileInfo(output).isDir())
         return QStringLiteral("-o names a folder, not a file: %1").arg(shown);
-    if (QFileInfo(withDefaultExtension(output, QStringLiteral("zip"))).completeBaseName().isEmpty())
+    // The extension the run adds to a name without one never makes an empty base name.
+    if (QFileInfo(output).completeBaseName().isEmpty())
         return QStringLiteral("-o needs a file name with a base name: %1").arg(shown);
     return QString();
 }
@@ -109,59 +107,42 @@ int runPackCommand(const QStringList& arguments) {
         return reportUsageError(QStringLiteral("pack"), outputProblem);
     const CommonOptions options = commandLine.commonOptions();
 
-    StandardErrorSink sink;
-    int status = kExitFailed;
-    runGuarded(sink, [&] {
-        PackageSession session(sink);
-        if (!prepareSession(options, session))
-            return;
-        NoProgress progress;
-        session.setNotingReasons(false); // nothing shows them
-        session.rescan(progress);
-        if (stopSignalled()) {
-            sink.showMessage(MessageKind::Information, QStringLiteral("Packing was cancelled."));
-            return;
-        }
-        if (session.customList().isEmpty()) {
-            sink.showMessage(MessageKind::Error,
-                             QStringLiteral("The package is empty: there is nothing to pack."));
-            return;
-        }
-        const QString archivePath =
-            QFileInfo(
-                withDefaultExtension(output, pkz ? QStringLiteral("pkz") : QStringLiteral("zip")))
-                .absoluteFilePath();
+    // The reasons are not noted: nothing shows them.
+    return runOnScannedSession(
+        options, false, [&](PackageSession& session, StandardErrorSink& sink) {
+            if (stopSignalled()) {
+                sink.showMessage(MessageKind::Information,
+                                 QStringLiteral("Packing was cancelled."));
+                return kExitFailed;
+            }
+            if (session.customList().isEmpty()) {
+                sink.showMessage(MessageKind::Error,
+                                 QStringLiteral("The package is empty: there is nothing to pack."));
+                return kExitFailed;
+            }
+            // SIGTERM and SIGINT (Ctrl-C) stop the run like the window's Cancel, so that no partial
+            // file is left behind.
+            TerminalProgress terminal;
+            PackRequest request;
+            request.archivePath = QFileInfo(output).absoluteFilePath();
+            request.convertToSfx = sfx;
+            request.gameRelative = pkz;
+            request.strict = commandLine.parser().isSet(QStringLiteral("strict"));
+            const PackOutcome outcome = session.pack(
+                request, platform::isTerminal(stderr) && !options.json ? &terminal : nullptr);
 
-        ZipMaster zip;
-        TerminalProgress terminal;
-        if (platform::isTerminal(stderr) && !options.json)
-            zip.OnProgress = [&terminal](ProgressType type, const QString& name, qint64 size) {
-                terminal.report(type, name, size);
-            };
-        // SIGTERM and SIGINT (Ctrl-C) stop the run like the window's Cancel, so that no partial
-        // file is left behind.
-        zip.StopRequested = stopSignalled;
-        PackRequest request;
-        request.archivePath = archivePath;
-        request.convertToSfx = sfx;
-        request.gameRelative = pkz;
-        request.strict = commandLine.parser().isSet(QStringLiteral("strict"));
-        const PackOutcome outcome = session.pack(zip, request);
-
-        // Every file the archive lacks gets a line of its own, before the closing message.
-        for (const QString& entry : outcome.missing)
-            sink.showMessage(MessageKind::Warning,
-                             QStringLiteral("Not found in the game install directory: ") + entry);
-        sink.showMessage(
-            outcome.kind,
-            QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        if (options.json)
-            printJson(outcome);
-        if (outcome.ok)
-            status = kExitDone;
-    });
-    std::fflush(stdout);
-    return status;
+            // Every file the archive lacks gets a line of its own, before the closing message.
+            for (const QString& entry : outcome.missing)
+                sink.showMessage(MessageKind::Warning,
+                                 QStringLiteral("Not found in the game install directory: ") +
+                                     entry);
+            sink.showMessage(
+                outcome.kind,
+                QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+            if (options.json)
+                printJson(outcome);
+            return outcome.ok ? kExitDone : kExitFailed;
+        });
 }
 
 } // namespace tolvex

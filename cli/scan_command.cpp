@@ -100,25 +100,16 @@ int runScanCommand(const QStringList& arguments) {
     columns.exists = commandLine.parser().isSet(QStringLiteral("exists"));
     columns.why = commandLine.parser().isSet(QStringLiteral("why"));
 
-    StandardErrorSink sink;
-    int status = kExitFailed;
-    runGuarded(sink, [&] {
-        PackageSession session(sink);
-        if (!prepareSession(options, session))
-            return;
-        NoProgress progress;
-        session.setNotingReasons(columns.why);
-        session.rescan(progress);
-        if (stopSignalled())
-            return; // stopped: nothing printed, exit 1
-        if (options.json)
-            printJson(session, columns, sink);
-        else
-            printPlain(session, columns, sink);
-        status = kExitDone;
-    });
-    std::fflush(stdout);
-    return status;
+    return runOnScannedSession(options, columns.why,
+                               [&](PackageSession& session, StandardErrorSink& sink) {
+                                   if (stopSignalled())
+                                       return kExitFailed; // stopped: nothing printed
+                                   if (options.json)
+                                       printJson(session, columns, sink);
+                                   else
+                                       printPlain(session, columns, sink);
+                                   return kExitDone;
+                               });
 }
 
 } // namespace tolvex

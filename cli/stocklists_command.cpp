@@ -2,7 +2,6 @@
 // own game, for a game version or mod whose stock content differs from the lists we ship.
 #include "analysis/stockfrompaks.h"
 #include "cli/cli_common.h"
-#include "core/inifile.h"
 #include "session/directories.h"
 #include "session/scansettings.h"
 
@@ -45,16 +44,16 @@ int runStockListsCommand(const QStringList& arguments) {
     if (!parser.positionalArguments().isEmpty())
         return usageError(
             QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
-    QString installDir = parser.value(QStringLiteral("install"));
-    if (!parser.isSet(QStringLiteral("install")))
-        installDir = IniFile(settingsFilePath(QDir::currentPath()))
-                         .readString(kPathSection, kGameInstallDirKey, QString());
+    const WorkingDirectories settings = settingsDirectories();
+    const QString installDir = parser.isSet(QStringLiteral("install"))
+                                   ? parser.value(QStringLiteral("install"))
+                                   : settings.gameInstallDir;
     if (installDir.isEmpty())
         return usageError(QStringLiteral("no game install directory: give --install DIR"));
     StandardErrorSink sink;
     const QString game = parser.isSet(QStringLiteral("game"))
                              ? parser.value(QStringLiteral("game"))
-                             : readGameSetting(settingsFilePath(QDir::currentPath()), sink);
+                             : readGameSetting(settings.settingsPath(), sink);
     const QString gameError = gameOptionError(game);
     if (!gameError.isEmpty())
         return usageError(gameError);

@@ -3,6 +3,7 @@
 // converts a finished archive into a self-extracting program. Member names follow the component
 // the packing run was written against, so the run reads as it was designed.
 
+#include "packaging/packprogress.h"
 #include "packaging/sfxconvert.h"
 
 #include <QString>
@@ -11,15 +12,6 @@
 #include <functional>
 
 namespace tolvex {
-
-// The kinds of progress report, in the component's order of values.
-enum ProgressType {
-    ProgressFileStart = 0, // fileName: the file now being added; size: its size in bytes
-    ProgressBytes = 1,     // size: bytes read since the previous report
-    ProgressBatchEnd = 2,  // the add is over (also after a failure)
-    ProgressFileCount = 3, // size: number of files the add will process
-    ProgressTotalSize = 4, // size: total bytes the add will process
-};
 
 enum AddOption : unsigned {
     // Store each file under its path relative to RootDir (no leading "/"); off: the name alone.

@@ -1,11 +1,13 @@
 #include "session/packagesession.h"
 
 #include "core/messages.h"
+#include "core/stopsignal.h"
 #include "lists/includerules.h"
 #include "lists/listfile.h"
 #include "packaging/zipmaster.h"
 
 #include <QDir>
+#include <QScopeGuard>
 
 namespace tolvex {
 
@@ -22,6 +24,18 @@ void removeRows(QStringList& list, const QList<int>& rows) {
             list.removeAt(*it);
 }
 } // namespace
+
+PackageSession::PackageSession(MessageSink& sink)
+    : m_sink(sink), m_zipMaster(std::make_unique<ZipMaster>()) {
+    m_zipMaster->StopRequested = stopSignalled;
+    m_zipMaster->OnProgress = [this](ProgressType type, const QString& fileName, qint64 size) {
+        const PackProgressUpdate update = m_packProgress.report(type, fileName, size);
+        if (m_packObserver)
+            m_packObserver->packProgress(type, update);
+    };
+}
+
+PackageSession::~PackageSession() = default;
 
 void PackageSession::loadStockLists() {
     LoadStockLists(m_directories.programDir, m_stock, m_sink);
@@ -156,9 +170,10 @@ QList<int> PackageSession::rescan(ScanProgress& progress) {
     return removed;
 }
 
-PackOutcome PackageSession::pack(ZipMaster& zip, const PackRequest& request) const {
+PackOutcome PackageSession::pack(const PackRequest& request, PackObserver* observer) {
     PackJob job;
-    job.archivePath = request.archivePath;
+    job.archivePath = withDefaultExtension(
+        request.archivePath, request.gameRelative ? QStringLiteral("pkz") : QStringLiteral("zip"));
     job.installDir = m_directories.gameInstallDir;
     job.entries = m_customList.toStringList();
     job.withFileId = m_options.fileId;
@@ -169,10 +184,16 @@ PackOutcome PackageSession::pack(ZipMaster& zip, const PackRequest& request) con
         job.gameFolders =
             gameFoldersOf(m_options.extended ? m_options.game : QLatin1String(kBaseGameFolder));
     job.strict = request.strict;
-    const PackOutcome outcome = runPackaging(zip, job);
+    m_packObserver = observer;
+    const auto unwatched = qScopeGuard([this] { m_packObserver = nullptr; });
+    const PackOutcome outcome = runPackaging(*m_zipMaster, job);
     for (const QString& warning : outcome.warnings)
         m_sink.showMessage(MessageKind::Warning, warning);
     return outcome;
+}
+
+void PackageSession::cancelPacking() {
+    m_zipMaster->Cancel();
 }
 
 } // namespace tolvex

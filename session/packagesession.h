@@ -11,12 +11,14 @@
 #include "analysis/stocklists.h"
 #include "core/sortedlist.h"
 #include "formats/mapfindings.h"
+#include "packaging/packprogress.h"
 #include "packaging/packrun.h"
 #include "session/directories.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace tolvex {
 
@@ -25,6 +27,8 @@ class ZipMaster;
 
 // What a packing run is asked for.
 struct PackRequest {
+    // The archive as chosen; ".zip" (".pkz" for a game-relative pack) is added when its name has
+    // no extension.
     QString archivePath;
     bool convertToSfx = false; // "Auto Convert to Sfx"
     // A ".pkz": entries relative to the game folder of the scan options, to be dropped into it.
@@ -35,7 +39,10 @@ struct PackRequest {
 
 class PackageSession {
 public:
-    explicit PackageSession(MessageSink& sink) : m_sink(sink) {}
+    explicit PackageSession(MessageSink& sink);
+    ~PackageSession();
+    PackageSession(const PackageSession&) = delete;
+    PackageSession& operator=(const PackageSession&) = delete;
 
     // Where the session's messages go.
     MessageSink& sink() const { return m_sink; }
@@ -106,9 +113,13 @@ public:
     QList<int> rescan(ScanProgress& progress);
 
     // --- packing: the custom list as the request says, with the ".txt" option of the scan
-    // options. Uses the component's OnProgress as the caller set it. The run's warnings go to
-    // the sink; the caller shows the closing message.
-    PackOutcome pack(ZipMaster& zip, const PackRequest& request) const;
+    // options, through the session's one archive component. Each report of the component moves
+    // the session's progress counters, and `observer`, when given, is shown what that changes.
+    // SIGTERM and SIGINT stop a run as its Cancel does. The run's warnings go to the sink; the
+    // caller shows the closing message.
+    PackOutcome pack(const PackRequest& request, PackObserver* observer = nullptr);
+    // Asks the running pack to stop (its progress window's Cancel); for the observer to call.
+    void cancelPacking();
 
 private:
     std::optional<QStringList> readEntries(const QString& path) const;
@@ -126,6 +137,11 @@ private:
     EntryReasons m_reasons;
     bool m_notingReasons = true;
     std::shared_ptr<const GamePaks> m_paks; // the extended search's, as last read
+    // The archive component lives as long as the session: what a run sets on it stays until the
+    // next run sets it again. The progress counters too live for the whole session.
+    std::unique_ptr<ZipMaster> m_zipMaster;
+    PackProgress m_packProgress;
+    PackObserver* m_packObserver = nullptr; // the running pack's
 };
 
 } // namespace tolvex

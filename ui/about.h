@@ -36,14 +36,14 @@ public:
     void Label3Click();
     void BtnOKClick();
 
-    QLabel *Logo = nullptr, *Software = nullptr, *Label1 = nullptr, *Label2 = nullptr,
-           *Label5 = nullptr, *Author = nullptr, *Label4 = nullptr;
-    QPushButton* BtnOK = nullptr;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The controls, each with its name as objectName.
+    QLabel *Logo = nullptr, *Software = nullptr, *Label1 = nullptr, *Label2 = nullptr,
+           *Label5 = nullptr, *Author = nullptr, *Label4 = nullptr;
+    QPushButton* BtnOK = nullptr;
     LinkOpener m_openLink;
 };
 

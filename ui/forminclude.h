@@ -37,6 +37,13 @@ public:
     void BtnAddClick();
     void BtnOKClick();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showSorry(bool sorry);
+
+    // The controls, each with its name as objectName (the three browsing lists without the "1").
     DirectoryListBox* DirectoryListBox1 = nullptr;
     FileListBox* FileListBox1 = nullptr;
     FilterComboBox* FilterComboBox1 = nullptr;
@@ -47,12 +54,6 @@ public:
     QTextEdit* MemoUsage = nullptr;
     QPushButton* BtnOK = nullptr;
     QPushButton* BtnCancel = nullptr;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void showSorry(bool sorry);
 
     QString m_installDir;
     MessageSink& m_messages;

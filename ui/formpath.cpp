@@ -96,7 +96,7 @@ TFormPath::TFormPath(WorkingDirectories& directories, UserDialogs& dialogs, QWid
 void TFormPath::BtnInstallClick() {
     TFormPathDlg picker(QLatin1String(TFormPathDlg::kInstallCaption), m_dialogs, this);
     if (namesDirectory(EditInstall->text()))
-        picker.folderList->setDirectory(EditInstall->text());
+        picker.setDirectory(EditInstall->text());
     picker.exec();
     // Whichever way the picker closed.
     EditInstall->setText(picker.directory());
@@ -107,9 +107,9 @@ void TFormPath::BtnInstallClick() {
 void TFormPath::pickInto(QLineEdit* field, const QString& caption) {
     TFormPathDlg picker(caption, m_dialogs, this);
     if (namesDirectory(field->text()))
-        picker.folderList->setDirectory(field->text());
+        picker.setDirectory(field->text());
     if (namesDirectory(EditInstall->text()) && field->text().isEmpty())
-        picker.folderList->setDirectory(EditInstall->text());
+        picker.setDirectory(EditInstall->text());
     picker.exec();
     field->setText(picker.directory());
 }

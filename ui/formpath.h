@@ -23,10 +23,11 @@ public:
     void BtnOutputClick();
     void BtnOKClick();
 
+private:
+    // The controls, each with its name as objectName.
     QLineEdit *EditInstall = nullptr, *EditMap = nullptr, *EditOutput = nullptr;
     QPushButton *BtnInstall = nullptr, *BtnMap = nullptr, *BtnOutput = nullptr, *BtnOK = nullptr;
 
-private:
     // The map and output rows: pick a directory into the field.
     void pickInto(QLineEdit* field, const QString& caption);
 

@@ -97,6 +97,10 @@ QString TFormPathDlg::directory() const {
     return folderList->directory();
 }
 
+void TFormPathDlg::setDirectory(const QString& directory) {
+    folderList->setDirectory(directory);
+}
+
 void TFormPathDlg::DirectoryListBoxChange() {
     EditCurrDir->setText(folderList->directory());
     driveCombo->showDriveOf(folderList->directory());

@@ -25,20 +25,22 @@ public:
 
     bool installMode() const { return m_installMode; }
     QString directory() const;
+    // Opens the folder list at `directory`.
+    void setDirectory(const QString& directory);
 
     void DirectoryListBoxChange();
     void BtnOKClick();
     void BtnCreateClick();
 
-    // objectNames "DriveComboBox" and "DirectoryListBox".
+private:
+    // The controls, each with its name as objectName; the drive box and the folder list are
+    // "DriveComboBox" and "DirectoryListBox".
     DriveComboBox* driveCombo = nullptr;
     DirectoryListBox* folderList = nullptr;
     QLineEdit* EditCurrDir = nullptr;
     QLineEdit* EditDir = nullptr;
     QPushButton* BtnCreate = nullptr;
     QPushButton* BtnOK = nullptr;
-
-private:
     UserDialogs& m_dialogs;
     bool m_installMode;
 };

@@ -22,11 +22,11 @@ public:
     void showNow() override;
     void end() override;
 
+private:
+    // The controls, each with its name as objectName.
     QLabel* Msg1 = nullptr;
     QLabel* Msg2 = nullptr;
     QProgressBar* ProgressBar = nullptr;
-
-private:
     static constexpr qint64 kRepaintIntervalMs = 20;
     QElapsedTimer m_sinceRepaint;
     QString m_message2; // the last step, shown at the next repaint

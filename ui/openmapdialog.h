@@ -22,6 +22,8 @@ public:
     // The names of the chosen files, top to bottom, without directory.
     QStringList selectedFileNames() const;
 
+private:
+    // The controls, each with its name as objectName (the two lists without the "1").
     QLabel* Label1 = nullptr;
     FileListBox* FileListBox1 = nullptr;
     FilterComboBox* FilterComboBox1 = nullptr;

@@ -22,11 +22,6 @@ public:
     void apply(const PackProgressUpdate& update);
     QString panelText(int panel) const;
 
-    QLabel *Label1 = nullptr, *FileBeingZipped = nullptr, *Label2 = nullptr, *Label3 = nullptr;
-    QProgressBar *ProgressBar1 = nullptr, *ProgressBar2 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QPushButton* BtnCancel = nullptr;
-
 signals:
     void cancelRequested();
 
@@ -36,6 +31,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The controls, each with its name as objectName.
+    QLabel *Label1 = nullptr, *FileBeingZipped = nullptr, *Label2 = nullptr, *Label3 = nullptr;
+    QProgressBar *ProgressBar1 = nullptr, *ProgressBar2 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QPushButton* BtnCancel = nullptr;
     QLabel* m_panels[2] = {nullptr, nullptr};
 };
 

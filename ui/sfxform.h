@@ -34,6 +34,12 @@ public:
     void BtnOKClick();
     void BtnCancelClick();
 
+protected:
+    // Only OK and Cancel close the dialog.
+    void reject() override {}
+
+private:
+    // The controls, each with its name as objectName.
     QLabel* Label1 = nullptr;
     QLineEdit* EditCaption = nullptr;
     QGroupBox* GroupBox4 = nullptr;
@@ -53,11 +59,6 @@ public:
     QLabel* Label3 = nullptr;
     QPushButton *BtnCancel = nullptr, *BtnOK = nullptr;
 
-protected:
-    // Only OK and Cancel close the dialog.
-    void reject() override {}
-
-private:
     // Loads an icon file into the preview; a file that is not a loadable icon is reported and
     // the preview keeps its picture.
     bool loadPreview(const QString& path);

@@ -55,10 +55,15 @@ private slots:
                                              sourceDataDir(), "spirit2dm7.bsp"});
         QCOMPARE(run.err, QStringList{});
         QCOMPARE(run.status, 0);
-        QCOMPARE(run.out.size(), 1 + 12 + 3 + 4);
-        QCOMPARE(run.out.mid(0, 12), skyEntries("spirit2dm7/skybox_"));
-        QCOMPARE(run.out.at(12), QStringLiteral("/baseq2/maps/spirit2dm7.bsp"));
-        QCOMPARE(run.out.filter("/baseq2/sound/").size(), 4);
+        QCOMPARE(run.out,
+                 skyEntries("spirit2dm7/skybox_") +
+                     QStringList({"/baseq2/maps/spirit2dm7.bsp", "/baseq2/sound/spirit2dm7/fan.wav",
+                                  "/baseq2/sound/spirit2dm7/flow.wav",
+                                  "/baseq2/sound/spirit2dm7/machine.wav",
+                                  "/baseq2/sound/spirit2dm7/wind.wav",
+                                  "/baseq2/textures/spirit2dm7/dry_grass.wal",
+                                  "/baseq2/textures/spirit2dm7/q2rl_blum13_1.wal",
+                                  "/baseq2/textures/spirit2dm7/trans.wal"}));
         QVERIFY(run.rawOut.endsWith("\n") && !run.rawOut.contains('\r'));
     }
 
@@ -78,11 +83,15 @@ private slots:
                          "Warning: File textures.txt access error", "Error: File I/O error.",
                          "Information: gone.bsp  not found and will be removed from map list."}));
         QCOMPARE(run.status, 0);
-        // Without stock lists the stock sky counts as custom.
-        QVERIFY(run.out.contains("/baseq2/env/unit1_bk.tga"));
-        QVERIFY(run.out.contains("/baseq2/Spirit2dm1.txt"));
-        QVERIFY(run.out.contains("/baseq2/maps/Spirit2dm1.bsp"));
-        QVERIFY(!run.out.contains("/baseq2/gone.txt"));
+        // Without stock lists the stock sky and the 32 stock textures count as custom; the rule
+        // is expanded for the maps that stay, the damaged one too.
+        QStringList others = run.out;
+        QCOMPARE(
+            others.removeIf([](const QString& e) { return e.startsWith("/baseq2/textures/"); }),
+            32);
+        QCOMPARE(others, QStringList{"/baseq2/bad.txt"} + skyEntries("unit1_") +
+                             QStringList({"/baseq2/maps/bad.bsp", "/baseq2/maps/Spirit2dm1.bsp",
+                                          "/baseq2/Spirit2dm1.txt"}));
     }
 
     // Defaults come from ./tolvex.ini; the stock lists from the current folder, then the

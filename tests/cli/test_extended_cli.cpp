@@ -164,13 +164,12 @@ private slots:
         writeFile(install.work + "/tolvex.ini", "[Scan]\r\nGame=mymod\r\n");
         const ProgramRun run = install.cli({"scan", "--extended", "test.bsp"});
         QCOMPARE(run.status, 0);
-        QVERIFY(install.lines(run).contains("/mymod/maps/test.bsp"));
-        QVERIFY(!install.lines(run).contains("/baseq2/textures/custom/wall.wal"));
+        QCOMPARE(install.lines(run), modTestMapPackage());
         const ProgramRun given =
             install.cli({"scan", "--extended", "--game", "baseq2", "test.bsp"});
-        QVERIFY(install.lines(given).contains("/baseq2/textures/custom/wall.wal"));
+        QCOMPARE(install.lines(given), testMapPackage());
         // The standard scan knows no game folder.
-        QVERIFY(install.lines(install.cli({"scan", "test.bsp"})).contains("/baseq2/maps/test.bsp"));
+        QCOMPARE(install.lines(install.cli({"scan", "test.bsp"})), standardTestMapPackage());
     }
 };
 

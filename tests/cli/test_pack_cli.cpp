@@ -6,6 +6,9 @@
 #include "support/ziptestutil.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -84,6 +87,21 @@ QStringList partsBeside(const QString& archive) {
 
 // The archive library's own temporary inside ours ("PART.XXXXXX", on Windows "PART.%08x").
 const QRegularExpression kAddsOwnTemporary("-[0-9a-f]{8}\\.(?:[A-Za-z0-9]{6}|[0-9a-f]{8})$");
+
+// The archive's names for the demo's two maps with the default options, in the package's order.
+QStringList demoArchiveNames() {
+    QStringList names;
+    for (const char* face : {"bk", "dn", "ft", "lf", "rt", "up"})
+        for (const char* type : {"pcx", "tga"})
+            names << QStringLiteral("baseq2/env/demodusk%1.%2").arg(face, type);
+    return names + QStringList{"baseq2/maps/demo_tower.bsp",
+                               "baseq2/maps/demo_yard.bsp",
+                               "baseq2/sound/tolvex/fountain.wav",
+                               "baseq2/sound/tolvex/tower_wind.wav",
+                               "baseq2/textures/tolvex/tower_glass.wal",
+                               "baseq2/textures/tolvex/yard_floor.wal",
+                               "baseq2/textures/tolvex/yard_wall.wal"};
+}
 
 bool hasStub() {
     return QFileInfo(QStringLiteral(TOLVEX_BINARY_DIR "/share/tolvex/ZipSFX.bin")).isFile();
@@ -198,10 +216,9 @@ private slots:
         QCOMPARE(run.err, QString("Information: Files have been succssfully zipped.\n"));
         QCOMPARE(run.out, QString()); // no progress when not on a terminal
         const QList<ZipEntry> entries = readZip(m_dir.filePath("out/demo.zip"));
-        const QStringList names = entryNames(entries);
-        QVERIFY(names.contains("baseq2/maps/demo_tower.bsp"));
-        QVERIFY(names.contains("baseq2/txt/demo_tower.txt"));
-        QCOMPARE(names.last(), QString("File_Id.diz"));
+        QCOMPARE(entryNames(entries),
+                 demoArchiveNames() + QStringList({"baseq2/txt/demo_tower.txt",
+                                                   "baseq2/txt/demo_yard.txt", "File_Id.diz"}));
         for (const ZipEntry& entry : entries) {
             if (entry.name == "File_Id.diz")
                 continue;
@@ -248,20 +265,25 @@ private slots:
                                             "game install directory and left out:",
                                             "/baseq2/maps/demo_tower_readme.txt",
                                             "/baseq2/maps/demo_yard_readme.txt"}));
-        QVERIFY(entryNames(readZip(m_dir.filePath("gaps/demo.zip")))
-                    .contains("baseq2/maps/demo_tower.bsp"));
+        QCOMPARE(entryNames(readZip(m_dir.filePath("gaps/demo.zip"))), demoArchiveNames());
 
         const QByteArray before = readFile(m_dir.filePath("gaps/demo.zip"));
         const Run strict = cli(QStringList(arguments) << "--strict"
                                                       << "--json");
         QCOMPARE(strict.exitCode, 1);
-        lines = strict.err.split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 6);
-        QVERIFY(lines[0].startsWith("Warning: Not found in the game install directory: "));
-        QCOMPARE(lines[2], QString("Error: Nothing was packed: 2 files of the package contents "
-                                   "were not found in the game install directory:"));
-        QVERIFY(strict.out.contains("\"missing\": ["));
-        QVERIFY(strict.out.contains("\"/baseq2/maps/demo_yard_readme.txt\""));
+        QCOMPARE(
+            strict.err.split('\n', Qt::SkipEmptyParts),
+            QStringList({"Warning: Not found in the game install directory: "
+                         "/baseq2/maps/demo_tower_readme.txt",
+                         "Warning: Not found in the game install directory: "
+                         "/baseq2/maps/demo_yard_readme.txt",
+                         "Error: Nothing was packed: 2 files of the package contents were "
+                         "not found in the game install directory:",
+                         "/baseq2/maps/demo_tower_readme.txt", "/baseq2/maps/demo_yard_readme.txt",
+                         m_dir.filePath("gaps/demo.zip") + " was left as it was."}));
+        QCOMPARE(QJsonDocument::fromJson(strict.out.toUtf8()).object()["missing"].toArray(),
+                 QJsonArray(
+                     {"/baseq2/maps/demo_tower_readme.txt", "/baseq2/maps/demo_yard_readme.txt"}));
         QCOMPARE(readFile(m_dir.filePath("gaps/demo.zip")), before);
         QCOMPARE(filesIn(m_dir.filePath("gaps")), QStringList{"demo.zip"});
 
@@ -529,7 +551,7 @@ private slots:
 #ifndef Q_OS_WIN
         QCOMPARE(modeOf(archive), mode_t(0600));
 #endif
-        QVERIFY(entryNames(readZip(archive)).contains("baseq2/maps/demo_tower.bsp"));
+        QCOMPARE(entryNames(readZip(archive)), demoArchiveNames());
     }
 
     // Past a file-size limit (SIGXFSZ, a full disk alike) a write fails with the system's

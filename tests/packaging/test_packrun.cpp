@@ -717,11 +717,10 @@ private slots:
             session.customList().add("/baseq2/maps/Test.bsp");
             session.customList().add("/baseq2/odd/" + name);
             const QString archive = m_out + (convert ? "/sfx.zip" : "/plain.zip");
-            ZipMaster zip;
             PackRequest request;
             request.archivePath = archive;
             request.convertToSfx = convert;
-            const PackOutcome outcome = session.pack(zip, request);
+            const PackOutcome outcome = session.pack(request);
             QCOMPARE(entryNames(readZip(archive)),
                      QStringList({"baseq2/maps/Test.bsp", "baseq2/odd/" + name}));
             if (convert) {

@@ -135,12 +135,11 @@ private slots:
         writeFile(s.game.mod("maps/test.bsp"), readFile(s.game.base("maps/test.bsp")));
         s.session.addMapName("test.bsp");
         s.rescan();
-        ZipMaster zip;
         const QString archive = s.dir.filePath("test.pkz");
         PackRequest request;
         request.archivePath = archive;
         request.gameRelative = true;
-        const PackOutcome outcome = s.session.pack(zip, request);
+        const PackOutcome outcome = s.session.pack(request);
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
         const QStringList names = entryNames(readZip(archive));
         QVERIFY(names.contains("maps/test.bsp"));

@@ -5,8 +5,11 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace tolvex;
 
@@ -25,6 +28,23 @@ struct Session {
     QTemporaryDir dir;
     RecordingSink sink;
     PackageSession session{sink};
+};
+
+// Sees a packing run's reports: the kind of each and the whole bar's position where it moved.
+class RecordingObserver : public PackObserver {
+public:
+    void packProgress(ProgressType type, const PackProgressUpdate& update) override {
+        QString seen = QString::number(type);
+        if (update.totalBar)
+            seen += u':' + QString::number(*update.totalBar);
+        if (update.fileCountPanel)
+            seen += u'|' + *update.fileCountPanel;
+        reports << seen;
+        if (onReport)
+            onReport(type);
+    }
+    QStringList reports;
+    std::function<void(ProgressType)> onReport;
 };
 } // namespace
 
@@ -111,6 +131,42 @@ private slots:
             s.sink.lines(),
             QStringList{"Information: a.bsp c.bsp  not found and will be removed from map list."});
         QCOMPARE(s.custom(), QStringList({"/baseq2/b.txt", "/baseq2/maps/b.bsp"}));
+    }
+
+    // The session packs through its own archive component: the observer is shown each report
+    // with what it changes, and may stop the run; the default extension follows the kind of pack.
+    void packingReportsToItsObserver() {
+        Session s;
+        const QString install = s.dir.filePath(QStringLiteral("q2"));
+        writeFile(install + QStringLiteral("/baseq2/big.wal"), QByteArray(100000, 'w'));
+        s.session.directories().gameInstallDir = install;
+        s.session.addFileRule(QStringLiteral("/baseq2/big.wal"));
+        RecordingObserver observer;
+        PackRequest request;
+        request.archivePath = s.dir.filePath(QStringLiteral("pack"));
+        const PackOutcome packed = s.session.pack(request, &observer);
+        QVERIFY2(packed.ok, qPrintable(packed.message));
+        QCOMPARE(packed.writtenPath, s.dir.filePath(QStringLiteral("pack.zip")));
+        // 64 KiB of the 100,000 bytes, then the rest.
+        QCOMPARE(observer.reports,
+                 QStringList({"3|1 files", "4:1", "0", "1:6555", "1:10001", "2:1|"}));
+
+        // Cancel from the observer: nothing written; a later run without one packs as before.
+        RecordingObserver cancelling;
+        cancelling.onReport = [&](ProgressType type) {
+            if (type == ProgressFileStart)
+                s.session.cancelPacking();
+        };
+        request.archivePath = s.dir.filePath(QStringLiteral("cancelled.zip"));
+        const PackOutcome cancelled = s.session.pack(request, &cancelling);
+        QVERIFY(cancelled.cancelled);
+        QVERIFY(!QFileInfo::exists(request.archivePath));
+        request.archivePath = s.dir.filePath(QStringLiteral("pack"));
+        request.gameRelative = true;
+        const PackOutcome pkz = s.session.pack(request);
+        QVERIFY2(pkz.ok, qPrintable(pkz.message));
+        QCOMPARE(pkz.writtenPath, s.dir.filePath(QStringLiteral("pack.pkz")));
+        QCOMPARE(observer.reports.size(), 6);
     }
 };
 

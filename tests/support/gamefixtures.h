@@ -214,3 +214,41 @@ inline QStringList testMapPackage() {
     entries.sort(Qt::CaseInsensitive);
     return entries;
 }
+
+// The same package for the game mymod: the map, the mod's own texture and the files missing
+// from both games go below /mymod/; the mod's pak ships the wall.
+inline QStringList modTestMapPackage() {
+    const QString base = QStringLiteral("/baseq2/");
+    const QStringList belowTheMod{"maps/test.bsp", "textures/custom/modwall.wal",
+                                  "sound/custom/gone.wav", "models/custom/skin2.pcx"};
+    QStringList entries;
+    for (const QString& entry : testMapPackage()) {
+        const QString path = entry.mid(base.size());
+        if (path != QLatin1String("textures/custom/wall.wal"))
+            entries << (belowTheMod.contains(path) ? QStringLiteral("/mymod/") + path : entry);
+    }
+    entries.sort(Qt::CaseInsensitive);
+    return entries;
+}
+
+// What the standard scan makes of the test map with the shipped stock lists: its file, the
+// twelve names of its sky, and the texinfo textures and noise sounds the lists do not hold,
+// whether the game's packs hold them or not.
+inline QStringList standardTestMapPackage() {
+    QStringList entries{
+        "/baseq2/maps/test.bsp",
+        "/baseq2/sound/custom/gone.wav",
+        "/baseq2/sound/custom/hum.wav",
+        "/baseq2/sound/world/wind.wav",
+        "/baseq2/sound/world/zipped.wav",
+        "/baseq2/textures/custom/fan1.wal",
+        "/baseq2/textures/custom/modwall.wal",
+        "/baseq2/textures/custom/wall.wal",
+        "/baseq2/textures/e1u1/floor.wal",
+    };
+    for (const char* suffix : {"bk.tga", "dn.tga", "ft.tga", "lf.tga", "rt.tga", "up.tga", "bk.pcx",
+                               "dn.pcx", "ft.pcx", "lf.pcx", "rt.pcx", "up.pcx"})
+        entries << QStringLiteral("/baseq2/env/dusk_") + QLatin1String(suffix);
+    entries.sort(Qt::CaseInsensitive);
+    return entries;
+}

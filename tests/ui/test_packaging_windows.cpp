@@ -44,7 +44,10 @@ TProgressForm* progress(const TMainForm& form) {
 }
 
 QImage previewImage(const TSfxForm& form) {
-    return form.ImgIcon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    return child<QLabel>(form, "ImgIcon")
+        ->pixmap()
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32);
 }
 
 QString sfxValue(const QString& ini, const char* key) {
@@ -107,29 +110,31 @@ private slots:
     void optionsWithoutSettingsFile() {
         TSfxForm form(m_program, m_dialogs, m_customIconPath, nullptr);
         QCOMPARE(form.windowTitle(), QString("SFX Options"));
-        QCOMPARE(form.EditCaption->text(), QString("Install Quake 2 Map"));
-        QCOMPARE(form.EditPop->text(), QString("<none>"));
-        QCOMPARE(form.EditCommand->text(), QString("<none>"));
-        QVERIFY(form.RBOk->isChecked() && form.RBConfirm->isChecked() &&
-                form.RBTolvex->isChecked());
-        QVERIFY(!form.BtnCustom->isEnabled());
+        QCOMPARE(child<QLineEdit>(form, "EditCaption")->text(), QString("Install Quake 2 Map"));
+        QCOMPARE(child<QLineEdit>(form, "EditPop")->text(), QString("<none>"));
+        QCOMPARE(child<QLineEdit>(form, "EditCommand")->text(), QString("<none>"));
+        QVERIFY(child<QRadioButton>(form, "RBOk")->isChecked() &&
+                child<QRadioButton>(form, "RBConfirm")->isChecked() &&
+                child<QRadioButton>(form, "RBTolvex")->isChecked());
+        QVERIFY(!child<QPushButton>(form, "BtnCustom")->isEnabled());
         QCOMPARE(previewImage(form), iconImage(findDataFile(m_program, "tolvex.ico")));
         QVERIFY(m_dialogs.messages.entries.isEmpty());
         // The help text, line by line, trailing blanks included.
-        const QStringList help = form.Memo1->toPlainText().split('\n');
+        const QStringList help = child<QPlainTextEdit>(form, "Memo1")->toPlainText().split('\n');
         QCOMPARE(help.size(), 9);
         QCOMPARE(help[1], QString(">< is the actual extraction directory selected by user. "));
         QCOMPARE(help[4], QString("This will run notepad to show \"Readme.txt\" in the actual "));
         QVERIFY(help[7].startsWith("notepad.exe|><\\main\\maps\\"));
         // The three radio groups are independent.
-        form.RBNever->click();
-        form.RBYesNo->click();
-        QVERIFY(form.RBNever->isChecked() && form.RBYesNo->isChecked() &&
-                form.RBTolvex->isChecked());
-        form.RBOk->click();
-        form.RBConfirm->click();
+        child<QRadioButton>(form, "RBNever")->click();
+        child<QRadioButton>(form, "RBYesNo")->click();
+        QVERIFY(child<QRadioButton>(form, "RBNever")->isChecked() &&
+                child<QRadioButton>(form, "RBYesNo")->isChecked() &&
+                child<QRadioButton>(form, "RBTolvex")->isChecked());
+        child<QRadioButton>(form, "RBOk")->click();
+        child<QRadioButton>(form, "RBConfirm")->click();
 
-        form.BtnOK->click();
+        child<QPushButton>(form, "BtnOK")->click();
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(
             readFile(m_ini),
@@ -143,13 +148,14 @@ private slots:
             m_ini,
             "[SFX]\r\nIcon=sfx\r\nMessageType=information\r\nOverwriteMode=Never\r\nMessage=\r\n");
         TSfxForm form(m_program, m_dialogs, m_customIconPath, nullptr);
-        QVERIFY(form.RBSfx->isChecked());
-        QVERIFY(!form.BtnCustom->isEnabled());
+        QVERIFY(child<QRadioButton>(form, "RBSfx")->isChecked());
+        QVERIFY(!child<QPushButton>(form, "BtnCustom")->isEnabled());
         QCOMPARE(previewImage(form), iconImage(findDataFile(m_program, "sfx.ico")));
-        QVERIFY(form.RBOk->isChecked()); // "information" is not "Information"
-        QVERIFY(form.RBNever->isChecked());
-        QCOMPARE(form.EditPop->text(), QString());
-        form.BtnOK->click();
+        QVERIFY(
+            child<QRadioButton>(form, "RBOk")->isChecked()); // "information" is not "Information"
+        QVERIFY(child<QRadioButton>(form, "RBNever")->isChecked());
+        QCOMPARE(child<QLineEdit>(form, "EditPop")->text(), QString());
+        child<QPushButton>(form, "BtnOK")->click();
         QCOMPARE(sfxValue(m_ini, "MessageType"), QString("Standard"));
         QCOMPARE(sfxValue(m_ini, "Icon"), QString("sfx"));
         QCOMPARE(sfxValue(m_ini, "Message"), QString()); // empty stays empty, not "<none>"
@@ -160,12 +166,12 @@ private slots:
         QVERIFY(QFile::copy(findDataFile(m_program, "sfx.ico"), icon));
         writeFile(m_ini, ("[SFX]\r\nIcon=" + icon + "\r\n").toLocal8Bit());
         TSfxForm form(m_program, m_dialogs, m_customIconPath, nullptr);
-        QVERIFY(form.RBCustom->isChecked());
-        QVERIFY(form.BtnCustom->isEnabled());
-        QVERIFY(!form.ImgIcon->isHidden());
+        QVERIFY(child<QRadioButton>(form, "RBCustom")->isChecked());
+        QVERIFY(child<QPushButton>(form, "BtnCustom")->isEnabled());
+        QVERIFY(!child<QLabel>(form, "ImgIcon")->isHidden());
         QCOMPARE(previewImage(form), iconImage(icon));
         QCOMPARE(m_customIconPath, icon);
-        form.BtnOK->click();
+        child<QPushButton>(form, "BtnOK")->click();
         QCOMPARE(sfxValue(m_ini, "Icon"), icon);
     }
 
@@ -175,10 +181,11 @@ private slots:
         TSfxForm form(m_program, m_dialogs, m_customIconPath, nullptr);
         QCOMPARE(m_dialogs.messages.entries.size(), 1);
         QCOMPARE(m_dialogs.messages.entries[0].kind, MessageKind::Error);
-        QCOMPARE(form.EditCaption->text(), QString("Mine"));
-        QVERIFY(form.RBCustom->isChecked() && form.BtnCustom->isEnabled());
+        QCOMPARE(child<QLineEdit>(form, "EditCaption")->text(), QString("Mine"));
+        QVERIFY(child<QRadioButton>(form, "RBCustom")->isChecked() &&
+                child<QPushButton>(form, "BtnCustom")->isEnabled());
         QCOMPARE(m_customIconPath, QString());
-        form.BtnOK->click();
+        child<QPushButton>(form, "BtnOK")->click();
         QCOMPARE(m_dialogs.messages.lines().last(),
                  QString("Information: Please select a custom icon."));
         QCOMPARE(readFile(m_ini), settings);
@@ -202,16 +209,16 @@ private slots:
         QVERIFY2(!watch.sawReader(), "the preview opened the FIFO and waited for a writer");
         QCOMPARE(m_dialogs.messages.lines(), QStringList{"Error: " + checkSfxIcon(icon)});
         QVERIFY(m_dialogs.messages.lines().first().contains(QDir::toNativeSeparators(icon)));
-        QVERIFY(form.RBCustom->isChecked());
+        QVERIFY(child<QRadioButton>(form, "RBCustom")->isChecked());
         QCOMPARE(m_customIconPath, QString());
     }
 
     void otherNeedsAPickedIcon() {
         TSfxForm form(m_program, m_dialogs, m_customIconPath, nullptr);
-        form.RBCustom->click();
-        QVERIFY(form.BtnCustom->isEnabled());
-        QVERIFY(form.ImgIcon->isHidden());
-        form.BtnOK->click();
+        child<QRadioButton>(form, "RBCustom")->click();
+        QVERIFY(child<QPushButton>(form, "BtnCustom")->isEnabled());
+        QVERIFY(child<QLabel>(form, "ImgIcon")->isHidden());
+        child<QPushButton>(form, "BtnOK")->click();
         QCOMPARE(m_dialogs.messages.lines(),
                  QStringList{"Information: Please select a custom icon."});
         QVERIFY(!QFileInfo::exists(m_ini));
@@ -219,23 +226,23 @@ private slots:
         // A picked file that is no icon changes nothing; a real one is taken.
         writeFile(m_dir->filePath("bad.ico"), "not an icon");
         m_dialogs.openAnswers << m_dir->filePath("bad.ico") << findDataFile(m_program, "sfx.ico");
-        form.BtnCustom->click();
+        child<QPushButton>(form, "BtnCustom")->click();
         QCOMPARE(m_customIconPath, QString());
         QCOMPARE(m_dialogs.messages.entries.last().kind, MessageKind::Error);
-        form.BtnCustom->click();
+        child<QPushButton>(form, "BtnCustom")->click();
         QCOMPARE(m_dialogs.openRequests.size(), 2);
         QCOMPARE(m_dialogs.openRequests[0].title, QString("Select An Icon"));
         QCOMPARE(m_dialogs.openRequests[0].filter, QString("Icon files (*.ico)|*.ICO"));
-        QVERIFY(!form.ImgIcon->isHidden());
-        form.BtnOK->click();
+        QVERIFY(!child<QLabel>(form, "ImgIcon")->isHidden());
+        child<QPushButton>(form, "BtnOK")->click();
         QCOMPARE(sfxValue(m_ini, "Icon"), findDataFile(m_program, "sfx.ico"));
 
         // Picked, then "Tolvex" chosen: "tolvex" is stored; "Other" anew forgets the pick.
         TSfxForm again(m_program, m_dialogs, m_customIconPath, nullptr);
-        QVERIFY(again.RBCustom->isChecked());
-        again.RBTolvex->click();
-        QVERIFY(!again.BtnCustom->isEnabled());
-        again.BtnOK->click();
+        QVERIFY(child<QRadioButton>(again, "RBCustom")->isChecked());
+        child<QRadioButton>(again, "RBTolvex")->click();
+        QVERIFY(!child<QPushButton>(again, "BtnCustom")->isEnabled());
+        child<QPushButton>(again, "BtnOK")->click();
         QCOMPARE(sfxValue(m_ini, "Icon"), QString("tolvex"));
     }
 
@@ -254,17 +261,17 @@ private slots:
         QVERIFY(!QImage(wrong).isNull()); // a picture Qt shows well enough
         const QString good = findDataFile(m_program, "sfx.ico");
         TSfxForm form(m_program, m_dialogs, m_customIconPath, nullptr);
-        form.RBCustom->click();
+        child<QRadioButton>(form, "RBCustom")->click();
         m_dialogs.openAnswers << good << wrong;
-        form.BtnCustom->click();
+        child<QPushButton>(form, "BtnCustom")->click();
         const QImage shown = previewImage(form);
-        form.BtnCustom->click();
+        child<QPushButton>(form, "BtnCustom")->click();
         QCOMPARE(m_dialogs.messages.entries.size(), 1);
         QCOMPARE(m_dialogs.messages.entries[0].kind, MessageKind::Error);
         QCOMPARE(m_dialogs.messages.entries[0].text, checkSfxIcon(wrong));
         QCOMPARE(m_customIconPath, good);
         QCOMPARE(previewImage(form), shown);
-        form.BtnOK->click();
+        child<QPushButton>(form, "BtnOK")->click();
         QCOMPARE(sfxValue(m_ini, "Icon"), good);
 
         // Stored by hand in the settings file: refused on opening; OK asks for a new choice.
@@ -272,9 +279,10 @@ private slots:
         m_dialogs.messages.entries.clear();
         TSfxForm stored(m_program, m_dialogs, m_customIconPath, nullptr);
         QCOMPARE(m_dialogs.messages.lines(), QStringList{"Error: " + checkSfxIcon(wrong)});
-        QVERIFY(stored.RBCustom->isChecked() && stored.BtnCustom->isEnabled());
+        QVERIFY(child<QRadioButton>(stored, "RBCustom")->isChecked() &&
+                child<QPushButton>(stored, "BtnCustom")->isEnabled());
         QCOMPARE(m_customIconPath, QString());
-        stored.BtnOK->click();
+        child<QPushButton>(stored, "BtnOK")->click();
         QCOMPARE(m_dialogs.messages.lines().last(),
                  QString("Information: Please select a custom icon."));
     }
@@ -283,13 +291,13 @@ private slots:
         const QByteArray settings = "[Path]\r\nGameInstallDir=/q2\r\n[SFX]\r\nCaption=Kept\r\n";
         writeFile(m_ini, settings);
         TSfxForm form(m_program, m_dialogs, m_customIconPath, nullptr);
-        form.EditCaption->setText("Changed");
-        form.EditPop->setText("Hello");
-        form.EditCommand->setText("run.exe");
-        form.RBYesNo->click();
-        form.RBAlways->click();
-        form.RBSfx->click();
-        form.BtnCancel->click();
+        child<QLineEdit>(form, "EditCaption")->setText("Changed");
+        child<QLineEdit>(form, "EditPop")->setText("Hello");
+        child<QLineEdit>(form, "EditCommand")->setText("run.exe");
+        child<QRadioButton>(form, "RBYesNo")->click();
+        child<QRadioButton>(form, "RBAlways")->click();
+        child<QRadioButton>(form, "RBSfx")->click();
+        child<QPushButton>(form, "BtnCancel")->click();
         QCOMPARE(form.result(), int(QDialog::Rejected));
         QCOMPARE(readFile(m_ini), settings);
     }
@@ -297,7 +305,7 @@ private slots:
     void settingsThatCannotBeWrittenKeepTheDialogOpen() {
         QDir().mkpath(m_ini); // a folder where the settings file should be
         TSfxForm form(m_program, m_dialogs, m_customIconPath, nullptr);
-        form.BtnOK->click();
+        child<QPushButton>(form, "BtnOK")->click();
         QCOMPARE(m_dialogs.messages.lines(),
                  QStringList{"Error: Unable to write to " + QDir::toNativeSeparators(m_ini) + "."});
         QVERIFY(form.result() != QDialog::Accepted);
@@ -338,8 +346,9 @@ private slots:
             during = QString("%1|%2|%3|%4")
                          .arg(modal ? modal->windowTitle() : "none",
                               child<QStatusBar>(form, "StatusBar")->currentMessage(),
-                              QString::number(progress(form)->ProgressBar1->maximum()),
-                              progress(form)->Label1->text());
+                              QString::number(
+                                  child<QProgressBar>(progress(form), "ProgressBar1")->maximum()),
+                              child<QLabel>(progress(form), "Label1")->text());
         });
         m_dialogs.onMessage = [&](MessageKind, const QString&) {
             QVERIFY(!form.findChild<TProgressForm*>());
@@ -356,7 +365,8 @@ private slots:
         // Cancel half-way: the archive of the first run stays as it was.
         const QByteArray first = readFile(out + "/pack.zip");
         m_dialogs.messages.entries.clear();
-        QTimer::singleShot(0, &form, [&] { progress(form)->BtnCancel->click(); });
+        QTimer::singleShot(0, &form,
+                           [&] { child<QPushButton>(progress(form), "BtnCancel")->click(); });
         m_dialogs.saveAnswers << out + "/pack.zip";
         form.MMFileZipClick();
         QCOMPARE(m_dialogs.saveRequests.last().fileName, out + "/pack.zip");
@@ -421,7 +431,7 @@ private slots:
             auto* dialog = qobject_cast<TSfxForm*>(QApplication::activeModalWidget());
             seen = dialog ? dialog->windowTitle() : QString("none");
             if (dialog)
-                dialog->BtnCancel->click();
+                child<QPushButton>(dialog, "BtnCancel")->click();
         });
         child<QAction>(form, "MMOptionSfx")->trigger();
         QCOMPARE(seen, QString("SFX Options"));

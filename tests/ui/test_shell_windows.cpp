@@ -113,10 +113,10 @@ private slots:
             if (!setup)
                 return rejectModal(modal);
             QCOMPARE(setup->windowTitle(), QStringLiteral("Setup Directories"));
-            setup->EditInstall->setText(QStringLiteral("/games/q2"));
-            setup->EditOutput->setText(QStringLiteral("/home/me/out"));
-            setup->EditMap->setText(QStringLiteral("/games/q2/baseq2/maps"));
-            setup->BtnOK->click();
+            child<QLineEdit>(setup, "EditInstall")->setText(QStringLiteral("/games/q2"));
+            child<QLineEdit>(setup, "EditOutput")->setText(QStringLiteral("/home/me/out"));
+            child<QLineEdit>(setup, "EditMap")->setText(QStringLiteral("/games/q2/baseq2/maps"));
+            child<QPushButton>(setup, "BtnOK")->click();
         });
         TMainForm form(services(), programDir.path());
         QCOMPARE(user.seen, 1);
@@ -383,7 +383,7 @@ private slots:
         QString shown;
         ModalDriver user([&](QWidget* modal) {
             if (auto* setup = qobject_cast<TFormPath*>(modal))
-                shown = setup->EditInstall->text();
+                shown = child<QLineEdit>(setup, "EditInstall")->text();
             rejectModal(modal);
         });
         child<QAction>(form, "MMOptionDir")->trigger();
@@ -413,15 +413,16 @@ private slots:
         WorkingDirectories state;
         state.programDir = programDir.path();
         TFormPath setup(state, m_dialogs);
-        setup.EditInstall->setText(fields[0]);
-        setup.EditOutput->setText(fields[1]);
-        setup.EditMap->setText(fields[2]);
-        setup.BtnOK->click();
+        child<QLineEdit>(setup, "EditInstall")->setText(fields[0]);
+        child<QLineEdit>(setup, "EditOutput")->setText(fields[1]);
+        child<QLineEdit>(setup, "EditMap")->setText(fields[2]);
+        child<QPushButton>(setup, "BtnOK")->click();
         QCOMPARE(m_dialogs.messages.lines(), QStringList{message});
         QCOMPARE(setup.result(), int(QDialog::Rejected));
         QVERIFY(!QFileInfo::exists(programDir.filePath(kSettings)));
-        QVERIFY(setup.EditInstall->isReadOnly() && setup.EditMap->isReadOnly() &&
-                setup.EditOutput->isReadOnly());
+        QVERIFY(child<QLineEdit>(setup, "EditInstall")->isReadOnly() &&
+                child<QLineEdit>(setup, "EditMap")->isReadOnly() &&
+                child<QLineEdit>(setup, "EditOutput")->isReadOnly());
     }
 
     void unwritableSettingsKeepSetupOpen() {
@@ -430,10 +431,10 @@ private slots:
         WorkingDirectories state;
         state.programDir = programDir.path();
         TFormPath setup(state, m_dialogs);
-        setup.EditInstall->setText(QStringLiteral("/g"));
-        setup.EditOutput->setText(QStringLiteral("/o"));
-        setup.EditMap->setText(QStringLiteral("/m"));
-        setup.BtnOK->click();
+        child<QLineEdit>(setup, "EditInstall")->setText(QStringLiteral("/g"));
+        child<QLineEdit>(setup, "EditOutput")->setText(QStringLiteral("/o"));
+        child<QLineEdit>(setup, "EditMap")->setText(QStringLiteral("/m"));
+        child<QPushButton>(setup, "BtnOK")->click();
         QCOMPARE(m_dialogs.messages.lines(),
                  QStringList{"Error: Unable to write to " +
                              QDir::toNativeSeparators(programDir.filePath(kSettings)) + "."});
@@ -455,8 +456,8 @@ private slots:
         WorkingDirectories state;
         state.programDir = programDir.path();
         TFormPath setup(state, m_dialogs);
-        setup.EditInstall->setText(install.path());
-        setup.EditMap->setText(mapBefore);
+        child<QLineEdit>(setup, "EditInstall")->setText(install.path());
+        child<QLineEdit>(setup, "EditMap")->setText(mapBefore);
         QString startedAt;
         bool createHidden = false;
         ModalDriver user([&](QWidget* modal) {
@@ -464,19 +465,20 @@ private slots:
             if (!picker)
                 return rejectModal(modal);
             startedAt = picker->directory();
-            createHidden = picker->EditDir->isHidden() && picker->BtnCreate->isHidden();
-            picker->BtnOK->click();
+            createHidden = child<QLineEdit>(picker, "EditDir")->isHidden() &&
+                           child<QPushButton>(picker, "BtnCreate")->isHidden();
+            child<QPushButton>(picker, "BtnOK")->click();
         });
-        setup.BtnInstall->click();
+        child<QPushButton>(setup, "BtnInstall")->click();
         QCOMPARE(user.seen, 1);
         // The picker gives its directory as the system writes it ("\\" between parts on Windows).
         const QString installDir = QDir::toNativeSeparators(install.path());
         QCOMPARE(startedAt, installDir);
         QVERIFY(createHidden);
-        QCOMPARE(setup.EditInstall->text(), installDir);
-        QCOMPARE(setup.EditMap->text(), mapBefore.isEmpty()
-                                            ? installDir + QDir::toNativeSeparators("/baseq2/maps")
-                                            : mapBefore);
+        QCOMPARE(child<QLineEdit>(setup, "EditInstall")->text(), installDir);
+        QCOMPARE(child<QLineEdit>(setup, "EditMap")->text(),
+                 mapBefore.isEmpty() ? installDir + QDir::toNativeSeparators("/baseq2/maps")
+                                     : mapBefore);
         QVERIFY(m_dialogs.messages.entries.isEmpty());
         QCOMPARE(QDir::currentPath(), install.path());
         QCOMPARE(state.programDir, programDir.path());
@@ -499,11 +501,11 @@ private slots:
         WorkingDirectories state;
         state.programDir = programDir.path();
         TFormPath setup(state, m_dialogs);
-        setup.EditInstall->setText(install.path());
+        child<QLineEdit>(setup, "EditInstall")->setText(install.path());
         if (ownField == QLatin1String("missing"))
-            setup.EditOutput->setText(own.filePath(QStringLiteral("gone")));
+            child<QLineEdit>(setup, "EditOutput")->setText(own.filePath(QStringLiteral("gone")));
         else if (ownField == QLatin1String("existing"))
-            setup.EditOutput->setText(own.path());
+            child<QLineEdit>(setup, "EditOutput")->setText(own.path());
         QString startedAt, caption;
         bool createShown = false;
         ModalDriver user([&](QWidget* modal) {
@@ -511,11 +513,12 @@ private slots:
             if (picker) {
                 startedAt = picker->directory();
                 caption = picker->windowTitle();
-                createShown = !picker->EditDir->isHidden() && !picker->BtnCreate->isHidden();
+                createShown = !child<QLineEdit>(picker, "EditDir")->isHidden() &&
+                              !child<QPushButton>(picker, "BtnCreate")->isHidden();
             }
             rejectModal(modal); // closed by the window system: the field still takes the directory
         });
-        setup.BtnOutput->click();
+        child<QPushButton>(setup, "BtnOutput")->click();
         QCOMPARE(user.seen, 1);
         QCOMPARE(caption, QStringLiteral("Select Default Output Directory"));
         QVERIFY(createShown);
@@ -523,8 +526,8 @@ private slots:
                                  : startsAt == QLatin1String("own")   ? own.path()
                                                                       : cwd.path();
         QCOMPARE(startedAt, QDir::toNativeSeparators(expected));
-        QCOMPARE(setup.EditOutput->text(), QDir::toNativeSeparators(expected));
-        QVERIFY(setup.EditMap->text().isEmpty());
+        QCOMPARE(child<QLineEdit>(setup, "EditOutput")->text(), QDir::toNativeSeparators(expected));
+        QVERIFY(child<QLineEdit>(setup, "EditMap")->text().isEmpty());
     }
 
     void installPickerWantsTheGame() {
@@ -532,28 +535,28 @@ private slots:
         QVERIFY(QDir(linuxInstall.path()).mkdir(QStringLiteral("BaseQ2")));
         TFormPathDlg picker(QLatin1String(TFormPathDlg::kInstallCaption), m_dialogs);
         QVERIFY(picker.installMode());
-        picker.folderList->setDirectory(empty.path());
-        picker.BtnOK->click();
+        child<DirectoryListBox>(picker, "DirectoryListBox")->setDirectory(empty.path());
+        child<QPushButton>(picker, "BtnOK")->click();
         QCOMPARE(m_dialogs.messages.lines(),
                  QStringList{"Warning: Can not locate quake2.exe in your selected directory, "
                              "\nplease try again!"});
         QCOMPARE(picker.result(), int(QDialog::Rejected));
-        picker.folderList->setDirectory(linuxInstall.path());
-        picker.BtnOK->click();
+        child<DirectoryListBox>(picker, "DirectoryListBox")->setDirectory(linuxInstall.path());
+        child<QPushButton>(picker, "BtnOK")->click();
 #ifdef Q_OS_WIN
         // On Windows the game is its quake2.exe, in any letter case; a baseq2 folder is not.
         QCOMPARE(m_dialogs.messages.entries.size(), 2);
         QCOMPARE(picker.result(), int(QDialog::Rejected));
         writeFile(linuxInstall.filePath(QStringLiteral("QUAKE2.EXE")), "MZ");
-        picker.BtnOK->click();
+        child<QPushButton>(picker, "BtnOK")->click();
 #endif
         QCOMPARE(picker.result(), int(QDialog::Accepted));
         const qsizetype warnings = m_dialogs.messages.entries.size();
 
         TFormPathDlg other(QStringLiteral("Select Default Map Directory"), m_dialogs);
         QVERIFY(!other.installMode());
-        other.folderList->setDirectory(empty.path());
-        other.BtnOK->click();
+        child<DirectoryListBox>(other, "DirectoryListBox")->setDirectory(empty.path());
+        child<QPushButton>(other, "BtnOK")->click();
         QCOMPARE(other.result(), int(QDialog::Accepted));
         QCOMPARE(m_dialogs.messages.entries.size(), warnings);
     }
@@ -580,31 +583,35 @@ private slots:
         QVERIFY(QDir(root.path()).mkpath(QStringLiteral("a/b")));
         QVERIFY(QDir(root.path()).mkpath(QStringLiteral("a/C")));
         TFormPathDlg picker(QStringLiteral("Select Default Map Directory"), m_dialogs);
-        QSignalSpy changes(picker.folderList, &DirectoryListBox::directoryChanged);
-        picker.folderList->setDirectory(root.filePath(QStringLiteral("a")));
+        auto* folders = child<DirectoryListBox>(picker, "DirectoryListBox");
+        auto* drives = child<DriveComboBox>(picker, "DriveComboBox");
+        QSignalSpy changes(folders, &DirectoryListBox::directoryChanged);
+        folders->setDirectory(root.filePath(QStringLiteral("a")));
         QCOMPARE(QDir::currentPath(), root.filePath(QStringLiteral("a")));
-        QCOMPARE(picker.EditCurrDir->text(), QDir::toNativeSeparators(root.filePath("a")));
+        QCOMPARE(child<QLineEdit>(picker, "EditCurrDir")->text(),
+                 QDir::toNativeSeparators(root.filePath("a")));
         QCOMPARE(changes.count(), 1);
         // The chain from the root down, then the sub-folders, letter case ignored in their order.
         QStringList paths;
-        for (int i = 0; i < picker.folderList->count(); ++i)
-            paths << DirectoryListBox::entryPath(picker.folderList->item(i));
+        for (int i = 0; i < folders->count(); ++i)
+            paths << DirectoryListBox::entryPath(folders->item(i));
         QCOMPARE(paths.first(), QDir::toNativeSeparators(QDir::rootPath()));
         QCOMPARE(paths.mid(paths.size() - 3),
                  QStringList({QDir::toNativeSeparators(root.filePath("a")),
                               QDir::toNativeSeparators(root.filePath("a/b")),
                               QDir::toNativeSeparators(root.filePath("a/C"))}));
         // Opening an entry moves there.
-        emit picker.folderList->itemActivated(picker.folderList->item(paths.size() - 1));
+        emit folders->itemActivated(folders->item(paths.size() - 1));
         QCOMPARE(picker.directory(), QDir::toNativeSeparators(root.filePath("a/C")));
         QCOMPARE(QDir::currentPath(), root.filePath(QStringLiteral("a/C")));
-        QCOMPARE(picker.EditCurrDir->text(), QDir::toNativeSeparators(root.filePath("a/C")));
+        QCOMPARE(child<QLineEdit>(picker, "EditCurrDir")->text(),
+                 QDir::toNativeSeparators(root.filePath("a/C")));
         // A path that names no directory changes nothing.
-        picker.folderList->setDirectory(root.filePath(QStringLiteral("none")));
+        folders->setDirectory(root.filePath(QStringLiteral("none")));
         QCOMPARE(picker.directory(), QDir::toNativeSeparators(root.filePath("a/C")));
         QCOMPARE(changes.count(), 2);
-        QVERIFY(picker.driveCombo->count() >= 1);
-        QCOMPARE(picker.driveCombo->drive(), DriveComboBox::rootOf(root.path()));
+        QVERIFY(drives->count() >= 1);
+        QCOMPARE(drives->drive(), DriveComboBox::rootOf(root.path()));
 
         // Choosing a drive goes to its current directory: where the process is when that is on
         // it; on Windows the one the system keeps for each drive (here: the folder of the data
@@ -613,22 +620,22 @@ private slots:
 #ifdef Q_OS_WIN
         const QString elsewhere = sourceDataDir();
         if (DriveComboBox::rootOf(elsewhere) != DriveComboBox::rootOf(root.path())) {
-            picker.folderList->setDirectory(elsewhere);
+            folders->setDirectory(elsewhere);
             current.insert(DriveComboBox::rootOf(elsewhere), elsewhere);
-            picker.folderList->setDirectory(root.filePath(QStringLiteral("a/C")));
+            folders->setDirectory(root.filePath(QStringLiteral("a/C")));
         }
-        QVERIFY(picker.driveCombo->count() >= 2); // a drive of the system and wine's Z:
+        QVERIFY(drives->count() >= 2); // a drive of the system and wine's Z:
 #endif
-        for (int i = 0; i < picker.driveCombo->count(); ++i) {
+        for (int i = 0; i < drives->count(); ++i) {
             const QString here = QDir::currentPath();
-            const QString drive = picker.driveCombo->itemData(i).toString();
-            picker.driveCombo->setCurrentIndex(i);
-            emit picker.driveCombo->activated(i);
+            const QString drive = drives->itemData(i).toString();
+            drives->setCurrentIndex(i);
+            emit drives->activated(i);
             const QString expected = DriveComboBox::rootOf(here) == drive
                                          ? here
                                          : current.value(drive, QDir::cleanPath(drive));
             QCOMPARE(QDir::cleanPath(QDir::fromNativeSeparators(picker.directory())), expected);
-            QCOMPARE(picker.driveCombo->drive(), drive);
+            QCOMPARE(drives->drive(), drive);
         }
     }
 
@@ -657,14 +664,15 @@ private slots:
         QVERIFY(QDir(here.path()).mkdir(QStringLiteral("old")));
         writeFile(here.filePath(QStringLiteral("file")), "x");
         TFormPathDlg picker(QStringLiteral("Select Default Output Directory"), m_dialogs);
-        picker.folderList->setDirectory(here.path());
+        auto* folders = child<DirectoryListBox>(picker, "DirectoryListBox");
+        folders->setDirectory(here.path());
         const QStringList before =
             QDir(here.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-        picker.EditDir->setText(name);
-        picker.BtnCreate->click();
+        child<QLineEdit>(picker, "EditDir")->setText(name);
+        child<QPushButton>(picker, "BtnCreate")->click();
         QCOMPARE(m_dialogs.messages.lines(),
                  message.isEmpty() ? QStringList() : QStringList{message});
-        QCOMPARE(picker.EditDir->text(), fieldAfter);
+        QCOMPARE(child<QLineEdit>(picker, "EditDir")->text(), fieldAfter);
         QCOMPARE(picker.directory(), QDir::toNativeSeparators(here.path()));
         QCOMPARE(QDir::currentPath(), here.path());
         const QStringList after =
@@ -673,8 +681,8 @@ private slots:
         if (madeFolder) {
             QVERIFY(QFileInfo(here.filePath(name)).isDir());
             QStringList shown;
-            for (int i = 0; i < picker.folderList->count(); ++i)
-                shown << DirectoryListBox::entryPath(picker.folderList->item(i));
+            for (int i = 0; i < folders->count(); ++i)
+                shown << DirectoryListBox::entryPath(folders->item(i));
             QVERIFY(shown.contains(QDir::toNativeSeparators(here.filePath(name))));
         }
     }
@@ -689,18 +697,18 @@ private slots:
         });
         QCOMPARE(about.windowTitle(), QStringLiteral("About Tolvex"));
         QCOMPARE(about.size(), QSize(468, 266));
-        QCOMPARE(about.Logo->pixmap().size(), QSize(340, 128));
-        QCOMPARE(about.Logo->geometry(), QRect(72, 8, 340, 128));
-        QCOMPARE(about.Software->text(), QStringLiteral("Tolvex"));
-        QCOMPARE(about.Label1->text(), QStringLiteral("Version 1.0"));
-        QCOMPARE(about.Label2->text(), QStringLiteral("by"));
-        QCOMPARE(about.Label4->text(), QLatin1String(TolvexLinks::kDownloadPage));
-        QCOMPARE(about.BtnOK->geometry(), QRect(208, 232, 75, 25));
+        QCOMPARE(child<QLabel>(about, "Logo")->pixmap().size(), QSize(340, 128));
+        QCOMPARE(child<QLabel>(about, "Logo")->geometry(), QRect(72, 8, 340, 128));
+        QCOMPARE(child<QLabel>(about, "Software")->text(), QStringLiteral("Tolvex"));
+        QCOMPARE(child<QLabel>(about, "Label1")->text(), QStringLiteral("Version 1.0"));
+        QCOMPARE(child<QLabel>(about, "Label2")->text(), QStringLiteral("by"));
+        QCOMPARE(child<QLabel>(about, "Label4")->text(), QLatin1String(TolvexLinks::kDownloadPage));
+        QCOMPARE(child<QPushButton>(about, "BtnOK")->geometry(), QRect(208, 232, 75, 25));
         about.show();
-        QTest::mouseClick(about.Logo, Qt::LeftButton);
-        QTest::mouseClick(about.Label4, Qt::LeftButton);
-        QTest::mouseClick(about.Label5, Qt::LeftButton);
-        QTest::mouseClick(about.Author, Qt::LeftButton);
+        QTest::mouseClick(child<QLabel>(about, "Logo"), Qt::LeftButton);
+        QTest::mouseClick(child<QLabel>(about, "Label4"), Qt::LeftButton);
+        QTest::mouseClick(child<QLabel>(about, "Label5"), Qt::LeftButton);
+        QTest::mouseClick(child<QLabel>(about, "Author"), Qt::LeftButton);
         QCOMPARE(opened, QStringList({TolvexLinks::kHomePage, TolvexLinks::kDownloadPage,
                                       TolvexLinks::kAuthorMail}));
 #ifndef Q_OS_WIN
@@ -713,7 +721,7 @@ private slots:
         QCOMPARE(recorder.urls, QStringList{TolvexLinks::kAuthorMail});
 #endif
         QVERIFY(about.isVisible());
-        about.BtnOK->click();
+        child<QPushButton>(about, "BtnOK")->click();
         QCOMPARE(about.result(), int(QDialog::Accepted));
     }
 
@@ -726,7 +734,7 @@ private slots:
             auto* about = qobject_cast<TAboutForm*>(modal);
             wasAbout = about && about->parentWidget() == &form;
             if (about)
-                about->BtnOK->click();
+                child<QPushButton>(about, "BtnOK")->click();
             else
                 rejectModal(modal);
         });

@@ -83,7 +83,7 @@ struct Windows {
             auto* include = new TFormInclude(install, dialogs);
             window.reset(include);
             if (name.endsWith(QLatin1String("outside")))
-                include->DirectoryListBox1->setDirectory(temp.path());
+                child<DirectoryListBox>(include, "DirectoryListBox")->setDirectory(temp.path());
         } else if (name == QLatin1String("scan progress")) {
             auto* update = new TFormUpdate;
             window.reset(update);
@@ -294,9 +294,9 @@ private slots:
     void sfxHelpWrapsInTheWindowFont() {
         Windows windows;
         auto* form = static_cast<TSfxForm*>(windows.show(QStringLiteral("sfx options")));
-        QCOMPARE(form->Memo1->font(), form->font());
-        QCOMPARE(form->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-        QCOMPARE(form->Memo1->geometry().size(), QSize(345, 161));
+        QCOMPARE(child<QPlainTextEdit>(form, "Memo1")->font(), form->font());
+        QCOMPARE(child<QPlainTextEdit>(form, "Memo1")->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(child<QPlainTextEdit>(form, "Memo1")->geometry().size(), QSize(345, 161));
     }
 };
 

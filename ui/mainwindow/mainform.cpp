@@ -1,8 +1,5 @@
 #include "ui/mainwindow/mainform.h"
 
-#include "core/stopsignal.h"
-#include "packaging/packrun.h"
-#include "packaging/zipmaster.h"
 #include "session/scansettings.h"
 #include "ui/about.h"
 #include "ui/formpath.h"
@@ -83,11 +80,6 @@ TMainForm::TMainForm(const MainFormServices& services, const QString& programDir
     // The windows that live for the whole run.
     m_mapListPanel->createMapPicker();
     m_formUpdate = new TFormUpdate(this);
-    m_zipMaster = std::make_unique<ZipMaster>();
-    m_zipMaster->StopRequested = stopSignalled;
-    m_zipMaster->OnProgress = [this](ProgressType type, const QString& fileName, qint64 size) {
-        ZipMasterProgress(type, fileName, size);
-    };
 }
 
 TMainForm::~TMainForm() = default;
@@ -147,6 +139,7 @@ void TMainForm::buildLayout() {
 
 void TMainForm::connectHandlers() {
     connect(m_mapListPanel, &MapListPanel::mapListChanged, this, &TMainForm::followMapListChange);
+    connect(m_mapListPanel, &MapListPanel::optionClicked, this, &TMainForm::rescanIfMaps);
     connect(m_includeListPanel, &IncludeListPanel::packageChanged, this,
             &TMainForm::RefreshPackageView);
 
@@ -182,8 +175,12 @@ void TMainForm::followMapListChange(bool clearPreview) {
         ClearPreview();
 }
 
+void TMainForm::rescanIfMaps() {
+    if (!m_session.mapList().isEmpty())
+        followMapListChange(false);
+}
+
 void TMainForm::ScanMapList() {
-    m_session.options() = m_mapListPanel->scanOptions();
     m_mapListPanel->removeScannedOut(m_session.rescan(scanProgressOf(m_services, m_formUpdate)));
 }
 
@@ -257,8 +254,7 @@ void TMainForm::MMOptionExtendedClick() {
     runGuarded(m_context.dialogs, [this] {
         writeExtendedSetting(m_session.directories().settingsPath(), m_extended->isChecked());
     });
-    // Rescans as a click on one of the option boxes does.
-    m_mapListPanel->CBCheckClick();
+    rescanIfMaps();
 }
 
 void TMainForm::MMHelpAboutClick() {
@@ -271,8 +267,11 @@ void TMainForm::MMOptionSfxClick() {
     form.exec();
 }
 
-void TMainForm::ZipMasterProgress(ProgressType type, const QString& fileName, qint64 size) {
-    const PackProgressUpdate update = m_packProgress.report(type, fileName, size);
+void TMainForm::packProgress(ProgressType, const PackProgressUpdate& update) {
+    ZipMasterProgress(update);
+}
+
+void TMainForm::ZipMasterProgress(const PackProgressUpdate& update) {
     if (m_progressForm)
         m_progressForm->apply(update);
     // The window system handles what is pending, so that the window repaints and Cancel can be
@@ -299,17 +298,16 @@ void TMainForm::MMFileZipClick() {
     // The progress window is modal: while packing runs the main window takes no commands.
     auto* form = new TProgressForm(this);
     m_progressForm = form;
-    connect(form, &TProgressForm::cancelRequested, this, [this] { m_zipMaster->Cancel(); });
+    connect(form, &TProgressForm::cancelRequested, this, [this] { m_session.cancelPacking(); });
     m_statusBar->showMessage(QStringLiteral("Packing..."));
     form->setWindowModality(Qt::ApplicationModal);
     form->show();
 
-    m_session.options() = m_mapListPanel->scanOptions();
     PackRequest request;
-    request.archivePath = withDefaultExtension(chosen, QStringLiteral("zip"));
+    request.archivePath = chosen;
     request.convertToSfx = m_autoSfx->isChecked();
     request.gameRelative = pkz;
-    const PackOutcome outcome = m_session.pack(*m_zipMaster, request);
+    const PackOutcome outcome = m_session.pack(request, this);
 
     m_progressForm = nullptr;
     form->hide();

@@ -11,7 +11,6 @@
 
 #include <QMainWindow>
 #include <QSet>
-#include <memory>
 
 class QAction;
 class QMenu;
@@ -27,7 +26,6 @@ class SoundPlayer;
 class TFormUpdate;
 class TProgressForm;
 class UserDialogs;
-class ZipMaster;
 
 // What the program gets from outside; tests pass fakes for the seams.
 struct MainFormServices {
@@ -38,7 +36,7 @@ struct MainFormServices {
     ScanProgress* scanProgress = nullptr;
 };
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, private PackObserver {
     Q_OBJECT
 public:
     // Runs the start-up steps (FormCreate) with `programDir` as the program directory.
@@ -55,6 +53,8 @@ public:
     void UpdateZipCommand();
     void ClearPreview();
     void ApplyWindowPreset(int width, int height);
+    // After an option changed: as after a map list command, if the map list has entries.
+    void rescanIfMaps();
 
     // The menu's commands.
     void MMFileZipClick();
@@ -79,17 +79,16 @@ private:
     // After a map list command: UpdateMapListButtons, the scan, the refresh, and for "Delete",
     // "Clear" and "Load" ClearPreview.
     void followMapListChange(bool clearPreview);
-    // OnProgress of the archive component during a packing run.
-    void ZipMasterProgress(ProgressType type, const QString& fileName, qint64 size);
+    // Each progress report of a packing run, as the session passes it on.
+    void packProgress(ProgressType type, const PackProgressUpdate& update) override;
+    void ZipMasterProgress(const PackProgressUpdate& update);
 
     MainFormServices m_services;
     PackageSession m_session;
     MainWindowContext m_context;
-    // The packing progress counters live for the whole run of the program; the icon chosen
-    // under "Other" in the self-extractor options outlives each opening of that dialog.
-    PackProgress m_packProgress;
+    // The icon chosen under "Other" in the self-extractor options outlives each opening of
+    // that dialog.
     QString m_customIconPath;
-    std::unique_ptr<ZipMaster> m_zipMaster;
     QSet<QString> m_shownWarnings;           // the package view's warnings already shown
     TProgressForm* m_progressForm = nullptr; // while packing runs
     TFormUpdate* m_formUpdate = nullptr;

@@ -98,16 +98,16 @@ MapListPanel::MapListPanel(MainWindowContext& context, QWidget* parent)
     m_checkFor = new QGroupBox(QStringLiteral("Check For"), m_panelLB);
     m_checkFor->setObjectName(QStringLiteral("GBCheckFor"));
     m_checkFor->setGeometry(4, 48, 153, 78);
-    m_sky = optionBox(m_checkFor, "CBSky", "Sky", 18, true);
-    m_sounds = optionBox(m_checkFor, "CBSounds", "Sounds", 37, true);
-    m_textures = optionBox(m_checkFor, "CBTextures", "Textures", 56, true);
+    m_sky = optionBox(m_checkFor, "CBSky", "Sky", 18, &ScanOptions::sky);
+    m_sounds = optionBox(m_checkFor, "CBSounds", "Sounds", 37, &ScanOptions::sounds);
+    m_textures = optionBox(m_checkFor, "CBTextures", "Textures", 56, &ScanOptions::textures);
 
     m_include = new QGroupBox(QStringLiteral("Include"), m_panelLB);
     m_include->setObjectName(QStringLiteral("GBInclude"));
     m_include->setGeometry(4, 128, 153, 78);
-    m_bsp = optionBox(m_include, "CBBsp", ".bsp", 18, true);
-    m_map = optionBox(m_include, "CBMap", ".map", 37, false);
-    m_fileId = optionBox(m_include, "CBFileId", ".txt", 56, false);
+    m_bsp = optionBox(m_include, "CBBsp", ".bsp", 18, &ScanOptions::bsp);
+    m_map = optionBox(m_include, "CBMap", ".map", 37, &ScanOptions::map);
+    m_fileId = optionBox(m_include, "CBFileId", ".txt", 56, &ScanOptions::fileId);
     placeBelowTitle(m_checkFor);
     placeBelowTitle(m_include);
 
@@ -133,16 +133,14 @@ void MapListPanel::createMapPicker() {
     m_picker = new TOpenMapDialog(this);
 }
 
-ScanOptions MapListPanel::scanOptions() const {
-    // The extended search's settings are the menu's; the six boxes are this panel's.
-    ScanOptions options = m_context.session.options();
-    options.sky = m_sky->isChecked();
-    options.sounds = m_sounds->isChecked();
-    options.textures = m_textures->isChecked();
-    options.bsp = m_bsp->isChecked();
-    options.map = m_map->isChecked();
-    options.fileId = m_fileId->isChecked();
-    return options;
+QCheckBox* MapListPanel::optionBox(QWidget* group, const char* name, const char* caption, int top,
+                                   bool ScanOptions::*field) {
+    QCheckBox* box =
+        tolvex::optionBox(group, name, caption, top, m_context.session.options().*field);
+    // Toggled comes before clicked, so the rescan a click asks for sees the new option.
+    connect(box, &QCheckBox::toggled, this,
+            [this, field](bool ticked) { m_context.session.options().*field = ticked; });
+    return box;
 }
 
 void MapListPanel::UpdateMapListButtons() {
@@ -242,8 +240,7 @@ void MapListPanel::SpdBtnSaveClick() {
 }
 
 void MapListPanel::CBCheckClick() {
-    if (!m_context.session.mapList().isEmpty())
-        emit mapListChanged(false);
+    emit optionClicked();
 }
 
 void MapListPanel::CBFileIdClick() {

@@ -1,9 +1,8 @@
 #pragma once
 // The left column of the main window (PanelL): the map list over its buttons and the two groups
 // of scan options. The list shows the session's map list; every command changes the session and
-// then the list the same way.
-
-#include "analysis/scan.h"
+// then the list the same way. The option boxes show the session's scan options, each box writing
+// its own field as it is ticked or unticked.
 
 #include <QFrame>
 
@@ -15,6 +14,7 @@ class QToolButton;
 namespace tolvex {
 
 struct MainWindowContext;
+struct ScanOptions;
 class TOpenMapDialog;
 
 class MapListPanel : public QFrame {
@@ -31,6 +31,7 @@ public:
     void SpdBtnClearClick();
     void SpdBtnLoadClick();
     void SpdBtnSaveClick();
+    // A click on an option box: the window rescans if the map list has entries.
     void CBCheckClick();
     void CBFileIdClick();
     // "Delete", "Save" and "Clear" enabled exactly when the map list is not empty.
@@ -38,8 +39,6 @@ public:
     // Start-up: the three disabled until the list has entries.
     void disableListButtons();
 
-    // The six options as ticked now, with the extended search's settings as the session has them.
-    ScanOptions scanOptions() const;
     // Shows the session's map list anew, after it was changed other than through this panel.
     void showMapList();
     // The scan took the maps at these places (ascending) off the session's map list.
@@ -49,8 +48,13 @@ signals:
     // A command changed the map list (or an option while the list has entries): the window
     // rescans and refreshes, then clears the preview when asked.
     void mapListChanged(bool clearPreview);
+    // An option box was clicked; the session has the new option already.
+    void optionClicked();
 
 private:
+    // A box showing one field of the session's options and writing it when it changes.
+    QCheckBox* optionBox(QWidget* group, const char* name, const char* caption, int top,
+                         bool ScanOptions::*field);
     void addMapNames(const QStringList& names);
     void addDroppedFiles(const QStringList& files);
 

@@ -8,19 +8,23 @@
 
 namespace tolvex {
 
+namespace {
+// Exactly `columns` cells, empty ones added at the end.
+void fitCells(QStringList& cells, int columns) {
+    while (cells.size() < columns)
+        cells << QString();
+    cells = cells.mid(0, columns);
+}
+} // namespace
+
 PackageGridModel::PackageGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void PackageGridModel::setColumnCount(int columns) {
     beginResetModel();
     m_columns = columns;
-    while (m_titles.size() < columns)
-        m_titles << QString();
-    m_titles = m_titles.mid(0, columns);
-    for (QStringList& row : m_rows) {
-        while (row.size() < columns)
-            row << QString();
-        row = row.mid(0, columns);
-    }
+    fitCells(m_titles, columns);
+    for (GridRow& row : m_rows)
+        fitCells(row.cells, columns);
     endResetModel();
 }
 
@@ -28,9 +32,8 @@ void PackageGridModel::setRowCount(int gridRows) {
     const int rows = std::max(0, gridRows - 1);
     beginResetModel();
     m_rows.resize(rows);
-    for (QStringList& row : m_rows)
-        while (row.size() < m_columns)
-            row << QString();
+    for (GridRow& row : m_rows)
+        fitCells(row.cells, m_columns);
     endResetModel();
 }
 
@@ -39,7 +42,7 @@ QString PackageGridModel::cell(int gridRow, int column) const {
         return QString();
     if (gridRow == 0)
         return m_titles.value(column);
-    return m_rows.value(gridRow - 1).value(column);
+    return m_rows.value(gridRow - 1).cells.value(column);
 }
 
 void PackageGridModel::setCell(int gridRow, int column, const QString& text) {
@@ -52,18 +55,16 @@ void PackageGridModel::setCell(int gridRow, int column, const QString& text) {
     }
     if (gridRow < 1 || gridRow > m_rows.size())
         return;
-    m_rows[gridRow - 1][column] = text;
+    m_rows[gridRow - 1].cells[column] = text;
     const QModelIndex i = index(gridRow - 1, column);
     emit dataChanged(i, i);
 }
 
-void PackageGridModel::setRows(QVector<QStringList> rows) {
+void PackageGridModel::setRows(QVector<GridRow> rows) {
     beginResetModel();
     m_rows = std::move(rows);
-    for (QStringList& row : m_rows) {
-        while (row.size() < m_columns)
-            row << QString();
-    }
+    for (GridRow& row : m_rows)
+        fitCells(row.cells, m_columns);
     endResetModel();
 }
 
@@ -76,10 +77,11 @@ void PackageGridModel::sortRows(int column, Qt::SortOrder order, Qt::CaseSensiti
     for (int i = 0; i < order_.size(); ++i)
         order_[i] = i;
     std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-        const int r = localeCompare(m_rows[a].value(column), m_rows[b].value(column), cs);
+        const int r =
+            localeCompare(m_rows[a].cells.value(column), m_rows[b].cells.value(column), cs);
         return order == Qt::AscendingOrder ? r < 0 : r > 0;
     });
-    QVector<QStringList> sorted;
+    QVector<GridRow> sorted;
     sorted.reserve(m_rows.size());
     QVector<int> newPlace(m_rows.size());
     for (int i = 0; i < order_.size(); ++i) {
@@ -97,7 +99,7 @@ void PackageGridModel::sortRows(int column, Qt::SortOrder order, Qt::CaseSensiti
 QString PackageGridModel::rowTip(int gridRow) const {
     if (gridRow < 1 || gridRow > m_rows.size())
         return QString();
-    return m_rows[gridRow - 1].value(m_columns);
+    return m_rows[gridRow - 1].tip;
 }
 
 int PackageGridModel::rowCount(const QModelIndex& parent) const {
@@ -120,7 +122,7 @@ QVariant PackageGridModel::data(const QModelIndex& index, int role) const {
     } else if (role != Qt::DisplayRole) {
         return QVariant();
     }
-    return m_rows.value(index.row()).value(index.column());
+    return m_rows.value(index.row()).cells.value(index.column());
 }
 
 QVariant PackageGridModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -10,6 +10,13 @@
 
 namespace tolvex {
 
+// One data row of the grid: a text per column, and the row's tooltip, which travels with the row
+// when it is sorted.
+struct GridRow {
+    QStringList cells;
+    QString tip;
+};
+
 class PackageGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -21,9 +28,8 @@ public:
     int gridRowCount() const { return int(m_rows.size()) + 1; }
     QString cell(int gridRow, int column) const;
     void setCell(int gridRow, int column, const QString& text);
-    // Replaces all data rows at once (each row one text per column, and may hold one text more:
-    // the row's tooltip, which travels with the row when it is sorted).
-    void setRows(QVector<QStringList> rows);
+    // Replaces all data rows at once; rows with fewer cells than columns are padded.
+    void setRows(QVector<GridRow> rows);
     // The tooltip given with a row; empty when none was.
     QString rowTip(int gridRow) const;
 
@@ -44,7 +50,7 @@ public:
 private:
     int m_columns = 0;
     QStringList m_titles;
-    QVector<QStringList> m_rows;
+    QVector<GridRow> m_rows;
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

@@ -160,7 +160,7 @@ void PackagePanel::setUpGrid() {
 QStringList PackagePanel::refresh(const SortedList& entries, const QString& gameInstallDir,
                                   ScanProgress& progress) {
     if (entries.isEmpty()) {
-        m_model->setRows({QStringList()}); // one empty data row
+        m_model->setRows({GridRow()}); // one empty data row
         return {};
     }
 
@@ -170,15 +170,15 @@ QStringList PackagePanel::refresh(const SortedList& entries, const QString& game
     // One resolver for the whole refresh: each directory is listed once, and the next refresh
     // sees the files as they are then.
     PathResolver resolver;
-    QVector<QStringList> rows;
+    QVector<GridRow> rows;
     rows.reserve(count);
     // Each row carries why its entry is there, as its tooltip.
     const EntryReasons& reasons = m_context.session.reasons();
     int i = 0;
     for (const auto& entry : entries) {
         progress.step(entry.second, i / 10);
-        rows << packageRowCells(gameInstallDir, entry.second, resolver) +
-                    QStringList{reasons.of(entry.second).join(u'\n')};
+        rows << GridRow{packageRow(gameInstallDir, entry.second, resolver).cells(),
+                        reasons.of(entry.second).join(u'\n')};
         ++i;
     }
     // All rows at once: one model reset instead of a signal per cell.

@@ -89,8 +89,7 @@ private slots:
 
         w.addMap("test.bsp");
         const QStringList standard = w.custom();
-        QVERIFY(standard.contains("/baseq2/textures/custom/modwall.wal"));
-        QVERIFY(standard.contains("/baseq2/sound/world/wind.wav"));
+        QCOMPARE(standard, standardTestMapPackage());
         w.tick()->trigger();
         QCOMPARE(w.custom(), testMapPackage());
         w.form->MMOptionExtendedClick(); // as a caller without the menu
@@ -105,7 +104,7 @@ private slots:
         QVERIFY(w.form->session().options().extended);
         QCOMPARE(w.form->session().options().game, QStringLiteral("mymod"));
         w.addMap("test.bsp");
-        QVERIFY(w.custom().contains("/mymod/maps/test.bsp"));
+        QCOMPARE(w.custom(), modTestMapPackage());
     }
 
     // A row's tooltip says why its file is in the package; with the search on the status bar

@@ -78,8 +78,9 @@ struct World {
     void pickMaps(const QStringList& names, bool open = true) {
         TOpenMapDialog* picker = child<TOpenMapDialog>(form, "OpenMapDialog");
         QTimer::singleShot(0, picker, [picker, names, open] {
-            picker->FileListBox1->selectFileNames(names);
-            (open ? picker->Button1 : picker->Button2)->click();
+            child<FileListBox>(picker, "FileListBox")->selectFileNames(names);
+            (open ? child<QPushButton>(picker, "Button1") : child<QPushButton>(picker, "Button2"))
+                ->click();
         });
         child<QToolButton>(form, "SpdBtnAdd")->click();
     }
@@ -99,8 +100,8 @@ struct World {
 
     void typeRule(const QString& rule) {
         withIncludeDialog([rule](TFormInclude* d) {
-            d->EditRule->setText(rule);
-            d->BtnAdd->click();
+            child<QLineEdit>(d, "EditRule")->setText(rule);
+            child<QPushButton>(d, "BtnAdd")->click();
         });
     }
 
@@ -137,16 +138,17 @@ private slots:
     void cancelledPickerStillRescans();
     void addWithoutMapDirectoryStops();
     void deleteAndClear();
-    void loadMapList();
-    void loadMapListFailures();
-    void saveMapList();
+    void listFilesLoadAndSave_data();
+    void listFilesLoadAndSave();
+    void loadingAMapListRescans();
+    void saveDialogOffersTheNameLastChosen();
     void optionBoxesRescanOnlyWithMaps();
     void includeDialogOpensAtInstallDirectory();
     void typedRules();
     void pickedFiles();
     void outsideInstallDirectory();
     void deleteAndClearIncludeList();
-    void loadAndSaveIncludeList();
+    void loadingAnIncludeListReplacesItsRules();
     void dropMaps();
     void damagedMapShownOnProgressWhileItsMessageIsUp();
 };
@@ -157,18 +159,20 @@ void TestListsWindow::pickerListsMapFilesOfTheMapDirectory() {
     QCOMPARE(picker->windowTitle(), QStringLiteral("Open/Add Maps..."));
     QVERIFY(picker->setDirectory(w.mapDir));
     // Normal files matching the mask only: no hidden file, no folder, no other extension.
-    QCOMPARE(listTexts(picker->FileListBox1),
+    QCOMPARE(listTexts(child<FileListBox>(picker, "FileListBox")),
              (QStringList{QStringLiteral("door.bsp"), QStringLiteral("ladder.map"),
                           QStringLiteral("Zcubes.bsp")}));
-    QCOMPARE(picker->FilterComboBox1->count(), 3);
-    QCOMPARE(picker->FilterComboBox1->itemText(0), QStringLiteral("All map files (*.bsp;*.map)"));
-    picker->FilterComboBox1->setCurrentIndex(1);
-    QCOMPARE(listTexts(picker->FileListBox1), QStringList{QStringLiteral("ladder.map")});
-    picker->FilterComboBox1->setCurrentIndex(2);
-    QCOMPARE(listTexts(picker->FileListBox1),
+    QCOMPARE(child<FilterComboBox>(picker, "FilterComboBox")->count(), 3);
+    QCOMPARE(child<FilterComboBox>(picker, "FilterComboBox")->itemText(0),
+             QStringLiteral("All map files (*.bsp;*.map)"));
+    child<FilterComboBox>(picker, "FilterComboBox")->setCurrentIndex(1);
+    QCOMPARE(listTexts(child<FileListBox>(picker, "FileListBox")),
+             QStringList{QStringLiteral("ladder.map")});
+    child<FilterComboBox>(picker, "FilterComboBox")->setCurrentIndex(2);
+    QCOMPARE(listTexts(child<FileListBox>(picker, "FileListBox")),
              (QStringList{QStringLiteral("door.bsp"), QStringLiteral("Zcubes.bsp")}));
-    QCOMPARE(picker->Button1->text(), QStringLiteral("Open"));
-    QCOMPARE(picker->Button2->text(), QStringLiteral("Cancel"));
+    QCOMPARE(child<QPushButton>(picker, "Button1")->text(), QStringLiteral("Open"));
+    QCOMPARE(child<QPushButton>(picker, "Button2")->text(), QStringLiteral("Cancel"));
 }
 
 void TestListsWindow::tabSkipsCheckBoxesAndButtons() {
@@ -200,8 +204,7 @@ void TestListsWindow::addKeepsSortedPlaceAndNoRepeats() {
              (QStringList{QStringLiteral("door.bsp"), QStringLiteral("Zcubes.bsp")}));
     QVERIFY(w.mapButtonsEnabled());
     // The scan and the refresh followed: both maps' own files, one grid row each, zip enabled.
-    QVERIFY(w.custom().contains(kDoorBsp));
-    QVERIFY(w.custom().contains(kCubesBsp));
+    QCOMPARE(w.custom(), (QStringList{kDoorBsp, kCubesBsp}));
     QCOMPARE(gridModel(w.form)->gridRowCount(), w.custom().size() + 1);
     QVERIFY(child<QAction>(w.form, "MMFileZip")->isEnabled());
     int doorRow = -1;
@@ -231,9 +234,10 @@ void TestListsWindow::cancelledPickerStillRescans() {
     w.pickMaps({QStringLiteral("ladder.map")}, false);
     QCOMPARE(listTexts(child<QListWidget>(w.form, "ListBoxMaps")),
              QStringList{QStringLiteral("door.bsp")});
-    QVERIFY(!w.custom().contains(kCubesBsp));
-    QCOMPARE(w.dialogs.messages.entries.size(), 1);
-    QVERIFY(w.messageLines().first().contains(QStringLiteral("Zcubes.bsp")));
+    QCOMPARE(w.custom(), QStringList{kDoorBsp});
+    QCOMPARE(w.messageLines(),
+             QStringList{QStringLiteral(
+                 "Information: Zcubes.bsp  not found and will be removed from map list.")});
 }
 
 void TestListsWindow::addWithoutMapDirectoryStops() {
@@ -243,9 +247,10 @@ void TestListsWindow::addWithoutMapDirectoryStops() {
     w.form->session().customList().add(QStringLiteral("/marker"));
     child<QToolButton>(w.form, "SpdBtnAdd")
         ->click(); // the picker must not open: nothing would answer it
-    QCOMPARE(w.dialogs.messages.entries.size(), 1);
-    QCOMPARE(w.dialogs.messages.entries.first().kind, MessageKind::Error);
-    QVERIFY(w.messageLines().first().contains(QStringLiteral("no-such-folder")));
+    QCOMPARE(w.messageLines(),
+             QStringList{QStringLiteral("Error: Cannot open the default map directory \"%1\".")
+                             .arg(QDir::toNativeSeparators(
+                                 w.tmp.filePath(QStringLiteral("no-such-folder"))))});
     QVERIFY(!child<TOpenMapDialog>(w.form, "OpenMapDialog")->isVisible());
     QCOMPARE(w.custom(), QStringList{QStringLiteral("/marker")}); // no rescan
 }
@@ -267,8 +272,7 @@ void TestListsWindow::deleteAndClear() {
     child<QToolButton>(w.form, "SpdBtnDelete")->click();
     QCOMPARE(listTexts(child<QListWidget>(w.form, "ListBoxMaps")),
              QStringList{QStringLiteral("Zcubes.bsp")});
-    QVERIFY(!w.custom().contains(kDoorBsp));
-    QVERIFY(w.custom().contains(kCubesBsp));
+    QCOMPARE(w.custom(), QStringList{kCubesBsp});
     QVERIFY(w.mapButtonsEnabled());
     // Maps remain, so the preview stays.
     QVERIFY(!child<QLabel>(w.form, "Image")->pixmap().isNull());
@@ -282,47 +286,145 @@ void TestListsWindow::deleteAndClear() {
     QVERIFY(child<QLabel>(w.form, "Image")->pixmap().isNull());
 }
 
-void TestListsWindow::loadMapList() {
+// Both lists' files, as each panel's Load and Save set up the shared dialogs: loaded lines
+// trimmed and empty ones dropped (the map list sorted, the include list in file order, repeats
+// kept in both), saved one entry a line, another extension warned about and loaded, and the
+// failures named.
+void TestListsWindow::listFilesLoadAndSave_data() {
+    QTest::addColumn<QString>("list");   // objectNames of the list and its buttons
+    QTest::addColumn<QString>("prefix"); // "SpdBtn" or "Btn"
+    QTest::addColumn<QString>("kind");   // in the dialog titles
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("loaded");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("otherEntry"); // the one line of a file with another extension
+    QTest::addColumn<bool>("failureKeepsTheList");
+    QTest::newRow("map list") << "ListBoxMaps"
+                              << "SpdBtn"
+                              << "Map List"
+                              << "Map list files (*.dml)|*.dml"
+                              << "dml"
+                              << QByteArray(" Zcubes.bsp\t\r\n\r\n  \r\n\tdoor.bsp \nZcubes.bsp\r")
+                              << QStringList{"door.bsp", "Zcubes.bsp", "Zcubes.bsp"}
+                              << QByteArray("door.bsp\r\nZcubes.bsp\r\nZcubes.bsp\r\n")
+                              << "ladder.map" << true;
+    // Load clears the include list first, so a file that cannot be read leaves it empty.
+    QTest::newRow("include list")
+        << "ListBoxInclude"
+        << "Btn"
+        << "Include List"
+        << "Include list files (*.dil)|*.dil"
+        << "dil"
+        << QByteArray(
+               "  /baseq2/new.txt \r\n\r\n\t/baseq2/maps/Readme_<map>.txt\n/baseq2/new.txt\r")
+        << QStringList{"/baseq2/new.txt", "/baseq2/maps/Readme_<map>.txt", "/baseq2/new.txt"}
+        << QByteArray("/baseq2/new.txt\r\n/baseq2/maps/Readme_<map>.txt\r\n/baseq2/new.txt\r\n")
+        << "/baseq2/third.txt" << false;
+}
+
+void TestListsWindow::listFilesLoadAndSave() {
+    QFETCH(QString, list);
+    QFETCH(QString, prefix);
+    QFETCH(QString, kind);
+    QFETCH(QString, filter);
+    QFETCH(QString, extension);
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, loaded);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, otherEntry);
+    QFETCH(bool, failureKeepsTheList);
+    World w;
+    auto* box = child<QListWidget>(w.form, qPrintable(list));
+    auto button = [&](const char* command) {
+        return child<QAbstractButton>(w.form, qPrintable(prefix + QLatin1String(command)));
+    };
+    auto listButtonsEnabled = [&] {
+        return button("Delete")->isEnabled() && button("Save")->isEnabled() &&
+               button("Clear")->isEnabled();
+    };
+
+    // Cancelled: nothing runs.
+    button("Load")->click();
+    QCOMPARE(listTexts(box), QStringList());
+
+    const QString path = w.programDir + QStringLiteral("/list.") + extension;
+    writeFile(path, file);
+    w.dialogs.openAnswers.enqueue(path);
+    button("Load")->click();
+    const FileDialogOptions asked = w.dialogs.openRequests.last();
+    QCOMPARE(asked.title, QStringLiteral("Load %1 From...").arg(kind));
+    QCOMPARE(asked.directory, w.programDir);
+    QCOMPARE(asked.filter, filter);
+    QCOMPARE(asked.defaultExtension, extension);
+    QVERIFY(asked.fileName.isEmpty());
+    QCOMPARE(listTexts(box), loaded);
+    QVERIFY(listButtonsEnabled());
+    QVERIFY(w.messageLines().isEmpty());
+
+    // Saved byte for byte, one entry a line.
+    const QString savedPath = w.tmp.filePath(QStringLiteral("saved.") + extension);
+    w.dialogs.saveAnswers.enqueue(savedPath);
+    button("Save")->click();
+    QCOMPARE(readFile(savedPath), saved);
+    const FileDialogOptions save = w.dialogs.saveRequests.last();
+    QCOMPARE(save.title, QStringLiteral("Save %1 To...").arg(kind));
+    QCOMPARE(save.directory, w.programDir);
+    QCOMPARE(save.filter, filter);
+    QCOMPARE(save.defaultExtension, extension);
+    QVERIFY(save.confirmOverwrite);
+    QVERIFY(save.fileName.isEmpty());
+
+    // Another extension: the warning while the list is still the old one, then the list loads.
+    const QString other = w.programDir + QStringLiteral("/list.txt");
+    writeFile(other, otherEntry.toLatin1() + "\r\n");
+    QStringList listWhileWarned;
+    w.dialogs.onMessage = [&](MessageKind, const QString&) { listWhileWarned = listTexts(box); };
+    w.dialogs.openAnswers.enqueue(other);
+    button("Load")->click();
+    w.dialogs.onMessage = nullptr;
+    QCOMPARE(listWhileWarned, loaded);
+    QCOMPARE(
+        w.messageLines(),
+        QStringList{QStringLiteral("Warning: Loading a file with its extension name other than "
+                                   "default '%1'\nis not suggested. You have been warned!")
+                        .arg(extension)});
+    QCOMPARE(listTexts(box), QStringList{otherEntry});
+
+    // A file that cannot be opened is named.
+    w.dialogs.messages.entries.clear();
+    const QString missing = w.programDir + QStringLiteral("/missing.") + extension;
+    w.dialogs.openAnswers.enqueue(missing);
+    button("Load")->click();
+    QCOMPARE(w.messageLines(), QStringList{QStringLiteral("Error: Cannot open file ") +
+                                           QDir::toNativeSeparators(missing)});
+    QCOMPARE(listTexts(box), failureKeepsTheList ? QStringList{otherEntry} : QStringList());
+    QCOMPARE(listButtonsEnabled(), failureKeepsTheList);
+
+    // The save fails where a folder stands.
+    w.dialogs.messages.entries.clear();
+    const QString folder = w.tmp.filePath(QStringLiteral("folder.") + extension);
+    QDir().mkpath(folder);
+    w.dialogs.saveAnswers.enqueue(folder);
+    button("Save")->click();
+    if (!failureKeepsTheList) // the button is disabled with the list empty; the command still runs
+        includeListPanel(w.form)->BtnSaveClick();
+    QCOMPARE(w.messageLines(), QStringList{QStringLiteral("Error: Cannot create file ") +
+                                           QDir::toNativeSeparators(folder)});
+}
+
+// A loaded map list is scanned as any other change of it; a file of blank lines empties the list
+// and the preview; a file that cannot be read leaves the package as it was.
+void TestListsWindow::loadingAMapListRescans() {
     World w;
     w.pickMaps({QStringLiteral("ladder.map")});
     const QString path = w.programDir + QStringLiteral("/maps.dml");
-    writeFile(path, " Zcubes.bsp\t\r\n\r\n  \r\n\tdoor.bsp \nZcubes.bsp\r");
+    writeFile(path, "Zcubes.bsp\r\ndoor.bsp\r\n");
     w.dialogs.openAnswers.enqueue(path);
     child<QToolButton>(w.form, "SpdBtnLoad")->click();
+    QCOMPARE(w.custom(), (QStringList{kDoorBsp, kCubesBsp}));
 
-    const FileDialogOptions asked = w.dialogs.openRequests.last();
-    QCOMPARE(asked.title, QStringLiteral("Load Map List From..."));
-    QCOMPARE(asked.directory, w.programDir);
-    QCOMPARE(asked.filter, QStringLiteral("Map list files (*.dml)|*.dml"));
-    QCOMPARE(asked.defaultExtension, QStringLiteral("dml"));
-    QVERIFY(asked.fileName.isEmpty());
-
-    // Replaced, trimmed, no empty entries, repeats kept, in sorted order.
-    QCOMPARE(listTexts(child<QListWidget>(w.form, "ListBoxMaps")),
-             (QStringList{QStringLiteral("door.bsp"), QStringLiteral("Zcubes.bsp"),
-                          QStringLiteral("Zcubes.bsp")}));
-    QVERIFY(w.messageLines().isEmpty());
-    QVERIFY(w.custom().contains(kDoorBsp));
-    QVERIFY(!w.custom().contains(QStringLiteral("/baseq2/maps/ladder.bsp")));
-
-    // Another extension: the warning first, then the list loads.
-    const QString other = w.programDir + QStringLiteral("/maps.txt");
-    writeFile(other, "ladder.map\r\n");
-    w.dialogs.onMessage = [&](MessageKind, const QString&) {
-        QCOMPARE(child<QListWidget>(w.form, "ListBoxMaps")->count(),
-                 3); // still the old list while the box is up
-    };
-    w.dialogs.openAnswers.enqueue(other);
-    child<QToolButton>(w.form, "SpdBtnLoad")->click();
-    w.dialogs.onMessage = nullptr;
-    QCOMPARE(w.messageLines(),
-             QStringList{QStringLiteral(
-                 "Warning: Loading a file with its extension name other than default "
-                 "'dml'\nis not suggested. You have been warned!")});
-    QCOMPARE(listTexts(child<QListWidget>(w.form, "ListBoxMaps")),
-             QStringList{QStringLiteral("ladder.map")});
-
-    // A file of blank lines empties the list, and with it the preview.
     const QString blank = w.programDir + QStringLiteral("/blank.dml");
     writeFile(blank, " \r\n\t\r\n");
     child<QLabel>(w.form, "Image")->setPixmap(QPixmap(4, 4));
@@ -331,58 +433,32 @@ void TestListsWindow::loadMapList() {
     QCOMPARE(child<QListWidget>(w.form, "ListBoxMaps")->count(), 0);
     QVERIFY(!w.mapButtonsEnabled());
     QVERIFY(child<QLabel>(w.form, "Image")->pixmap().isNull());
-}
 
-void TestListsWindow::loadMapListFailures() {
-    World w;
     w.pickMaps({QStringLiteral("door.bsp")});
     w.form->session().customList().add(QStringLiteral("/marker"));
-    // Cancelled: nothing runs.
+    w.dialogs.openAnswers.enqueue(w.programDir + QStringLiteral("/missing.dml"));
     child<QToolButton>(w.form, "SpdBtnLoad")->click();
-    // Cannot be opened: the error names the file, the list and the package stay.
-    const QString missing = w.programDir + QStringLiteral("/missing.dml");
-    w.dialogs.openAnswers.enqueue(missing);
-    child<QToolButton>(w.form, "SpdBtnLoad")->click();
-    QCOMPARE(w.dialogs.messages.entries.size(), 1);
-    QCOMPARE(w.dialogs.messages.entries.first().kind, MessageKind::Error);
-    QCOMPARE(w.dialogs.messages.entries.first().text,
-             QStringLiteral("Cannot open file ") + QDir::toNativeSeparators(missing));
     QCOMPARE(listTexts(child<QListWidget>(w.form, "ListBoxMaps")),
              QStringList{QStringLiteral("door.bsp")});
-    QVERIFY(w.custom().contains(QStringLiteral("/marker")));
+    QCOMPARE(w.custom(), (QStringList{kDoorBsp, QStringLiteral("/marker")}));
 }
 
-void TestListsWindow::saveMapList() {
+// The shared save dialog offers the name last chosen, to both lists' Save; an empty map list is
+// still written by the command, though its button is disabled.
+void TestListsWindow::saveDialogOffersTheNameLastChosen() {
     World w;
     w.pickMaps({QStringLiteral("Zcubes.bsp"), QStringLiteral("door.bsp")});
     const QString path = w.tmp.filePath(QStringLiteral("saved.dml"));
     w.dialogs.saveAnswers.enqueue(path);
     child<QToolButton>(w.form, "SpdBtnSave")->click();
     QCOMPARE(readFile(path), QByteArray("door.bsp\r\nZcubes.bsp\r\n"));
-    const FileDialogOptions asked = w.dialogs.saveRequests.last();
-    QCOMPARE(asked.title, QStringLiteral("Save Map List To..."));
-    QCOMPARE(asked.directory, w.programDir);
-    QCOMPARE(asked.filter, QStringLiteral("Map list files (*.dml)|*.dml"));
-    QCOMPARE(asked.defaultExtension, QStringLiteral("dml"));
-    QVERIFY(asked.confirmOverwrite);
-    QVERIFY(asked.fileName.isEmpty());
-
-    // The dialog offers the name last chosen, also to the include list's "Save".
     child<QToolButton>(w.form, "SpdBtnClear")->click();
     w.dialogs.saveAnswers.enqueue(path);
-    mapListPanel(w.form)->SpdBtnSaveClick(); // the button is disabled now; the command still writes
+    mapListPanel(w.form)->SpdBtnSaveClick();
     QCOMPARE(w.dialogs.saveRequests.last().fileName, path);
     QCOMPARE(readFile(path), QByteArray());
     includeListPanel(w.form)->BtnSaveClick(); // cancelled
     QCOMPARE(w.dialogs.saveRequests.last().fileName, path);
-
-    // A folder where the file should be.
-    const QString folder = w.tmp.filePath(QStringLiteral("folder.dml"));
-    QDir().mkpath(folder);
-    w.dialogs.saveAnswers.enqueue(folder);
-    mapListPanel(w.form)->SpdBtnSaveClick();
-    QCOMPARE(w.messageLines(), QStringList{QStringLiteral("Error: Cannot create file ") +
-                                           QDir::toNativeSeparators(folder)});
 }
 
 void TestListsWindow::optionBoxesRescanOnlyWithMaps() {
@@ -395,14 +471,14 @@ void TestListsWindow::optionBoxesRescanOnlyWithMaps() {
     QCOMPARE(w.custom(), QStringList{QStringLiteral("/marker")});
 
     w.pickMaps({QStringLiteral("door.bsp")});
-    QVERIFY(w.custom().contains(QStringLiteral("/baseq2/maps/door.map")));
-    QVERIFY(w.custom().contains(QStringLiteral("/baseq2/txt/door.txt")));
+    QCOMPARE(w.custom(), (QStringList{kDoorBsp, QStringLiteral("/baseq2/maps/door.map"),
+                                      QStringLiteral("/baseq2/txt/door.txt")}));
     child<QCheckBox>(w.form, "CBMap")->click();
-    QVERIFY(!w.custom().contains(QStringLiteral("/baseq2/maps/door.map")));
+    QCOMPARE(w.custom(), (QStringList{kDoorBsp, QStringLiteral("/baseq2/txt/door.txt")}));
     child<QCheckBox>(w.form, "CBFileId")->click();
-    QVERIFY(!w.custom().contains(QStringLiteral("/baseq2/txt/door.txt")));
+    QCOMPARE(w.custom(), QStringList{kDoorBsp});
     child<QCheckBox>(w.form, "CBBsp")->click();
-    QVERIFY(!w.custom().contains(kDoorBsp));
+    QCOMPARE(w.custom(), QStringList());
     QVERIFY(w.mapButtonsEnabled());
 }
 
@@ -414,16 +490,17 @@ void TestListsWindow::includeDialogOpensAtInstallDirectory() {
     bool sorryHidden = false, filesShown = false;
     w.withIncludeDialog([&](TFormInclude* d) {
         title = d->windowTitle();
-        rule = d->EditRule->text();
-        dir = d->DirectoryListBox1->directory();
-        files = listTexts(d->FileListBox1);
-        for (int i = 0; i < d->FilterComboBox1->count(); ++i)
-            filters << d->FilterComboBox1->itemText(i);
-        sorryHidden = d->MemoSorry->isHidden();
-        filesShown = d->FileListBox1->isVisible() && d->FilterComboBox1->isVisible();
-        sorry = d->MemoSorry->toPlainText();
-        usage = d->MemoUsage->toPlainText();
-        d->BtnCancel->click();
+        rule = child<QLineEdit>(d, "EditRule")->text();
+        dir = child<DirectoryListBox>(d, "DirectoryListBox")->directory();
+        files = listTexts(child<FileListBox>(d, "FileListBox"));
+        for (int i = 0; i < child<FilterComboBox>(d, "FilterComboBox")->count(); ++i)
+            filters << child<FilterComboBox>(d, "FilterComboBox")->itemText(i);
+        sorryHidden = child<QTextEdit>(d, "MemoSorry")->isHidden();
+        filesShown = child<FileListBox>(d, "FileListBox")->isVisible() &&
+                     child<FilterComboBox>(d, "FilterComboBox")->isVisible();
+        sorry = child<QTextEdit>(d, "MemoSorry")->toPlainText();
+        usage = child<QTextEdit>(d, "MemoUsage")->toPlainText();
+        child<QPushButton>(d, "BtnCancel")->click();
     });
     QCOMPARE(title, QStringLiteral("Also Include..."));
     QCOMPARE(rule, QStringLiteral("/"));
@@ -462,8 +539,10 @@ void TestListsWindow::typedRules() {
     QCOMPARE(listTexts(child<QListWidget>(w.form, "ListBoxInclude")),
              (QStringList{QStringLiteral("/baseq2/docs/all.txt"),
                           QStringLiteral("/baseq2/maps/Readme_<Map>.txt")}));
-    QVERIFY(w.custom().contains(QStringLiteral("/baseq2/maps/Readme_door.txt")));
-    QVERIFY(w.custom().contains(QStringLiteral("/baseq2/maps/Readme_Zcubes.txt")));
+    QCOMPARE(w.custom(),
+             (QStringList{QStringLiteral("/baseq2/docs/all.txt"), kDoorBsp,
+                          QStringLiteral("/baseq2/maps/Readme_door.txt"),
+                          QStringLiteral("/baseq2/maps/Readme_Zcubes.txt"), kCubesBsp}));
     QCOMPARE(child<QListWidget>(w.form, "ListBoxMaps")->count(), 2);
     QCOMPARE(gridModel(w.form)->gridRowCount(), w.custom().size() + 1);
 
@@ -471,15 +550,16 @@ void TestListsWindow::typedRules() {
     QStringList afterRefusals;
     bool stillOpen = false;
     w.withIncludeDialog([&](TFormInclude* d) {
-        d->EditRule->setText(QStringLiteral("/baseq2/maps\\"));
-        d->BtnAdd->click();
-        d->EditRule->clear();
-        d->BtnAdd->click();
-        d->EditRule->setText(QStringLiteral("/x/"));
-        QTest::keyClick(d->EditRule, Qt::Key_Return); // Enter adds, as the button does
-        afterRefusals << d->EditRule->text();
+        child<QLineEdit>(d, "EditRule")->setText(QStringLiteral("/baseq2/maps\\"));
+        child<QPushButton>(d, "BtnAdd")->click();
+        child<QLineEdit>(d, "EditRule")->clear();
+        child<QPushButton>(d, "BtnAdd")->click();
+        child<QLineEdit>(d, "EditRule")->setText(QStringLiteral("/x/"));
+        QTest::keyClick(child<QLineEdit>(d, "EditRule"),
+                        Qt::Key_Return); // Enter adds, as the button does
+        afterRefusals << child<QLineEdit>(d, "EditRule")->text();
         stillOpen = d->isVisible();
-        d->BtnCancel->click();
+        child<QPushButton>(d, "BtnCancel")->click();
     });
     QVERIFY(stillOpen);
     QCOMPARE(afterRefusals, QStringList{QStringLiteral("/x/")});
@@ -493,15 +573,17 @@ void TestListsWindow::pickedFiles() {
     QStringList rules;
     bool refusedFirst = false;
     w.withIncludeDialog([&](TFormInclude* d) {
-        d->DirectoryListBox1->setDirectory(w.installDir + QStringLiteral("/baseq2"));
-        rules << d->EditRule->text();
-        d->DirectoryListBox1->setDirectory(w.mapDir);
-        rules << d->EditRule->text();
-        d->BtnOK->click(); // nothing selected
+        child<DirectoryListBox>(d, "DirectoryListBox")
+            ->setDirectory(w.installDir + QStringLiteral("/baseq2"));
+        rules << child<QLineEdit>(d, "EditRule")->text();
+        child<DirectoryListBox>(d, "DirectoryListBox")->setDirectory(w.mapDir);
+        rules << child<QLineEdit>(d, "EditRule")->text();
+        child<QPushButton>(d, "BtnOK")->click(); // nothing selected
         refusedFirst = d->isVisible();
-        d->FileListBox1->selectFileNames({QStringLiteral("notes.txt"), QStringLiteral("door.bsp")});
-        d->EditRule->setText(QStringLiteral("/ignored.txt"));
-        d->BtnOK->click();
+        child<FileListBox>(d, "FileListBox")
+            ->selectFileNames({QStringLiteral("notes.txt"), QStringLiteral("door.bsp")});
+        child<QLineEdit>(d, "EditRule")->setText(QStringLiteral("/ignored.txt"));
+        child<QPushButton>(d, "BtnOK")->click();
     });
     QCOMPARE(rules, (QStringList{QStringLiteral("/baseq2/"), QStringLiteral("/baseq2/maps/")}));
     QVERIFY(refusedFirst);
@@ -524,16 +606,19 @@ void TestListsWindow::outsideInstallDirectory() {
     bool sorryShown = false, filesHidden = false, backInside = false;
     QString ruleOutside, ruleBack;
     w.withIncludeDialog([&](TFormInclude* d) {
-        d->DirectoryListBox1->setDirectory(w.mapDir);
-        d->DirectoryListBox1->setDirectory(sibling + QStringLiteral("/baseq2"));
-        sorryShown = !d->MemoSorry->isHidden();
-        filesHidden = d->FileListBox1->isHidden() && d->FilterComboBox1->isHidden();
-        ruleOutside = d->EditRule->text();
-        d->BtnOK->click(); // nothing can be picked out here
-        QTest::mouseClick(d->MemoSorry->viewport(), Qt::LeftButton);
-        backInside = d->MemoSorry->isHidden() && !d->FileListBox1->isHidden();
-        ruleBack = d->EditRule->text();
-        d->BtnCancel->click();
+        child<DirectoryListBox>(d, "DirectoryListBox")->setDirectory(w.mapDir);
+        child<DirectoryListBox>(d, "DirectoryListBox")
+            ->setDirectory(sibling + QStringLiteral("/baseq2"));
+        sorryShown = !child<QTextEdit>(d, "MemoSorry")->isHidden();
+        filesHidden = child<FileListBox>(d, "FileListBox")->isHidden() &&
+                      child<FilterComboBox>(d, "FilterComboBox")->isHidden();
+        ruleOutside = child<QLineEdit>(d, "EditRule")->text();
+        child<QPushButton>(d, "BtnOK")->click(); // nothing can be picked out here
+        QTest::mouseClick(child<QTextEdit>(d, "MemoSorry")->viewport(), Qt::LeftButton);
+        backInside = child<QTextEdit>(d, "MemoSorry")->isHidden() &&
+                     !child<FileListBox>(d, "FileListBox")->isHidden();
+        ruleBack = child<QLineEdit>(d, "EditRule")->text();
+        child<QPushButton>(d, "BtnCancel")->click();
     });
     QVERIFY(sorryShown);
     QVERIFY(filesHidden);
@@ -551,7 +636,8 @@ void TestListsWindow::deleteAndClearIncludeList() {
     w.typeRule(QStringLiteral("/baseq2/maps/<MAP>.bsp"));
     w.typeRule(QStringLiteral("/baseq2/readme.txt"));
     w.typeRule(QStringLiteral("/baseq2/other.txt"));
-    QVERIFY(w.custom().contains(QStringLiteral("/baseq2/readme.txt")));
+    QCOMPARE(w.custom(), (QStringList{kDoorBsp, QStringLiteral("/baseq2/other.txt"),
+                                      QStringLiteral("/baseq2/readme.txt")}));
 
     // Deleting one of two equal lines withdraws its file although the other line stands; the
     // placeholder rule takes the map's own file with it until the next scan.
@@ -560,12 +646,11 @@ void TestListsWindow::deleteAndClearIncludeList() {
     QCOMPARE(
         listTexts(child<QListWidget>(w.form, "ListBoxInclude")),
         (QStringList{QStringLiteral("/baseq2/readme.txt"), QStringLiteral("/baseq2/other.txt")}));
-    QVERIFY(!w.custom().contains(QStringLiteral("/baseq2/readme.txt")));
-    QVERIFY(!w.custom().contains(kDoorBsp));
+    QCOMPARE(w.custom(), QStringList{QStringLiteral("/baseq2/other.txt")});
     QCOMPARE(gridModel(w.form)->gridRowCount(), w.custom().size() + 1);
     child<QCheckBox>(w.form, "CBSky")->click(); // a rescan brings them back
-    QVERIFY(w.custom().contains(QStringLiteral("/baseq2/readme.txt")));
-    QVERIFY(w.custom().contains(kDoorBsp));
+    QCOMPARE(w.custom(), (QStringList{kDoorBsp, QStringLiteral("/baseq2/other.txt"),
+                                      QStringLiteral("/baseq2/readme.txt")}));
 
     child<QListWidget>(w.form, "ListBoxInclude")->clearSelection();
     child<QPushButton>(includeListPanel(w.form), "BtnDelete")->click();
@@ -574,77 +659,30 @@ void TestListsWindow::deleteAndClearIncludeList() {
     child<QPushButton>(includeListPanel(w.form), "BtnClear")->click();
     QCOMPARE(child<QListWidget>(w.form, "ListBoxInclude")->count(), 0);
     QVERIFY(!w.includeButtonsEnabled());
-    QVERIFY(!w.custom().contains(QStringLiteral("/baseq2/other.txt")));
-    QVERIFY(w.custom().contains(kDoorBsp));
+    QCOMPARE(w.custom(), QStringList{kDoorBsp});
     QCOMPARE(child<QListWidget>(w.form, "ListBoxMaps")->count(), 1);
 }
 
-void TestListsWindow::loadAndSaveIncludeList() {
+// Loading an include list replaces the rules: the old rules' files leave the package before
+// the new rules are applied over the maps; after a file that cannot be read none are left.
+void TestListsWindow::loadingAnIncludeListReplacesItsRules() {
     World w;
     w.pickMaps({QStringLiteral("door.bsp"), QStringLiteral("Zcubes.bsp")});
     w.typeRule(QStringLiteral("/baseq2/old.txt"));
-
     const QString path = w.programDir + QStringLiteral("/rules.dil");
-    writeFile(path, "  /baseq2/new.txt \r\n\r\n\t/baseq2/maps/Readme_<map>.txt\n/baseq2/new.txt\r");
+    writeFile(path, "/baseq2/new.txt\r\n/baseq2/maps/Readme_<map>.txt\r\n");
     w.dialogs.openAnswers.enqueue(path);
     child<QPushButton>(includeListPanel(w.form), "BtnLoad")->click();
-    const FileDialogOptions asked = w.dialogs.openRequests.last();
-    QCOMPARE(asked.title, QStringLiteral("Load Include List From..."));
-    QCOMPARE(asked.directory, w.programDir);
-    QCOMPARE(asked.filter, QStringLiteral("Include list files (*.dil)|*.dil"));
-    QCOMPARE(asked.defaultExtension, QStringLiteral("dil"));
-    QCOMPARE(listTexts(child<QListWidget>(w.form, "ListBoxInclude")),
-             (QStringList{QStringLiteral("/baseq2/new.txt"),
-                          QStringLiteral("/baseq2/maps/Readme_<map>.txt"),
-                          QStringLiteral("/baseq2/new.txt")}));
-    QVERIFY(!w.custom().contains(QStringLiteral("/baseq2/old.txt")));
-    QVERIFY(w.custom().contains(QStringLiteral("/baseq2/new.txt")));
-    QVERIFY(w.custom().contains(QStringLiteral("/baseq2/maps/Readme_door.txt")));
-    QVERIFY(w.custom().contains(QStringLiteral("/baseq2/maps/Readme_Zcubes.txt")));
-    QVERIFY(w.includeButtonsEnabled());
-    QVERIFY(w.messageLines().isEmpty());
+    QCOMPARE(w.custom(), (QStringList{QStringLiteral("/baseq2/maps/door.bsp"),
+                                      QStringLiteral("/baseq2/maps/Readme_door.txt"),
+                                      QStringLiteral("/baseq2/maps/Readme_Zcubes.txt"),
+                                      QStringLiteral("/baseq2/maps/Zcubes.bsp"),
+                                      QStringLiteral("/baseq2/new.txt")}));
+    QCOMPARE(gridModel(w.form)->gridRowCount(), w.custom().size() + 1);
 
-    // Saved byte for byte, one rule a line.
-    const QString saved = w.tmp.filePath(QStringLiteral("saved.dil"));
-    w.dialogs.saveAnswers.enqueue(saved);
-    child<QPushButton>(includeListPanel(w.form), "BtnSave")->click();
-    QCOMPARE(readFile(saved),
-             QByteArray("/baseq2/new.txt\r\n/baseq2/maps/Readme_<map>.txt\r\n/baseq2/new.txt\r\n"));
-    QCOMPARE(w.dialogs.saveRequests.last().title, QStringLiteral("Save Include List To..."));
-    QCOMPARE(w.dialogs.saveRequests.last().defaultExtension, QStringLiteral("dil"));
-    QVERIFY(w.dialogs.saveRequests.last().confirmOverwrite);
-
-    // Another extension warns, then loads.
-    const QString other = w.programDir + QStringLiteral("/rules.txt");
-    writeFile(other, "/baseq2/third.txt\r\n");
-    w.dialogs.openAnswers.enqueue(other);
-    child<QPushButton>(includeListPanel(w.form), "BtnLoad")->click();
-    QCOMPARE(w.messageLines(),
-             QStringList{QStringLiteral(
-                 "Warning: Loading a file with its extension name other than default "
-                 "'dil'\nis not suggested. You have been warned!")});
-    QCOMPARE(listTexts(child<QListWidget>(w.form, "ListBoxInclude")),
-             QStringList{QStringLiteral("/baseq2/third.txt")});
-
-    // A file that cannot be opened: the list has been cleared first and stays empty.
-    w.dialogs.messages.entries.clear();
     w.dialogs.openAnswers.enqueue(w.programDir + QStringLiteral("/missing.dil"));
     child<QPushButton>(includeListPanel(w.form), "BtnLoad")->click();
-    QCOMPARE(w.messageLines(),
-             QStringList{QStringLiteral("Error: Cannot open file ") +
-                         QDir::toNativeSeparators(w.programDir + QStringLiteral("/missing.dil"))});
-    QCOMPARE(child<QListWidget>(w.form, "ListBoxInclude")->count(), 0);
-    QVERIFY(!w.custom().contains(QStringLiteral("/baseq2/third.txt")));
-    QVERIFY(!w.includeButtonsEnabled());
-
-    // The save fails where a folder stands.
-    w.dialogs.messages.entries.clear();
-    const QString folder = w.tmp.filePath(QStringLiteral("folder.dil"));
-    QDir().mkpath(folder);
-    w.dialogs.saveAnswers.enqueue(folder);
-    includeListPanel(w.form)->BtnSaveClick();
-    QCOMPARE(w.messageLines(), QStringList{QStringLiteral("Error: Cannot create file ") +
-                                           QDir::toNativeSeparators(folder)});
+    QCOMPARE(w.custom(), (QStringList{kDoorBsp, kCubesBsp}));
 }
 
 // Drags files over a widget and drops them there, as a file manager does.
@@ -674,7 +712,7 @@ void TestListsWindow::dropMaps() {
 
     QCOMPARE(listTexts(child<QListWidget>(w.form, "ListBoxMaps")),
              (QStringList{QStringLiteral("door.bsp"), QStringLiteral("Zcubes.bsp")}));
-    QVERIFY(w.custom().contains(kDoorBsp));
+    QCOMPARE(w.custom(), (QStringList{kDoorBsp, kCubesBsp}));
     QVERIFY(w.mapButtonsEnabled());
     QCOMPARE(w.dialogs.messages.entries.size(), 1);
     const RecordingSink::Entry warning = w.dialogs.messages.entries.first();
@@ -696,7 +734,7 @@ void TestListsWindow::dropMaps() {
     QVERIFY(dropFiles(target, {elsewhere}));
     QCOMPARE(w.dialogs.messages.entries.size(), 1);
     QCOMPARE(child<QListWidget>(w.form, "ListBoxMaps")->count(), 2);
-    QVERIFY(w.custom().contains(QStringLiteral("/marker")));
+    QCOMPARE(w.custom(), (QStringList{kDoorBsp, kCubesBsp, QStringLiteral("/marker")}));
 }
 
 // The progress window paints only a few times a second, but a reader's message about a map goes
@@ -709,8 +747,8 @@ void TestListsWindow::damagedMapShownOnProgressWhileItsMessageIsUp() {
     TFormUpdate* progress = child<TFormUpdate>(w.form, "FormUpdate");
     QStringList shown;
     w.dialogs.onMessage = [&](MessageKind, const QString& text) {
-        shown << text + u'|' + progress->Msg2->text() + u'|' +
-                     QString::number(progress->ProgressBar->value()) + u'|' +
+        shown << text + u'|' + child<QLabel>(progress, "Msg2")->text() + u'|' +
+                     QString::number(child<QProgressBar>(progress, "ProgressBar")->value()) + u'|' +
                      QString::number(progress->isVisible());
     };
     w.dialogs.openAnswers.enqueue(path);

@@ -204,7 +204,8 @@ void TestViewWindow::modelBehavesAsAStringGrid() {
     model.setRowCount(1); // never fewer than the title row
     QCOMPARE(model.gridRowCount(), 1);
     model.setCell(0, 0, QStringLiteral("Name"));
-    model.setRows({{"b", "1"}, {"A", "2"}, {"a"}, {"B", "4"}});
+    model.setRows({GridRow{{"b", "1"}, "tip b"}, GridRow{{"A", "2"}, "tip A"},
+                   GridRow{{"a"}, "tip a"}, GridRow{{"B", "4"}, "tip B"}});
     QCOMPARE(model.gridRowCount(), 5);
     QCOMPARE(model.cell(3, 1), QString()); // short rows are padded
     QCOMPARE(model.cell(0, 0), QStringLiteral("Name"));
@@ -218,6 +219,9 @@ void TestViewWindow::modelBehavesAsAStringGrid() {
     model.sort(0, Qt::AscendingOrder);
     QCOMPARE(QStringList({model.cell(1, 1), model.cell(2, 1), model.cell(3, 1), model.cell(4, 1)}),
              QStringList({"2", "", "1", "4"})); // A, a, b, B: equal names keep their order
+    // Each row's tooltip travels with it.
+    QCOMPARE(QStringList({model.rowTip(1), model.rowTip(2), model.rowTip(3), model.rowTip(4)}),
+             QStringList({"tip A", "tip a", "tip b", "tip B"}));
     QCOMPARE(current.row(), 3);
     model.sort(0, Qt::DescendingOrder);
     QCOMPARE(model.cell(1, 0) + model.cell(2, 0), QStringLiteral("bB"));
@@ -335,12 +339,11 @@ void TestViewWindow::rowTextsComeFromTheInstallPath() {
 
 void TestViewWindow::rootDirectoryKeepsItsSeparator() {
     PathResolver resolver;
-    const QStringList cells =
-        packageRowCells(QString(), QStringLiteral("/nosuchfile.wal"), resolver);
-    QCOMPARE(cells, QStringList({"nosuchfile", "wal", QDir::toNativeSeparators(QStringLiteral("/")),
-                                 "No"}));
+    const PackageRow row = packageRow(QString(), QStringLiteral("/nosuchfile.wal"), resolver);
+    QCOMPARE(row.cells(), QStringList({"nosuchfile", "wal",
+                                       QDir::toNativeSeparators(QStringLiteral("/")), "No"}));
     // The row's path comes back whole, without a doubled separator.
-    QCOMPARE(previewPathOfRow(cells[2], cells[0], cells[1]),
+    QCOMPARE(previewPathOfRow(row.directory, row.fileName, row.type),
              QDir::toNativeSeparators(QStringLiteral("/nosuchfile.wal")));
 }
 
