@@ -19,16 +19,16 @@ namespace {
 // A sink that checks the reader's promise of writing no more than the entry's recorded size.
 class BoundedSink : public sfx::ByteSink {
 public:
-    explicit BoundedSink(uint64_t limit) : limit_(limit) {}
+    explicit BoundedSink(uint64_t limit) : m_limit(limit) {}
     bool write(const void*, size_t count) override {
         written += count;
-        fuzz::require(written <= limit_, "no more than the recorded size is written");
+        fuzz::require(written <= m_limit, "no more than the recorded size is written");
         return true;
     }
     uint64_t written = 0;
 
 private:
-    uint64_t limit_;
+    uint64_t m_limit;
 };
 
 // The destination folder, in memory: it takes only names that passed the check.
@@ -101,6 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           "a checked name stays below the destination");
         BoundedSink sink(entry.size);
         sfx::extractEntry(source, layout, entry, sink, nullptr, &error);
+    }
+    // Entries found apart share no byte, so their data cannot add up to more than the file.
+    if (sfx::checkEntriesApart(source, layout, entries, &error)) {
+        uint64_t data = 0;
+        for (const sfx::ZipEntry& entry : entries)
+            if (sfx::checkEntryHeader(source, layout, entry, nullptr, &error))
+                data += entry.compressedSize;
+        fuzz::require(data <= size, "entries apart share no bytes");
     }
     MemoryTarget target;
     sfx::OverwritePolicy policy(sfx::OverwriteMode::Confirm, true);

@@ -195,6 +195,35 @@ def zip_archive(members, prefix=b"", comment=b""):
     return prefix + shift_zip(data, len(prefix))
 
 
+def overlapping_zip(entries=3, zeros=4096):
+    """Entries that share bytes, as a zip bomb's do: each entry's data is a stored block quoting
+    the next entry's local header, then the next entry's data; the last one's is deflated zeros."""
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    data = packer.compress(bytes(zeros)) + packer.flush()
+    inflated = bytes(zeros)
+    headers, sizes = [], []
+    for i in reversed(range(entries)):
+        name = b"bomb/%d.bin" % i
+        if headers:
+            quoted = headers[0]
+            data = struct.pack("<BHH", 0, len(quoted), ~len(quoted) & 0xFFFF) + quoted + data
+            inflated = quoted + inflated
+        crc = zlib.crc32(inflated)
+        header = struct.pack("<IHHHHHIIIHH", 0x04034b50, 20, 0, 8, 0, 0x5021, crc, len(data),
+                             len(inflated), len(name), 0) + name
+        headers.insert(0, header)
+        sizes.insert(0, (name, crc, len(data), len(inflated)))
+    archive = headers[0] + data
+    directory, offset = b"", 0
+    for header, (name, crc, packed, size) in zip(headers, sizes):
+        directory += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014b50, 20, 20, 0, 8, 0, 0x5021, crc,
+                                 packed, size, len(name), 0, 0, 0, 0, 0, offset) + name
+        offset += len(header) + 5
+    end = struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, entries, entries, len(directory),
+                      len(archive), 0)
+    return archive + directory + end
+
+
 def shift_zip(data, shift):
     data = bytearray(data)
     end = data.rfind(b"PK\x05\x06")
@@ -315,6 +344,7 @@ def main():
                                      for t in (b"Install Quake 2 Map", b"\x01Hello", b"setup.exe|><"))
     block = b"TVXSFX01" + struct.pack("<I", len(options)) + options + struct.pack("<I", zlib.crc32(options))
     put("fuzz_sfxzip", "options_block", block + zip_archive(members[:1]))
+    put("fuzz_sfxzip", "overlapping.zip", overlapping_zip())
 
     inflate_seeds()
 

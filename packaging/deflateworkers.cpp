@@ -28,8 +28,13 @@ DeflateWorkers::DeflateWorkers(const QStringList& paths, int level, int threads,
         m_jobs[size_t(i)].path = paths[i];
     for (int i = 0; i < std::max(1, threads); ++i) {
         try {
-            m_threads.emplace_back([this] { run(); });
-        } catch (const std::system_error&) {
+            // Each worker's reader is made here: a QObject made on a worker whose memory has
+            // run out fails inside Qt, which no exception handler survives.
+            m_readers.push_back(std::make_unique<QFile>());
+            m_threads.emplace_back([this, reader = m_readers.back().get()] { run(*reader); });
+        } catch (const std::exception&) {
+            // std::system_error: the system gives no more threads; std::bad_alloc: no memory
+            // for one. Either way the workers started go on without it.
             if (m_threads.empty())
                 throw; // not one worker: the add cannot be done
             break;     // fewer workers, the same archive
@@ -47,11 +52,20 @@ DeflateWorkers::~DeflateWorkers() {
         thread.join();
 }
 
-void DeflateWorkers::run() {
+void DeflateWorkers::run(QFile& reader) {
+    // An allocation that fails here (zlib's state, the read buffer, a file's reader, a queue
+    // growing) ends the file as NoMemory, which the writer makes the run's failure as libzip's
+    // own "Malloc failure"; an exception leaving a thread would end the program.
     z_stream stream{};
-    const bool ready = deflateInit2(&stream, m_level, Z_DEFLATED, -MAX_WBITS, kMemLevel,
-                                    Z_DEFAULT_STRATEGY) == Z_OK;
-    std::vector<char> input(static_cast<size_t>(kBlockSize));
+    bool ready = deflateInit2(&stream, m_level, Z_DEFLATED, -MAX_WBITS, kMemLevel,
+                              Z_DEFAULT_STRATEGY) == Z_OK;
+    const bool streamReady = ready;
+    std::vector<char> input;
+    try {
+        input.resize(static_cast<size_t>(kBlockSize));
+    } catch (const std::bad_alloc&) {
+        ready = false;
+    }
     for (;;) {
         int index;
         {
@@ -60,12 +74,19 @@ void DeflateWorkers::run() {
                 break;
             index = m_next++;
         }
-        if (ready)
-            deflateOne(index, stream, input);
-        else
-            publish(index, {}, 0, State::NoMemory, 0); // the writer says so at this file
+        bool deflated = false;
+        if (ready) {
+            try {
+                deflateOne(index, stream, input, reader);
+                deflated = true;
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        // Publishing no bytes allocates nothing. Only this worker changes the job's progress.
+        if (!deflated)
+            publish(index, {}, m_jobs[size_t(index)].inputDone, State::NoMemory, 0);
     }
-    if (ready)
+    if (streamReady)
         deflateEnd(&stream);
 }
 
@@ -83,14 +104,18 @@ DeflateWorkers::Chunk DeflateWorkers::freshChunk() {
     return chunk;
 }
 
-void DeflateWorkers::deflateOne(int index, z_stream_s& stream, std::vector<char>& input) {
-    QFile file;
+void DeflateWorkers::deflateOne(int index, z_stream_s& stream, std::vector<char>& input,
+                                QFile& file) {
     // Only a regular file is read: a FIFO or a device put in the file's place never blocks or
     // feeds the archive without end.
     if (!openRegularFile(file, m_jobs[size_t(index)].path, nullptr, QIODevice::Unbuffered)) {
         publish(index, {}, 0, State::OpenFailed, 0);
         return;
     }
+    struct Closing {
+        QFile& file;
+        ~Closing() { file.close(); }
+    } closing{file};
     publish(index, {}, 0, State::Open, 0);
     deflateReset(&stream);
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -179,11 +204,15 @@ bool DeflateWorkers::waitOpened(int index) {
 }
 
 void DeflateWorkers::giveBack(Chunk& chunk) {
+    chunk.size = 0;
     if (!chunk.data)
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_spare.push_back(std::move(chunk.data));
-    chunk.size = 0;
+    try {
+        m_spare.push_back(std::move(chunk.data));
+    } catch (const std::bad_alloc&) {
+        chunk.data.reset(); // not kept for use again; the writer (inside libzip) never throws
+    }
 }
 
 DeflateWorkers::Piece DeflateWorkers::take(int index, qint64 inputSeen, Chunk& chunk) {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+class QFile;
 struct z_stream_s;
 
 namespace tolvex {
@@ -42,7 +43,9 @@ public:
     // Starts `threads` workers (at least one) on the files, in order. Each file is deflated
     // raw (no zlib header) at `level` with the window and memory level libzip uses, so the bytes
     // are those libzip would write. Workers stop early when `cancel` is set. Throws
-    // std::system_error when not one thread can be started.
+    // std::system_error when not one thread can be started, std::bad_alloc when there is no
+    // memory for the jobs or the first thread; no worker is left running then. A worker that
+    // runs out of memory ends its file as NoMemory.
     DeflateWorkers(const QStringList& paths, int level, int threads, qint64 maxBytesInFlight,
                    const std::atomic<bool>& cancel);
     // Stops the workers and waits for them.
@@ -68,8 +71,8 @@ private:
         qint64 inputDone = 0;
         std::uint32_t crc = 0;
     };
-    void run();
-    void deflateOne(int index, z_stream_s& stream, std::vector<char>& input);
+    void run(QFile& reader);
+    void deflateOne(int index, z_stream_s& stream, std::vector<char>& input, QFile& file);
     // A buffer for deflated bytes: one given back before, else a new one. Empty when there is
     // no memory for it.
     Chunk freshChunk();
@@ -92,6 +95,7 @@ private:
     int m_workersWaiting = 0;
     qint64 m_inFlight = 0; // deflated bytes not yet taken by the writer
     std::atomic<bool> m_quit{false};
+    std::vector<std::unique_ptr<QFile>> m_readers; // one for each worker
     std::vector<std::thread> m_threads;
 };
 

@@ -34,15 +34,15 @@ QString shown(const QString& path) {
 
 class FileSource : public sfx::ByteSource {
 public:
-    explicit FileSource(QFile& file) : file_(file) {}
-    uint64_t size() const override { return uint64_t(file_.size()); }
+    explicit FileSource(QFile& file) : m_file(file) {}
+    uint64_t size() const override { return uint64_t(m_file.size()); }
     bool readAt(uint64_t offset, void* buffer, size_t count) override {
-        return file_.seek(qint64(offset)) &&
-               file_.read(static_cast<char*>(buffer), qint64(count)) == qint64(count);
+        return m_file.seek(qint64(offset)) &&
+               m_file.read(static_cast<char*>(buffer), qint64(count)) == qint64(count);
     }
 
 private:
-    QFile& file_;
+    QFile& m_file;
 };
 
 QString fromStd(const std::string& text) {

@@ -265,7 +265,8 @@ struct DeflatedSource {
             const DeflateWorkers::Piece piece = workers->take(index, seen, chunk);
             offset = 0;
             seen = piece.inputDone;
-            while (seen - reported >= kReportStep) {
+            // The workers may be blocks ahead; a Cancel() from any of these reports ends them.
+            while (seen - reported >= kReportStep && !owner->cancelRequested()) {
                 owner->report(ProgressBytes, QString(), kReportStep);
                 reported += kReportStep;
             }
@@ -376,15 +377,19 @@ bool ZipMaster::Add() {
     std::unique_ptr<DeflateWorkers> workers;
     if (!toDeflate.isEmpty()) {
         const int threads = AddThreads > 0 ? AddThreads : QThread::idealThreadCount();
+        QString problem;
         try {
             workers = std::make_unique<DeflateWorkers>(
                 toDeflate, level, int(qMin<qsizetype>(threads, toDeflate.size())),
                 AddMaxBytesInFlight, m_cancel);
         } catch (const std::system_error& e) {
+            problem = QString::fromLocal8Bit(e.what());
+        } catch (const std::bad_alloc&) {
+            problem = QStringLiteral("Malloc failure"); // libzip's words for the same
+        }
+        if (!workers) {
             zip_discard(archive);
-            return finish(
-                false,
-                QStringLiteral("Cannot start deflating: %1").arg(QString::fromLocal8Bit(e.what())));
+            return finish(false, QStringLiteral("Cannot start deflating: %1").arg(problem));
         }
     }
 

@@ -46,7 +46,7 @@ public:
     // Deflated bytes that may wait to be written, at most (the file being written excepted).
     qint64 AddMaxBytesInFlight = 64 * 1024 * 1024;
     // Called in the order: file count, total size, then for each file its start and its bytes,
-    // then the batch end. It may call Cancel().
+    // then the batch end. It may call Cancel(); the batch end is then the only report to come.
     ProgressHandler OnProgress;
 
     // Self-extractor settings read by ConvertSFX.

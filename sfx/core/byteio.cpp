@@ -5,10 +5,10 @@
 namespace tolvex::sfx {
 
 bool MemorySource::readAt(uint64_t offset, void* buffer, size_t count) {
-    if (offset > bytes_.size() || count > bytes_.size() - offset)
+    if (offset > m_bytes.size() || count > m_bytes.size() - offset)
         return false;
     if (count)
-        std::memcpy(buffer, bytes_.data() + offset, count);
+        std::memcpy(buffer, m_bytes.data() + offset, count);
     return true;
 }
 

@@ -24,12 +24,12 @@ public:
 
 class MemorySource : public ByteSource {
 public:
-    explicit MemorySource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-    uint64_t size() const override { return bytes_.size(); }
+    explicit MemorySource(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+    uint64_t size() const override { return m_bytes.size(); }
     bool readAt(uint64_t offset, void* buffer, size_t count) override;
 
 private:
-    std::vector<uint8_t> bytes_;
+    std::vector<uint8_t> m_bytes;
 };
 
 class MemorySink : public ByteSink {

@@ -21,7 +21,7 @@ ExtractReport extractAll(ByteSource& source, const ZipLayout& layout,
             report.cancelled = true;
             break;
         }
-        if (!checkEntryName(entry.name, &path, &reason)) {
+        if (!checkEntryName(entry.name, &path, &reason) || !target.canHold(path, &reason)) {
             problem(reason);
             done += entry.size;
             continue;

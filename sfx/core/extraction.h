@@ -17,6 +17,9 @@ namespace tolvex::sfx {
 class ExtractTarget {
 public:
     virtual ~ExtractTarget() = default;
+    // False (with `reason`) when the destination cannot hold a file or folder at `path`, such
+    // as a path longer than the system allows; asked before anything is made for the entry.
+    virtual bool canHold(const std::string& /*path*/, std::string* /*reason*/) { return true; }
     virtual bool fileExists(const std::string& path) = 0;
     virtual bool makeDirectories(const std::string& path, std::string* error) = 0;
     // A temporary file beside `path`, to be committed or discarded.

@@ -3,7 +3,7 @@
 namespace tolvex::sfx {
 
 bool OverwritePolicy::replaceExisting(const std::function<OverwriteAnswer()>& ask) {
-    switch (mode_) {
+    switch (m_mode) {
     case OverwriteMode::Always:
         return true;
     case OverwriteMode::Never:
@@ -11,20 +11,20 @@ bool OverwritePolicy::replaceExisting(const std::function<OverwriteAnswer()>& as
     case OverwriteMode::Confirm:
         break;
     }
-    if (unattended_ || !ask)
+    if (m_unattended || !ask)
         return false;
-    if (answerForAll_)
-        return *answerForAll_;
+    if (m_answerForAll)
+        return *m_answerForAll;
     switch (ask()) {
     case OverwriteAnswer::Yes:
         return true;
     case OverwriteAnswer::No:
         return false;
     case OverwriteAnswer::YesToAll:
-        answerForAll_ = true;
+        m_answerForAll = true;
         return true;
     case OverwriteAnswer::NoToAll:
-        answerForAll_ = false;
+        m_answerForAll = false;
         return false;
     }
     return false;

@@ -14,15 +14,15 @@ enum class OverwriteAnswer { Yes, No, YesToAll, NoToAll };
 class OverwritePolicy {
 public:
     // Unattended, there is nobody to ask: Confirm keeps the existing file.
-    OverwritePolicy(OverwriteMode mode, bool unattended) : mode_(mode), unattended_(unattended) {}
+    OverwritePolicy(OverwriteMode mode, bool unattended) : m_mode(mode), m_unattended(unattended) {}
     // True when the existing file `name` is to be replaced; `ask` is called only in Confirm
     // mode until the user answers "to all".
     bool replaceExisting(const std::function<OverwriteAnswer()>& ask);
 
 private:
-    OverwriteMode mode_;
-    bool unattended_;
-    std::optional<bool> answerForAll_;
+    OverwriteMode m_mode;
+    bool m_unattended;
+    std::optional<bool> m_answerForAll;
 };
 
 struct LaunchCommand {

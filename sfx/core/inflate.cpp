@@ -73,8 +73,8 @@ class Inflater {
 public:
     Inflater(ByteSource& source, uint64_t offset, uint64_t length, uint64_t limit,
              const InflateOutput& output)
-        : source_(source), offset_(offset), length_(length), limit_(limit), output_(output),
-          input_(kInputChunk), window_(kWindowSize) {}
+        : m_source(source), m_offset(offset), m_length(length), m_limit(limit), m_output(output),
+          m_input(kInputChunk), m_window(kWindowSize) {}
 
     InflateStatus run() {
         bool last = false;
@@ -96,49 +96,49 @@ public:
             }
         }
         flush();
-        return status_;
+        return m_status;
     }
 
     // The bytes taken from the source less those not yet started on; a byte the bit buffer
     // has started on holds fewer than eight bits, so it counts as taken.
-    uint64_t consumed() const { return read_ - (inputEnd_ - inputPos_); }
+    uint64_t consumed() const { return m_read - (m_inputEnd - m_inputPos); }
 
 private:
-    bool ok() const { return status_ == InflateStatus::Done; }
+    bool ok() const { return m_status == InflateStatus::Done; }
     // The first failure stays: what follows it is only its consequence.
     void fail(InflateStatus status) {
         if (ok())
-            status_ = status;
+            m_status = status;
     }
 
     bool fillInput() {
-        if (!ok() || read_ == length_)
+        if (!ok() || m_read == m_length)
             return false;
-        const size_t n = size_t(std::min<uint64_t>(kInputChunk, length_ - read_));
-        if (!source_.readAt(offset_ + read_, input_.data(), n)) {
+        const size_t n = size_t(std::min<uint64_t>(kInputChunk, m_length - m_read));
+        if (!m_source.readAt(m_offset + m_read, m_input.data(), n)) {
             fail(InflateStatus::ReadFailed);
             return false;
         }
-        read_ += n;
-        inputPos_ = 0;
-        inputEnd_ = n;
+        m_read += n;
+        m_inputPos = 0;
+        m_inputEnd = n;
         return true;
     }
 
     // The next `n` (at most 16) bits, first bit lowest. When the input runs out the status
     // says so and the bits are zero; callers check the status before they act on them.
     uint32_t bits(unsigned n) {
-        while (bitCount_ < n) {
-            if (inputPos_ == inputEnd_ && !fillInput()) {
+        while (m_bitCount < n) {
+            if (m_inputPos == m_inputEnd && !fillInput()) {
                 fail(InflateStatus::InputEnded);
                 return 0;
             }
-            bitBuffer_ |= uint32_t(input_[inputPos_++]) << bitCount_;
-            bitCount_ += 8;
+            m_bitBuffer |= uint32_t(m_input[m_inputPos++]) << m_bitCount;
+            m_bitCount += 8;
         }
-        const uint32_t value = bitBuffer_ & ((1u << n) - 1);
-        bitBuffer_ >>= n;
-        bitCount_ -= n;
+        const uint32_t value = m_bitBuffer & ((1u << n) - 1);
+        m_bitBuffer >>= n;
+        m_bitCount -= n;
         return value;
     }
 
@@ -158,22 +158,22 @@ private:
         return -1;
     }
 
-    // Hands out the window from where it was last handed out to `pos_`.
+    // Hands out the window from where it was last handed out to `m_pos`.
     void flush() {
-        if (pos_ > flushed_ && ok() && !output_(&window_[flushed_], pos_ - flushed_))
+        if (m_pos > m_flushed && ok() && !m_output(&m_window[m_flushed], m_pos - m_flushed))
             fail(InflateStatus::Stopped);
-        flushed_ = pos_;
+        m_flushed = m_pos;
     }
     void advance(size_t n) {
-        pos_ += n;
-        total_ += n;
-        if (pos_ == kWindowSize) {
+        m_pos += n;
+        m_total += n;
+        if (m_pos == kWindowSize) {
             flush();
-            pos_ = flushed_ = 0;
+            m_pos = m_flushed = 0;
         }
     }
     bool roomFor(uint64_t n) {
-        if (n <= limit_ - total_)
+        if (n <= m_limit - m_total)
             return true;
         fail(InflateStatus::OutputTooLong);
         return false;
@@ -181,8 +181,8 @@ private:
 
     void storedBlock() {
         // The lengths start at the next byte; fewer than eight bits are ever left over.
-        bitBuffer_ = 0;
-        bitCount_ = 0;
+        m_bitBuffer = 0;
+        m_bitCount = 0;
         const uint32_t len = bits(16);
         const uint32_t complement = bits(16);
         if (!ok())
@@ -191,32 +191,32 @@ private:
             return fail(InflateStatus::BadStoredLength);
         size_t left = len;
         while (left && ok()) {
-            if (inputPos_ == inputEnd_ && !fillInput())
+            if (m_inputPos == m_inputEnd && !fillInput())
                 return fail(InflateStatus::InputEnded);
-            const size_t n = std::min({left, inputEnd_ - inputPos_, kWindowSize - pos_});
+            const size_t n = std::min({left, m_inputEnd - m_inputPos, kWindowSize - m_pos});
             if (!roomFor(n))
                 return;
-            std::memcpy(&window_[pos_], &input_[inputPos_], n);
-            inputPos_ += n;
+            std::memcpy(&m_window[m_pos], &m_input[m_inputPos], n);
+            m_inputPos += n;
             left -= n;
             advance(n);
         }
     }
 
     void fixedBlock() {
-        if (!fixedBuilt_) {
+        if (!m_fixedBuilt) {
             uint8_t lengths[288];
             std::fill(lengths, lengths + 144, 8);
             std::fill(lengths + 144, lengths + 256, 9);
             std::fill(lengths + 256, lengths + 280, 7);
             std::fill(lengths + 280, lengths + 288, 8);
-            buildCode(fixedLitLen_, lengths, 288);
+            buildCode(m_fixedLitLen, lengths, 288);
             // All 32 five-bit distance codes exist; 30 and 31 are refused when they turn up.
             std::fill(lengths, lengths + 32, 5);
-            buildCode(fixedDistance_, lengths, 32);
-            fixedBuilt_ = true;
+            buildCode(m_fixedDistance, lengths, 32);
+            m_fixedBuilt = true;
         }
-        codes(fixedLitLen_, fixedDistance_);
+        codes(m_fixedLitLen, m_fixedDistance);
     }
 
     void dynamicBlock() {
@@ -232,13 +232,13 @@ private:
             lengths[kCodeLengthOrder[i]] = uint8_t(bits(3));
         if (!ok())
             return;
-        if (buildCode(lengthCode_, lengths, kCodeLengthCodes) != CodeShape::Complete)
+        if (buildCode(m_lengthCode, lengths, kCodeLengthCodes) != CodeShape::Complete)
             return fail(InflateStatus::BadCodeLengths);
 
         const unsigned total = litLenCount + distanceCount;
         std::memset(lengths, 0, sizeof lengths);
         for (unsigned i = 0; i < total;) {
-            const int symbol = decode(lengthCode_);
+            const int symbol = decode(m_lengthCode);
             if (!ok())
                 return;
             if (symbol < 16) {
@@ -266,14 +266,14 @@ private:
         }
         if (lengths[256] == 0) // a block must be able to end
             return fail(InflateStatus::BadCodeLengths);
-        const CodeShape litLen = buildCode(litLen_, lengths, litLenCount);
-        const CodeShape distance = buildCode(distance_, lengths + litLenCount, distanceCount);
+        const CodeShape litLen = buildCode(m_litLen, lengths, litLenCount);
+        const CodeShape distance = buildCode(m_distance, lengths + litLenCount, distanceCount);
         // A block of literals alone needs no distance code.
         if ((litLen != CodeShape::Complete && litLen != CodeShape::Single) ||
             (distance != CodeShape::Complete && distance != CodeShape::Single &&
              distance != CodeShape::Empty))
             return fail(InflateStatus::BadCodeLengths);
-        codes(litLen_, distance_);
+        codes(m_litLen, m_distance);
     }
 
     void codes(const HuffmanCode& litLen, const HuffmanCode& distanceCode) {
@@ -286,7 +286,7 @@ private:
             if (symbol < 256) {
                 if (!roomFor(1))
                     return;
-                window_[pos_] = uint8_t(symbol);
+                m_window[m_pos] = uint8_t(symbol);
                 advance(1);
                 if (!ok())
                     return;
@@ -306,14 +306,14 @@ private:
             const uint32_t distance = kDistanceBase[code] + bits(kDistanceExtra[code]);
             if (!ok())
                 return;
-            if (distance > total_)
+            if (distance > m_total)
                 return fail(InflateStatus::DistanceTooFar);
             if (!roomFor(length))
                 return;
             // Byte by byte: a match may overlap the bytes it is making.
-            size_t from = (pos_ + kWindowSize - distance) % kWindowSize;
+            size_t from = (m_pos + kWindowSize - distance) % kWindowSize;
             for (unsigned k = 0; k < length; ++k) {
-                window_[pos_] = window_[from];
+                m_window[m_pos] = m_window[from];
                 from = (from + 1) % kWindowSize;
                 advance(1);
             }
@@ -322,23 +322,23 @@ private:
         }
     }
 
-    ByteSource& source_;
-    const uint64_t offset_, length_, limit_;
-    const InflateOutput& output_;
-    InflateStatus status_ = InflateStatus::Done;
+    ByteSource& m_source;
+    const uint64_t m_offset, m_length, m_limit;
+    const InflateOutput& m_output;
+    InflateStatus m_status = InflateStatus::Done;
 
-    std::vector<uint8_t> input_;
-    uint64_t read_ = 0; // bytes taken from the source
-    size_t inputPos_ = 0, inputEnd_ = 0;
-    uint32_t bitBuffer_ = 0;
-    unsigned bitCount_ = 0;
+    std::vector<uint8_t> m_input;
+    uint64_t m_read = 0; // bytes taken from the source
+    size_t m_inputPos = 0, m_inputEnd = 0;
+    uint32_t m_bitBuffer = 0;
+    unsigned m_bitCount = 0;
 
-    std::vector<uint8_t> window_; // the last 32 KB of output, as a ring
-    size_t pos_ = 0, flushed_ = 0;
-    uint64_t total_ = 0;
+    std::vector<uint8_t> m_window; // the last 32 KB of output, as a ring
+    size_t m_pos = 0, m_flushed = 0;
+    uint64_t m_total = 0;
 
-    HuffmanCode litLen_, distance_, lengthCode_, fixedLitLen_, fixedDistance_;
-    bool fixedBuilt_ = false;
+    HuffmanCode m_litLen, m_distance, m_lengthCode, m_fixedLitLen, m_fixedDistance;
+    bool m_fixedBuilt = false;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "inflate.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace tolvex::sfx {
 
@@ -280,6 +281,37 @@ bool checkEntryHeader(ByteSource& source, const ZipLayout& layout, const ZipEntr
         return fail(error, "the archive is damaged (the sizes recorded do not match)");
     if (dataStart)
         *dataStart = start;
+    return true;
+}
+
+bool checkEntriesApart(ByteSource& source, const ZipLayout& layout,
+                       const std::vector<ZipEntry>& entries, std::string* error) {
+    // [local header, end of data) of every entry; checkEntryHeader has put each end at or
+    // before the central directory.
+    struct Span {
+        uint64_t start, end;
+    };
+    std::vector<Span> spans;
+    spans.reserve(entries.size());
+    std::string refused;
+    for (const ZipEntry& entry : entries) {
+        uint64_t dataStart = 0;
+        if (checkEntryHeader(source, layout, entry, &dataStart, &refused))
+            spans.push_back({entry.localHeaderOffset, dataStart + entry.compressedSize});
+    }
+    // The C library's sort: std::sort's code would add a kilobyte to the stub. It is never
+    // handed the null data of an empty list.
+    if (spans.size() > 1)
+        std::qsort(spans.data(), spans.size(), sizeof(Span), [](const void* a, const void* b) {
+            const uint64_t x = static_cast<const Span*>(a)->start,
+                           y = static_cast<const Span*>(b)->start;
+            return x < y ? -1 : x > y ? 1 : 0;
+        });
+    // Sorted by start and apart so far, the previous span ends last.
+    for (size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].start < spans[i - 1].end)
+            return fail(error, "The archive is damaged: its entries overlap one another, as in a "
+                               "zip bomb, so nothing was extracted.");
     return true;
 }
 

@@ -51,6 +51,14 @@ bool readCentralDirectory(ByteSource& source, const ZipLayout& layout,
 bool checkEntryHeader(ByteSource& source, const ZipLayout& layout, const ZipEntry& entry,
                       uint64_t* dataStart, std::string* error);
 
+// True when no two entries share a byte: each entry's local header and data lie in a range of
+// their own, before the central directory. An archive whose entries quote one another's headers
+// and end in one shared stream (a zip bomb, a few KB that write gigabytes) is refused whole. An
+// entry whose header fails checkEntryHeader is passed over here: it is refused on its own and
+// writes nothing.
+bool checkEntriesApart(ByteSource& source, const ZipLayout& layout,
+                       const std::vector<ZipEntry>& entries, std::string* error);
+
 // Checks the entry as checkEntryHeader does, then writes its contents to `sink`. A size or
 // checksum that does not match what the archive records is an error; no more than the recorded
 // size is ever written. `progress` gets the bytes written so far and may return false to stop.

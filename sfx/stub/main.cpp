@@ -7,6 +7,7 @@
 
 #include "resource.h"
 
+#include "../core/entrypath.h"
 #include "../core/extraction.h"
 #include "../core/sfxconfig.h"
 
@@ -71,14 +72,14 @@ std::string systemError(DWORD code) {
 
 class FileSource : public sfx::ByteSource {
 public:
-    explicit FileSource(HANDLE file) : file_(file) {
+    explicit FileSource(HANDLE file) : m_file(file) {
         LARGE_INTEGER size;
-        size_ = GetFileSizeEx(file, &size) ? uint64_t(size.QuadPart) : 0;
+        m_size = GetFileSizeEx(file, &size) ? uint64_t(size.QuadPart) : 0;
     }
-    ~FileSource() override { CloseHandle(file_); }
-    uint64_t size() const override { return size_; }
+    ~FileSource() override { CloseHandle(m_file); }
+    uint64_t size() const override { return m_size; }
     bool readAt(uint64_t offset, void* buffer, size_t count) override {
-        if (offset > size_ || count > size_ - offset)
+        if (offset > m_size || count > m_size - offset)
             return false;
         auto* p = static_cast<char*>(buffer);
         while (count) {
@@ -87,7 +88,7 @@ public:
             at.OffsetHigh = DWORD(offset >> 32);
             const DWORD want = DWORD(count > 0x10000000 ? 0x10000000 : count);
             DWORD got = 0;
-            if (!ReadFile(file_, p, want, &got, &at) || got == 0)
+            if (!ReadFile(m_file, p, want, &got, &at) || got == 0)
                 return false;
             p += got;
             offset += got;
@@ -97,44 +98,59 @@ public:
     }
 
 private:
-    HANDLE file_;
-    uint64_t size_ = 0;
+    HANDLE m_file;
+    uint64_t m_size = 0;
 };
 
+// A temporary file being written; it knows its own name, which is made up when it is created.
 class FileSink : public sfx::ByteSink {
 public:
-    explicit FileSink(HANDLE file) : file(file) {}
+    FileSink(HANDLE file, std::wstring path) : m_file(file), m_path(std::move(path)) {}
     ~FileSink() override { close(); }
     bool write(const void* data, size_t count) override {
         const auto* p = static_cast<const char*>(data);
         while (count) {
             DWORD done = 0;
-            if (!WriteFile(file, p, DWORD(count), &done, nullptr) || done == 0) {
-                lastError = GetLastError();
+            if (!WriteFile(m_file, p, DWORD(count), &done, nullptr) || done == 0)
                 return false;
-            }
             p += done;
             count -= done;
         }
         return true;
     }
     bool close() {
-        if (file == INVALID_HANDLE_VALUE)
+        if (m_file == INVALID_HANDLE_VALUE)
             return true;
-        const bool ok = CloseHandle(file);
-        file = INVALID_HANDLE_VALUE;
+        const bool ok = CloseHandle(m_file);
+        m_file = INVALID_HANDLE_VALUE;
         return ok;
     }
-    HANDLE file;
-    DWORD lastError = 0;
+    HANDLE handle() const { return m_file; }
+    const std::wstring& path() const { return m_path; }
+
+private:
+    HANDLE m_file;
+    std::wstring m_path;
 };
 
 // The destination folder; entries go to a temporary file beside their place first, so a
 // damaged entry never replaces a good file.
 class FolderTarget : public sfx::ExtractTarget {
 public:
-    explicit FolderTarget(std::wstring folder) : folder_(std::move(folder)) {}
+    explicit FolderTarget(std::wstring folder) : m_folder(std::move(folder)) {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        m_tagState = uint64_t(now.QuadPart) ^ uint64_t(GetCurrentProcessId()) << 32;
+    }
 
+    // The longest path used for a file is its temporary's.
+    bool canHold(const std::string& path, std::string* reason) override {
+        if (full(path).size() + kTemporarySuffixLength <= sfx::kMaxWindowsPath)
+            return true;
+        *reason = "its path in the destination is longer than Windows allows (32,767 "
+                  "characters)";
+        return false;
+    }
     bool fileExists(const std::string& path) override {
         return GetFileAttributesW(full(path).c_str()) != INVALID_FILE_ATTRIBUTES;
     }
@@ -156,14 +172,28 @@ public:
         }
         return true;
     }
+    // The temporary gets a name of its own, "PATH.tvx-" and eight hex digits, created only
+    // where nothing of that name exists: no file in the destination (one kept by the overwrite
+    // mode, or another entry's) is ever replaced or moved away by it.
     std::unique_ptr<sfx::ByteSink> beginFile(const std::string& path, std::string* error) override {
-        HANDLE file = CreateFileW(temporary(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-            *error = "it cannot be written (" + systemError(GetLastError()) + ")";
-            return nullptr;
+        const std::wstring base = full(path) + kTemporaryMark;
+        DWORD code = ERROR_FILE_EXISTS;
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            std::wstring temporary = base + nextTag();
+            HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file != INVALID_HANDLE_VALUE)
+                return std::make_unique<FileSink>(file, std::move(temporary));
+            code = GetLastError();
+            // A folder of that name answers "access denied".
+            const bool taken = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ||
+                               (code == ERROR_ACCESS_DENIED &&
+                                GetFileAttributesW(temporary.c_str()) != INVALID_FILE_ATTRIBUTES);
+            if (!taken)
+                break;
         }
-        return std::make_unique<FileSink>(file);
+        *error = "it cannot be written (" + systemError(code) + ")";
+        return nullptr;
     }
     bool commitFile(std::unique_ptr<sfx::ByteSink> file, const std::string& path,
                     const sfx::ZipEntry& entry, std::string* error) override {
@@ -171,23 +201,24 @@ public:
         FILETIME local, written;
         if (DosDateTimeToFileTime(entry.dosDate, entry.dosTime, &local) &&
             LocalFileTimeToFileTime(&local, &written))
-            SetFileTime(sink->file, nullptr, nullptr, &written);
+            SetFileTime(sink->handle(), nullptr, nullptr, &written);
         if (!sink->close() ||
-            !MoveFileExW(temporary(path).c_str(), full(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            !MoveFileExW(sink->path().c_str(), full(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
             *error = "it cannot be written (" + systemError(GetLastError()) + ")";
-            DeleteFileW(temporary(path).c_str());
+            DeleteFileW(sink->path().c_str());
             return false;
         }
         return true;
     }
-    void discardFile(std::unique_ptr<sfx::ByteSink> file, const std::string& path) override {
-        static_cast<FileSink*>(file.get())->close();
-        DeleteFileW(temporary(path).c_str());
+    void discardFile(std::unique_ptr<sfx::ByteSink> file, const std::string&) override {
+        auto* sink = static_cast<FileSink*>(file.get());
+        sink->close();
+        DeleteFileW(sink->path().c_str());
     }
 
 private:
     std::wstring full(const std::string& path) const {
-        std::wstring out = folder_;
+        std::wstring out = m_folder;
         if (!path.empty()) {
             if (out.empty() || out.back() != L'\\')
                 out += L'\\';
@@ -196,9 +227,24 @@ private:
         }
         return out;
     }
-    std::wstring temporary(const std::string& path) const { return full(path) + L".tvx-part"; }
+    // Eight hex digits that differ from one call to the next and between runs; the exclusive
+    // create, not these, makes the name unique.
+    std::wstring nextTag() {
+        m_tagState = m_tagState * 6364136223846793005u + 1442695040888963407u;
+        uint32_t bits = uint32_t(m_tagState >> 32);
+        std::wstring tag(kTagDigits, L'0');
+        for (size_t i = kTagDigits; i-- > 0; bits >>= 4)
+            tag[i] = L"0123456789abcdef"[bits & 15];
+        return tag;
+    }
 
-    std::wstring folder_;
+    // A temporary's name: the file's, the mark and a tag of eight hex digits.
+    static constexpr wchar_t kTemporaryMark[] = L".tvx-";
+    static constexpr size_t kTagDigits = 8;
+    static constexpr size_t kTemporarySuffixLength =
+        sizeof kTemporaryMark / sizeof(wchar_t) - 1 + kTagDigits;
+    std::wstring m_folder;
+    uint64_t m_tagState = 0;
 };
 
 // The archive appended to this program: its options, where its zip lies, its entries.
@@ -232,7 +278,8 @@ bool openPayload(Payload* payload, std::string* error) {
     }
     return sfx::decodeConfig(*payload->source, imageEnd, &payload->config, error) &&
            sfx::locateZip(*payload->source, &payload->layout, error) &&
-           sfx::readCentralDirectory(*payload->source, payload->layout, &payload->entries, error);
+           sfx::readCentralDirectory(*payload->source, payload->layout, &payload->entries, error) &&
+           sfx::checkEntriesApart(*payload->source, payload->layout, payload->entries, error);
 }
 
 std::wstring absoluteFolder(const std::wstring& folder) {
@@ -384,8 +431,8 @@ public:
         }
     }
     bool progress(const std::string& name, uint64_t done, uint64_t total) override {
-        if (name != lastName_) {
-            lastName_ = name;
+        if (name != m_lastName) {
+            m_lastName = name;
             SetDlgItemTextW(g_window.dialog, IDC_STATUS, widen(name).c_str());
         }
         const int permille = total ? int(done * 1000 / total) : 1000;
@@ -398,7 +445,7 @@ public:
     }
 
 private:
-    std::string lastName_;
+    std::string m_lastName;
 };
 
 void drawProgress(const DRAWITEMSTRUCT* item) {

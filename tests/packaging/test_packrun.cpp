@@ -689,6 +689,13 @@ private slots:
         QTest::newRow("a device name") << "CON.txt"
                                        << "CON.txt"
                                        << "the name is a Windows device name";
+        // 129 parts in the archive; the message shows its first 200 characters.
+        QTest::newRow("deeper than 128 folders")
+            << QString("d/").repeated(126) + "f.txt" << QString("d/").repeated(94) + "d..."
+            << "the name is deeper than 128 folders";
+        QTest::newRow("a device name with a superscript digit")
+            << QString::fromUtf8("LPT\xc2\xb2.txt") << QString::fromUtf8("LPT\xc2\xb2.txt")
+            << "the name is a Windows device name";
         QTest::newRow("a question mark") << "q?.txt"
                                          << "q?.txt" << badCharacter;
         QTest::newRow("angle brackets") << "a<b>.txt"

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
 
 using namespace tolvex;
@@ -251,7 +252,16 @@ private slots:
 
     // A cancel stops the add at the next report: nothing more is reported but the batch end, and
     // no archive is left, although workers were deflating files far ahead.
+    // After Cancel the batch end is the only report to come, also when the workers have
+    // deflated far more than the writer has reported (the writer paused at the first file
+    // start, so that a whole file is deflated before it takes the first bytes).
+    void cancelStopsAtOnce_data() {
+        QTest::addColumn<int>("pauseMs");
+        QTest::newRow("the writer keeps up") << 0;
+        QTest::newRow("the workers far ahead") << 300;
+    }
     void cancelStopsAtOnce() {
+        QFETCH(int, pauseMs);
         QTemporaryDir dir;
         for (int i = 0; i < 40; ++i)
             writeFile(dir.filePath(QString("q2/t%1.wal").arg(i)), sampleData(300000, i));
@@ -265,9 +275,14 @@ private slots:
             zip.FSpecArgs << QString("/t%1.wal").arg(i);
         QList<ProgressType> after;
         bool cancelled = false;
+        bool paused = false;
         zip.OnProgress = [&](ProgressType type, const QString&, qint64) {
             if (cancelled)
                 after << type;
+            if (type == ProgressFileStart && !paused) {
+                paused = true;
+                QThread::msleep(ulong(pauseMs));
+            }
             if (type == ProgressBytes && !cancelled) {
                 zip.Cancel();
                 cancelled = true;

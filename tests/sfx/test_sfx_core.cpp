@@ -44,6 +44,13 @@ class MemoryTarget : public ExtractTarget {
 public:
     std::map<std::string, std::string> files;
     std::set<std::string> folders, begun;
+    size_t longestPath = SIZE_MAX; // the destination holds no longer path
+    bool canHold(const std::string& path, std::string* reason) override {
+        if (path.size() <= longestPath)
+            return true;
+        *reason = "the path is too long here";
+        return false;
+    }
     bool fileExists(const std::string& path) override { return files.count(path) > 0; }
     bool makeDirectories(const std::string& path, std::string*) override {
         folders.insert(path);
@@ -78,18 +85,20 @@ OpenedZip openZip(const QByteArray& bytes) {
     return z;
 }
 
+// Extracts every entry of `z` into `target`, unattended, existing files as `mode` says.
+ExtractReport extractInto(OpenedZip& z, MemoryTarget& target,
+                          OverwriteMode mode = OverwriteMode::Always) {
+    OverwritePolicy policy(mode, true);
+    ExtractObserver observer;
+    return extractAll(*z.source, z.layout, z.entries, target, policy, observer);
+}
+
 // A stored one-entry archive in full zip64 form: sizes and offset only in the zip64 extra
 // field, the end record pointing at zip64 records.
 QByteArray zip64Archive(const QByteArray& name, const QByteArray& data) {
     QByteArray z;
-    auto u16 = [&](int v) {
-        z += char(v & 0xFF);
-        z += char(v >> 8 & 0xFF);
-    };
-    auto u32 = [&](quint32 v) {
-        u16(int(v & 0xFFFF));
-        u16(int(v >> 16));
-    };
+    auto u16 = [&](int v) { appendLe16(z, quint32(v)); };
+    auto u32 = [&](quint32 v) { appendLe32(z, v); };
     auto u64 = [&](quint64 v) {
         u32(quint32(v));
         u32(quint32(v >> 32));
@@ -184,6 +193,11 @@ private slots:
         QTest::newRow("device") << "CON";
         QTest::newRow("device with extension") << "baseq2/nul.txt";
         QTest::newRow("port") << "lpt1.dat";
+        QTest::newRow("port with a superscript one") << QString::fromUtf8("COM\xc2\xb9");
+        QTest::newRow("port with a superscript two, extension")
+            << QString::fromUtf8("baseq2/lpt\xc2\xb2.txt");
+        QTest::newRow("port with a superscript three, space before the extension")
+            << QString::fromUtf8("Com\xc2\xb3 .wav");
         QTest::newRow("trailing dot") << "baseq2./x.txt";
         QTest::newRow("trailing space") << "baseq2/x.txt ";
         QTest::newRow("control character") << "a\x01"
@@ -191,6 +205,10 @@ private slots:
         QTest::newRow("wildcard") << "a*b";
         QTest::newRow("empty") << "";
         QTest::newRow("only separators") << "//";
+        QTest::newRow("deeper than 128 folders") << QString("d/").repeated(128) + "f.txt";
+        QTest::newRow("a part of 256 characters") << "baseq2/" + QString(252, 'a') + ".txt";
+        QTest::newRow("a part of 256 characters in 128 surrogate pairs")
+            << QString::fromUtf8("\xf0\x9f\x98\x80").repeated(128);
     }
     void refusesNamesOutsideTheDestination() {
         QFETCH(QString, name);
@@ -214,8 +232,18 @@ private slots:
                                             << "..hidden/x..y";
         QTest::newRow("device-like word") << "console/com10.txt"
                                           << "console/com10.txt";
+        QTest::newRow("superscript four is no port")
+            << QString::fromUtf8("COM\xe2\x81\xb4.txt") << QString::fromUtf8("COM\xe2\x81\xb4.txt");
+        QTest::newRow("superscript after a digit is no port")
+            << QString::fromUtf8("LPT1\xc2\xb9") << QString::fromUtf8("LPT1\xc2\xb9");
         QTest::newRow("utf-8") << QString::fromUtf8("baseq2/K\xc3\xa4se.txt")
                                << QString::fromUtf8("baseq2/K\xc3\xa4se.txt");
+        const QString deepest = QString("d/").repeated(127) + "f.txt";
+        QTest::newRow("128 parts") << deepest << deepest;
+        const QString longest = QString(251, 'a') + ".txt";
+        QTest::newRow("a part of 255 characters") << longest << longest;
+        const QString wide = QString(251, QChar(0xE4)) + ".txt"; // 506 bytes of UTF-8
+        QTest::newRow("a part of 255 characters of two bytes each") << wide << wide;
     }
     void acceptsNamesBelowTheDestination() {
         QFETCH(QString, name);
@@ -370,9 +398,7 @@ private slots:
         QVERIFY2(z.ok, z.error.c_str());
         QCOMPARE(z.entries.size(), size_t(3));
         MemoryTarget target;
-        OverwritePolicy policy(OverwriteMode::Confirm, true);
-        ExtractObserver observer;
-        const auto report = extractAll(*z.source, z.layout, z.entries, target, policy, observer);
+        const auto report = extractInto(z, target, OverwriteMode::Confirm);
         QVERIFY(report.complete());
         QCOMPARE(report.extracted, size_t(3));
         QCOMPARE(QByteArray::fromStdString(target.files["baseq2/maps/readme.txt"]), text);
@@ -464,9 +490,7 @@ private slots:
         QVERIFY(sink.bytes.size() <= z.entries[1].size);
 
         MemoryTarget target;
-        OverwritePolicy policy(OverwriteMode::Always, true);
-        ExtractObserver observer;
-        const auto report = extractAll(*z.source, z.layout, z.entries, target, policy, observer);
+        const auto report = extractInto(z, target);
         QCOMPARE(report.problems.size(), size_t(1));
         QCOMPARE(report.problems[0], name + ": " + error);
         QVERIFY(target.files.count("good.txt"));
@@ -511,9 +535,7 @@ private slots:
         auto z = openZip(zip);
         QVERIFY2(z.ok, z.error.c_str());
         MemoryTarget target;
-        OverwritePolicy policy(OverwriteMode::Always, true);
-        ExtractObserver observer;
-        const auto report = extractAll(*z.source, z.layout, z.entries, target, policy, observer);
+        const auto report = extractInto(z, target);
         if (reason.isEmpty()) {
             QVERIFY(report.complete());
             QCOMPARE(QByteArray::fromStdString(target.files["maps/readme.txt"]), text);
@@ -547,6 +569,66 @@ private slots:
         QVERIFY(!z.error.empty());
     }
 
+    // Entries that share bytes make the whole archive refused, though each alone passes every
+    // check of its own; entries side by side pass.
+    void refusesOverlappingEntries_data() {
+        QTest::addColumn<QByteArray>("zip");
+        QTest::addColumn<bool>("apart");
+        const QByteArray plain =
+            testZipBytes({{"a.txt", sampleText(20), true}, {"b.txt", "b", true}});
+        QTest::newRow("side by side") << plain << true;
+        QTest::newRow("no entries") << QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0') << true;
+        QTest::newRow("a zip bomb's shared stream") << overlappingZip(0, 3, 1 << 20) << false;
+
+        // A second central record for the first entry's local header.
+        QByteArray twice = plain;
+        const int first = centralRecordOffset(twice, 0);
+        const int recordSize = 46 + int(get32At(twice, first + 28) & 0xFFFF) +
+                               int(get32At(twice, first + 30) & 0xFFFF) +
+                               int(get32At(twice, first + 32) & 0xFFFF);
+        const int end = twice.lastIndexOf(QByteArray("PK\x05\x06", 4));
+        twice.insert(end, twice.mid(first, recordSize));
+        add32At(twice, end + recordSize + 8, 0x00010001); // entries on this disk and in all
+        add32At(twice, end + recordSize + 12, recordSize);
+        QTest::newRow("two records for one local header") << twice << false;
+
+        // The first entry's data said (in both headers) to take one byte of the next header.
+        QByteArray intoNext = plain;
+        const int record = centralRecordOffset(intoNext, 0);
+        const int local = int(get32At(intoNext, record + 42));
+        for (int at : {record + 20, record + 24, local + 18, local + 22})
+            add32At(intoNext, at, 1);
+        QTest::newRow("data reaching into the next header") << intoNext << false;
+    }
+    void refusesOverlappingEntries() {
+        QFETCH(QByteArray, zip);
+        QFETCH(bool, apart);
+        auto z = openZip(zip);
+        QVERIFY2(z.ok, z.error.c_str());
+        std::string error;
+        for (const ZipEntry& entry : z.entries)
+            QVERIFY2(checkEntryHeader(*z.source, z.layout, entry, nullptr, &error), error.c_str());
+        QCOMPARE(checkEntriesApart(*z.source, z.layout, z.entries, &error), apart);
+        if (!apart)
+            QVERIFY2(QString::fromStdString(error).contains("entries overlap"), error.c_str());
+    }
+
+    // The bomb is no bomb by accident: each entry really inflates to the shared stream and
+    // more, so the archive writes its entries times its stream.
+    void theZipBombInflatesEveryEntryInFull() {
+        const int zeros = 1 << 20;
+        const QByteArray bomb = overlappingZip(0, 3, zeros);
+        QVERIFY(bomb.size() < 3000);
+        auto z = openZip(bomb);
+        QVERIFY2(z.ok, z.error.c_str());
+        MemoryTarget target;
+        const auto report = extractInto(z, target);
+        QVERIFY(report.complete());
+        QCOMPARE(report.extracted, size_t(3));
+        for (const auto& file : target.files)
+            QVERIFY(file.second.size() >= size_t(zeros));
+    }
+
     // Unsafe names and symbolic links are reported and skipped; the rest is extracted; existing
     // files follow the overwrite mode.
     void extractsOnlyWhatIsSafe() {
@@ -560,9 +642,7 @@ private slots:
         QVERIFY2(z.ok, z.error.c_str());
         MemoryTarget target;
         target.files["baseq2/old.txt"] = "old";
-        OverwritePolicy policy(OverwriteMode::Confirm, true);
-        ExtractObserver observer;
-        const auto report = extractAll(*z.source, z.layout, z.entries, target, policy, observer);
+        const auto report = extractInto(z, target, OverwriteMode::Confirm);
         QCOMPARE(report.problems.size(), size_t(3));
         QVERIFY(QString::fromStdString(report.problems[0]).startsWith("../escape.txt: "));
         QVERIFY(QString::fromStdString(report.problems[2]).contains("symbolic link"));
@@ -572,6 +652,21 @@ private slots:
         QCOMPARE(target.files.size(), size_t(2));
         QVERIFY(target.folders.count("baseq2/env"));
         QVERIFY(!report.complete());
+    }
+
+    // A path the destination cannot hold is refused before its folder or file is begun.
+    void aPathTheDestinationCannotHoldMakesNothing() {
+        const QByteArray zip =
+            testZipBytes({{"baseq2/maps/ok.bsp", "map"}, {"baseq2/a/long/way/down.txt", "x"}});
+        auto z = openZip(zip);
+        QVERIFY2(z.ok, z.error.c_str());
+        MemoryTarget target;
+        target.longestPath = 20;
+        const auto report = extractInto(z, target);
+        QCOMPARE(report.problems,
+                 std::vector<std::string>{"baseq2/a/long/way/down.txt: the path is too long here"});
+        QCOMPARE(target.begun, std::set<std::string>{"baseq2/maps/ok.bsp"});
+        QCOMPARE(target.folders, std::set<std::string>{"baseq2/maps"});
     }
 };
 

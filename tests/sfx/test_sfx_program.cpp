@@ -533,6 +533,45 @@ private slots:
         QCOMPARE(filesBelow(out), expected);
     }
 
+    // A file is written under a temporary name of its own first: a file in the destination
+    // or in the archive that has the name such a temporary might have is neither replaced nor
+    // moved away, and no temporary is left.
+    void temporaryNamesTakeNoFileUnderWine_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("existing");   // a file in the destination before the run
+        QTest::addColumn<bool>("pairInArchive"); // the archive holds "x.tvx-part" before "x"
+        QTest::newRow("never keeps a file named like a temporary")
+            << int(SfxOverwrite::Never) << "baseq2/maps/tolvex1.txt.tvx-part" << false;
+        QTest::newRow("always keeps a file named like a temporary")
+            << int(SfxOverwrite::Always) << "baseq2/maps/tolvex1.bsp.tvx-part" << false;
+        QTest::newRow("the archive holds x.tvx-part and x")
+            << int(SfxOverwrite::Always) << QString() << true;
+    }
+    void temporaryNamesTakeNoFileUnderWine() {
+        QFETCH(int, mode);
+        QFETCH(QString, existing);
+        QFETCH(bool, pairInArchive);
+        SKIP_WITHOUT_STUB_OR_WINE();
+        QTemporaryDir dir;
+        SfxOptions options;
+        options.overwrite = SfxOverwrite(mode);
+        QList<TestZipEntry> files = packageFiles();
+        if (pairInArchive)
+            files = QList<TestZipEntry>{{"baseq2/notes.txt.tvx-part", "an entry of its own"},
+                                        {"baseq2/notes.txt", "the notes"}} +
+                    files;
+        const QString exe = makeProgram(dir.path(), files, options);
+        const QString out = dir.filePath("out");
+        auto expected = asFiles(files);
+        if (!existing.isEmpty()) {
+            writeFile(out + "/" + existing, "the player's own file");
+            expected[existing] = "the player's own file";
+        }
+        const ToolRun run = runWine(exe, {"/auto", windowsPath(out)});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        QCOMPARE(filesBelow(out), expected);
+    }
+
     // Entries that would land outside the folder and damaged entries are not written; the rest
     // is; the exit status says that not everything was extracted and standard error which
     // entries were not, and why.
@@ -566,6 +605,71 @@ private slots:
         QMap<QString, QByteArray> expected{{"baseq2/maps/ok.bsp", "map"},
                                            {"baseq2/maps/damaged.txt", "the good old file"}};
         QCOMPARE(filesBelow(out), expected); // no partial file left either
+    }
+
+    // A zip bomb behind a real program's stub and options (entries quoting the next local
+    // header, all ending in one shared stream) is refused whole, as Info-ZIP's unzip -t refuses
+    // it: the reason on standard error, and nothing written.
+    void refusesAZipBombUnderWine() {
+        SKIP_WITHOUT_STUB_OR_WINE();
+        QTemporaryDir dir;
+        SfxOptions options;
+        options.overwrite = SfxOverwrite::Always;
+        const QString exe = makeProgram(dir.path(), packageFiles(), options);
+        QByteArray program = readFile(exe);
+        sfx::MemorySource source(std::vector<uint8_t>(program.begin(), program.end()));
+        sfx::ZipLayout layout;
+        std::vector<sfx::ZipEntry> entries;
+        std::string error;
+        QVERIFY2(sfx::locateZip(source, &layout, &error) &&
+                     sfx::readCentralDirectory(source, layout, &entries, &error),
+                 error.c_str());
+        qint64 zipStart = program.size();
+        for (const auto& entry : entries)
+            zipStart = qMin(zipStart, qint64(entry.localHeaderOffset));
+        program = program.left(int(zipStart)) + overlappingZip(zipStart, 3, 1 << 20);
+        writeFile(exe, program);
+        if (!QStandardPaths::findExecutable("unzip").isEmpty()) {
+            const ToolRun unzip = runTool("unzip", {"-t", exe});
+            QVERIFY2(unzip.exitCode != 0 && unzip.output.contains("overlapped components"),
+                     qPrintable(unzip.output));
+        }
+
+        const QString out = dir.filePath("out");
+        const ToolRun run = runWine(exe, {"/auto", windowsPath(out)});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(linesOf(run.stdErr), QStringList{"The archive is damaged: its entries overlap one "
+                                                  "another, as in a zip bomb, so nothing was "
+                                                  "extracted."});
+        QVERIFY(!QFileInfo::exists(out));
+    }
+
+    // An entry deeper or longer than Windows can hold is refused before any folder is made for
+    // it (a path of thousands of folders would otherwise take minutes to make and fail); the
+    // other entries are extracted.
+    void refusesPathsWindowsCannotHoldUnderWine_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("1,000 folders deep") << QString("d/").repeated(1000) + "f.txt"
+                                            << "the name is deeper than 128 folders";
+        // 128 parts of 255 characters: 32,767 characters, more once in the destination.
+        QTest::newRow("longer than a Windows path in the destination")
+            << (QString(255, 'a') + "/").repeated(127) + QString(251, 'a') + ".txt"
+            << "its path in the destination is longer than Windows allows (32,767 characters)";
+    }
+    void refusesPathsWindowsCannotHoldUnderWine() {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        SKIP_WITHOUT_STUB_OR_WINE();
+        QTemporaryDir dir;
+        const QString exe =
+            makeProgram(dir.path(), packageFiles() + QList<TestZipEntry>{{name, "deep"}}, {});
+        const QString out = dir.filePath("out");
+        const ToolRun run = runWine(exe, {"/auto", windowsPath(out)});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(linesOf(run.stdErr), QStringList{name + ": " + reason});
+        QCOMPARE(filesBelow(out), asFiles(packageFiles()));
+        QCOMPARE(QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"baseq2"});
     }
 
     // A file that cannot be written (a folder stands in its place) is reported in the exit
