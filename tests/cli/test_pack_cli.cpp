@@ -280,7 +280,8 @@ private slots:
                          "Error: Nothing was packed: 2 files of the package contents were "
                          "not found in the game install directory:",
                          "/baseq2/maps/demo_tower_readme.txt", "/baseq2/maps/demo_yard_readme.txt",
-                         m_dir.filePath("gaps/demo.zip") + " was left as it was."}));
+                         QDir::toNativeSeparators(m_dir.filePath("gaps/demo.zip")) +
+                             " was left as it was."}));
         QCOMPARE(QJsonDocument::fromJson(strict.out.toUtf8()).object()["missing"].toArray(),
                  QJsonArray(
                      {"/baseq2/maps/demo_tower_readme.txt", "/baseq2/maps/demo_yard_readme.txt"}));
