@@ -65,9 +65,10 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     const bool again = state.stopped.exchange(true);
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
         if (again) {
-            // Asked twice: the system's own handling, which ends the process at once.
+            // Asked twice: the end at once, as the system's own handling would, but without
+            // running the libraries' exit code while the run's threads are mid-way.
             removeOwnTemporaries();
-            return FALSE;
+            TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
         }
         SetEvent(state.wake);
         return TRUE;
@@ -79,6 +80,7 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
         SetEvent(state.wake);
     Sleep(kCloseGraceMs);
     removeOwnTemporaries();
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
     return FALSE;
 }
 
