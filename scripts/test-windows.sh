@@ -53,9 +53,6 @@ export DISPLAY=:$(cat "$work/display")
 mkdir -p "$WINEPREFIX" "$HOME"
 wineserver -p
 wineboot -i >/dev/null 2>&1
-# The faces a Windows system has (MS Sans Serif, Tahoma), from wine's own fonts, where the
-# windows look for them.
-cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 
 echo "== the suite under wine"
 ctest --test-dir "$build_dir" -j"$jobs" --output-on-failure ${TOLVEX_WINDOWS_TESTS:+-R "$TOLVEX_WINDOWS_TESTS"}
