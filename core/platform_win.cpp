@@ -485,9 +485,20 @@ bool replaceFile(const QString& from, const QString& to, QString* error) {
                                GetFileAttributesW(nativeTo.c_str()) | FILE_ATTRIBUTE_READONLY);
         return true;
     }
-    const DWORD code = GetLastError();
+    DWORD code = GetLastError();
     if (readOnly)
         SetFileAttributesW(nativeTo.c_str(), old.dwFileAttributes);
+    // A target open elsewhere without leave to delete it shows as access denied: asking for that
+    // leave alone tells the two apart.
+    if (code == ERROR_ACCESS_DENIED && replacing) {
+        const HANDLE probe = CreateFileW(nativeTo.c_str(), DELETE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (probe == INVALID_HANDLE_VALUE && isSharingViolation(GetLastError()))
+            code = ERROR_SHARING_VIOLATION;
+        else if (probe != INVALID_HANDLE_VALUE)
+            CloseHandle(probe);
+    }
     if (error) {
         if (isSharingViolation(code))
             *error = QStringLiteral("Cannot replace %1: another program has it open (%2)")

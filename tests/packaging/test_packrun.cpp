@@ -309,6 +309,38 @@ private slots:
         QCOMPARE(readFile(path("blocked")), QByteArray("a file where the folder should be"));
     }
 
+#ifdef Q_OS_WIN
+    // On Windows a file another program holds open cannot be replaced or read: the run fails
+    // naming it, and the old archive stays as it was, nothing partial beside it.
+    void filesOpenElsewhereAreNamedAndTheOldArchiveStays_data() {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the archive") << "out/pack.zip"
+                                     << "another program has it open";
+        QTest::newRow("a source") << "q2/baseq2/maps/Test.bsp"
+                                  << "Cannot read";
+    }
+    void filesOpenElsewhereAreNamedAndTheOldArchiveStays() {
+        QFETCH(QString, held);
+        QFETCH(QString, said);
+        writeFile(m_out + "/pack.zip", "the old archive");
+        // As another program holds it: open, shared with no one.
+        const QString heldPath = QDir::toNativeSeparators(path(held));
+        const HANDLE handle =
+            CreateFileW(reinterpret_cast<const wchar_t*>(heldPath.utf16()), GENERIC_READ, 0,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        QVERIFY(handle != INVALID_HANDLE_VALUE);
+        ZipMaster zip;
+        const PackOutcome outcome = runPackaging(zip, job({"/baseq2/maps/Test.bsp"}));
+        CloseHandle(handle);
+        QVERIFY(!outcome.ok);
+        QVERIFY2(outcome.message.contains(said) && outcome.message.contains(heldPath),
+                 qPrintable(outcome.message));
+        QCOMPARE(readFile(m_out + "/pack.zip"), QByteArray("the old archive"));
+        QCOMPARE(filesIn(m_out), QStringList{"pack.zip"});
+    }
+#endif
+
     void nothingFoundIsNoSuccess() {
         ZipMaster zip;
         const PackOutcome outcome = runPackaging(zip, job({"/baseq2/maps/gone.bsp"}));
