@@ -9,19 +9,38 @@
 // A scan searches many maps, on several threads, that mostly name the same files: each name a
 // map gives is made a path, each path is looked up in the game, and each texture's header and
 // each model's skins are read once for the scan (ExtendedSearch); what a thread learns of the
-// names it met stays with its MapSearcher from map to map.
+// names it met stays with its MapSearcher from map to map. The rules of what is searched are in
+// loadrules.cpp; the paths of the game it meets in gamepaths.h; what the rules work with while
+// they search a map in searchnotes.h.
 
 #include "analysis/gamecontent.h"
-#include "analysis/scan.h"
+#include "analysis/scanoptions.h"
 #include "analysis/stocklists.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace tolvex {
+
+// The most of a map's file that is read for the search. A map larger than this is not one the
+// game would load.
+inline constexpr qint64 kMaxSearchedMapBytes = qint64(512) << 20;
+
+// A texture name of a map, made once for the scan.
+struct TextureName;
+
+// The texture names of a compiled map's texinfo records for a caller that walks the records
+// itself (MapSearcher::texinfoName): in record order, empty names left out, and how many records
+// there were.
+struct TexinfoNames {
+    std::vector<const TextureName*> names;
+    qsizetype records = 0;
+};
 
 // What the search of one map found; its texts belong to the ExtendedSearch and stay valid as
 // long as it does.
@@ -67,10 +86,15 @@ public:
     MapSearcher(const MapSearcher&) = delete;
     MapSearcher& operator=(const MapSearcher&) = delete;
 
-    // Searches the map at `mapPath`, known in the map list as `mapEntry` with base name `base`.
-    // The sky, texture and sound options decide which of those are looked for. A map that
-    // cannot be read gives nothing: the map readers have said why.
-    MapSearch search(const QString& mapPath, const QString& mapEntry, const QString& base);
+    // Searches the map whose file holds `bytes`, known in the map list as `mapEntry` with base
+    // name `base`. The sky, texture and sound options decide which of those are looked for. A
+    // compiled map that cannot be read gives nothing: the map readers have said why. `texinfo`
+    // may give its texinfo records as the caller walked them, so that they are not looked up
+    // twice; the search walks them itself where they are not all there.
+    MapSearch search(QByteArrayView bytes, const QString& mapEntry, const QString& base,
+                     const TexinfoNames& texinfo = {});
+    // The texture name of a texinfo record with these bytes.
+    const TextureName& texinfoName(std::string_view raw);
 
     struct State;
 

@@ -2,29 +2,26 @@
 
 #include "analysis/extendedsearch.h"
 #include "analysis/gamecontent.h"
-#include "analysis/namecache.h"
+#include "analysis/loadrules.h"
+#include "analysis/orderedworkers.h"
+#include "analysis/runtables.h"
+#include "core/filebytes.h"
 #include "core/pathresolver.h"
 #include "formats/bspreader.h"
 #include "formats/mapsource.h"
-#include "lists/includerules.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QThread>
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
+#include <atomic>
 #include <exception>
-#include <functional>
 #include <memory>
-#include <mutex>
+#include <new>
 #include <optional>
-#include <string>
+#include <stdexcept>
 #include <string_view>
-#include <system_error>
-#include <thread>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -42,26 +39,26 @@ QString mapExtension(const QString& entry) {
     return extension;
 }
 
-// Adds to the custom list and notes why the entry is there.
+// Adds to the package contents and, when reasons are kept, notes why the entry is there.
 struct Recorder {
-    SortedList& customList;
-    EntryReasons* reasons;
+    PackageContents& contents;
+    bool withReasons;
     QString map;                   // the map list entry being scanned
     QHash<const char*, int> ids{}; // the reasons of this map met so far
 
     void add(const QString& entry, const char* what) {
-        customList.add(entry);
+        contents.add(entry);
         note(entry, what);
     }
-    // Notes the reason only, for an entry the list holds already.
+    // Notes the reason only, for an entry the contents hold already.
     void note(const QString& entry, const char* what) {
-        if (!reasons)
+        if (!withReasons)
             return;
         auto it = ids.find(what);
         if (it == ids.end())
             it = ids.insert(what,
-                            reasons->reasonId(map + QStringLiteral(": ") + QLatin1String(what)));
-        reasons->add(entry, *it);
+                            contents.reasonId(map + QStringLiteral(": ") + QLatin1String(what)));
+        contents.noteReason(contents.entryId(entry), *it);
     }
 };
 
@@ -77,8 +74,8 @@ void addMapFiles(const QString& base, const ScanOptions& options, Recorder& reco
         recorder.add(root + QStringLiteral("/txt/") + base + QStringLiteral(".txt"), "text file");
 }
 
-// What the merge keeps of each entry key of the extended search: whether the custom list has
-// the entry, and its number in the reasons.
+// What the merge keeps of each entry key of the extended search: whether the contents have the
+// entry, and its number there.
 struct SearchEntry {
     bool added = false;
     int reasonsId = -1;
@@ -94,15 +91,15 @@ void addSearchFindings(const MapSearch& search, const ExtendedSearch& extended, 
         SearchEntry& entry = grown(entries, std::size_t(finding.entryKey));
         if (!entry.added) {
             entry.added = true;
-            recorder.customList.add(*finding.entry);
+            recorder.contents.add(*finding.entry);
         }
-        if (recorder.reasons) {
+        if (recorder.withReasons) {
             int& id = reasonIds[std::size_t(finding.reason)];
             if (id < 0)
-                id = recorder.reasons->reasonId(search.reasons.at(finding.reason));
+                id = recorder.contents.reasonId(search.reasons.at(finding.reason));
             if (entry.reasonsId < 0)
-                entry.reasonsId = recorder.reasons->entryId(*finding.entry);
-            recorder.reasons->addTo(entry.reasonsId, id);
+                entry.reasonsId = recorder.contents.entryId(*finding.entry);
+            recorder.contents.noteReason(entry.reasonsId, id);
         }
     }
     for (const int key : search.warnings) {
@@ -113,95 +110,48 @@ void addSearchFindings(const MapSearch& search, const ExtendedSearch& extended, 
     }
 }
 
-// The kinds of name a map gives; what a name adds depends on its kind.
-enum NameKind { WalTexture, TgaTexture, Sound, Sky, kNameKinds };
-
 // One distinct name of the run: converted, looked up in its stock list and made into its custom
 // list entries once, by whichever worker met it first.
 struct Name {
-    std::string raw;     // the bytes as the map holds them
-    QString text;        // converted from the local 8-bit encoding; a texture with its extension
-    int findingKey;      // the same for names of a kind that are equal apart from letter case
-    int entryKey;        // the same for names whose entries are equal apart from letter case;
-                         // -1 when the name adds nothing (stock, or its option is off)
-    QStringList entries; // what the name adds to the custom list
+    std::string_view raw; // the bytes as the map holds them
+    QString text;         // converted from the local 8-bit encoding; a texture with its extension
+    int findingKey = 0;   // the same for names of a kind that are equal apart from letter case
+    int entryKey = -1;    // the same for names whose entries are equal apart from letter case;
+                          // -1 when the name adds nothing (stock, or its option is off)
+    QStringList entries;  // what the name adds to the custom list
+    // The extended search's texture of a texinfo name, kept here once it was asked for, so
+    // that a record is looked up once for both the reader and the search.
+    mutable std::atomic<const TextureName*> searchTexture{nullptr};
 };
 
-// The names of one run, shared by the workers. The table is split by hash so that workers
-// filling their caches at the start seldom wait for each other.
-class NameTable {
+// The names of one run, shared by the workers.
+class ScanNames {
 public:
-    NameTable(const StockLists& stock, const ScanOptions& options)
+    ScanNames(const StockLists& stock, const ScanOptions& options)
         : m_stock(stock), m_options(options) {}
 
     // The name of that kind with those bytes; made on first use. The name stays valid, and
     // unchanged, for the table's life.
-    const Name* find(NameKind kind, std::string_view bytes, size_t hash, QLatin1String extension) {
-        Shard& shard = m_shards[(hash >> 7) % kShards];
-        std::lock_guard<std::mutex> lock(shard.mutex);
-        auto& names = shard.byRaw[kind];
-        const auto it = names.find(bytes);
-        if (it != names.end())
-            return it->second;
-        const Name* made = make(kind, bytes, extension);
-        names.emplace(made->raw, made);
-        return made;
+    const Name& find(StandardName kind, std::string_view bytes, QLatin1String extension) {
+        return m_names[kind].find(
+            bytes, [&](Name& name, const QString& text) { make(kind, name, text, extension); });
     }
 
 private:
-    // The stock lookups and entries follow the standard rules: stock keys are the names in lower
-    // case, the entries keep the names as found.
-    const Name* make(NameKind kind, std::string_view bytes, QLatin1String extension) {
-        Name name{std::string(bytes),
-                  QString::fromLocal8Bit(bytes.data(), qsizetype(bytes.size())),
-                  0,
-                  -1,
-                  {}};
-        if (kind == WalTexture || kind == TgaTexture) {
-            name.text += extension;
-            if (m_options.textures && !m_stock.texture.contains(name.text.toLower()))
-                name.entries << QStringLiteral("/baseq2/textures/") + name.text;
-        } else if (kind == Sound) {
-            const QString file = name.text.toLower().contains(QStringLiteral(".wav"))
-                                     ? name.text
-                                     : name.text + QStringLiteral(".wav");
-            if (m_options.sounds && !m_stock.sound.contains(file.toLower()))
-                name.entries << QStringLiteral("/baseq2/sound/") + file;
-        } else if (!name.text.isEmpty() && m_options.sky &&
-                   !m_stock.sky.contains(name.text.toLower())) {
-            for (const char* suffix : kSkyFileSuffixes)
-                name.entries << QStringLiteral("/baseq2/env/") + name.text + QLatin1String(suffix);
-        }
-        const QString findingKey = QChar(u'0' + kind) + name.text.toCaseFolded();
+    // The standard rules decide what the name adds (standardEntries).
+    void make(StandardName kind, Name& name, const QString& text, QLatin1String extension) {
+        name.text = kind == WalTexture || kind == TgaTexture ? text + extension : text;
+        name.entries = standardEntries(kind, name.text, m_options, m_stock);
+        name.findingKey = m_keys.keyOf(QChar(u'0' + kind) + name.text.toCaseFolded());
         // A sky's twelve entries are all equal when its first ones are.
-        const QString entryKey =
-            name.entries.isEmpty() ? QString() : name.entries.first().toCaseFolded();
-        std::lock_guard<std::mutex> lock(m_mutex);
-        name.findingKey = keyOf(findingKey);
-        if (!entryKey.isEmpty())
-            name.entryKey = keyOf(entryKey);
-        return &m_names.emplace_back(std::move(name));
+        if (!name.entries.isEmpty())
+            name.entryKey = m_keys.keyOf(name.entries.first().toCaseFolded());
     }
-
-    int keyOf(const QString& folded) {
-        auto it = m_keys.constFind(folded);
-        if (it == m_keys.cend())
-            it = m_keys.insert(folded, int(m_keys.size()));
-        return *it;
-    }
-
-    static constexpr size_t kShards = 64;
-    struct Shard {
-        std::mutex mutex;
-        std::unordered_map<std::string_view, const Name*> byRaw[kNameKinds];
-    };
 
     const StockLists& m_stock;
     const ScanOptions& m_options;
-    Shard m_shards[kShards];
-    std::mutex m_mutex;       // guards the two below
-    std::deque<Name> m_names; // stays in place as it grows
-    QHash<QString, int> m_keys;
+    NameTable<Name> m_names[kStandardNames];
+    KeyTable m_keys;
 };
 
 // What one map gives, found on its own; the merge applies it in map-list order.
@@ -220,17 +170,22 @@ struct MapScan {
 // read. One per worker; each distinct name is looked up in the shared table once per worker.
 class ScanNameSink : public MapNameSink {
 public:
-    explicit ScanNameSink(NameTable& table) : m_table(table) {}
+    explicit ScanNameSink(ScanNames& table) : m_table(table) {}
 
-    // With `keepNames` false only the sky is kept, which the reader asks back: the extended
-    // search finds the map's textures and sounds itself.
-    void start(MapScan& out, bool keepNames) {
+    // With `keepNames` false only the sky is kept, which the reader asks back. `texinfo`, when
+    // given, collects the texture names of a compiled map's texinfo records for `searcher`.
+    void start(MapScan& out, bool keepNames, MapSearcher* searcher = nullptr,
+               TexinfoNames* texinfo = nullptr) {
         m_out = &out;
         m_keepNames = keepNames;
+        m_searcher = searcher;
+        m_texinfo = texinfo;
         reset();
     }
 
     void reset() override {
+        if (m_texinfo)
+            *m_texinfo = {};
         m_out->sky = nullptr;
         m_out->textures.clear();
         m_out->sounds.clear();
@@ -241,11 +196,14 @@ public:
     void sky(QByteArrayView value) override { m_out->sky = lookup(Sky, value, {}); }
     void texture(QByteArrayView name, QLatin1String extension) override {
         // The readers give ".wal" (compiled maps) or ".tga" (map sources).
-        if (!m_keepNames)
+        const StandardName kind = extension == QLatin1String(".wal") ? WalTexture : TgaTexture;
+        const bool forSearch = m_texinfo && kind == WalTexture;
+        if (!m_keepNames && !forSearch)
             return;
-        const NameKind kind = extension == QLatin1String(".wal") ? WalTexture : TgaTexture;
         const Name* found = lookup(kind, name, extension);
-        if (firstInMap(m_findings, found->findingKey))
+        if (forSearch)
+            noteTexinfo(*found);
+        if (m_keepNames && firstInMap(m_findings, found->findingKey))
             m_out->textures.push_back(found);
     }
     void sound(QByteArrayView name) override {
@@ -270,6 +228,17 @@ private:
         unsigned map = 0; // the map that set it
         int place = 0;
     };
+    void noteTexinfo(const Name& name) {
+        ++m_texinfo->records;
+        if (name.raw.empty())
+            return; // names no texture
+        const TextureName* texture = name.searchTexture.load(std::memory_order_acquire);
+        if (!texture) {
+            texture = &m_searcher->texinfoName(name.raw);
+            name.searchTexture.store(texture, std::memory_order_release);
+        }
+        m_texinfo->names.push_back(texture);
+    }
     bool firstInMap(std::vector<Mark>& marks, int key) {
         Mark& mark = grown(marks, size_t(key));
         if (mark.map == m_map)
@@ -277,173 +246,91 @@ private:
         mark.map = m_map;
         return true;
     }
-    const Name* lookup(NameKind kind, QByteArrayView raw, QLatin1String extension) {
-        const std::string_view bytes(raw.data(), size_t(raw.size()));
-        const size_t hash = hashOf(bytes);
-        NameCache<Name>& cache = m_cache[kind];
-        if (const Name* found = cache.find(bytes, hash))
-            return found;
-        const Name* found = m_table.find(kind, bytes, hash, extension);
-        cache.insert(hash, found);
-        return found;
+    const Name* lookup(StandardName kind, QByteArrayView raw, QLatin1String extension) {
+        return &m_known[kind].find(std::string_view(raw.data(), size_t(raw.size())),
+                                   [&](std::string_view bytes) -> const Name& {
+                                       return m_table.find(kind, bytes, extension);
+                                   });
     }
 
-    NameTable& m_table;
+    ScanNames& m_table;
     MapScan* m_out = nullptr;
     bool m_keepNames = true;
+    MapSearcher* m_searcher = nullptr;
+    TexinfoNames* m_texinfo = nullptr;
     unsigned m_map = 0; // counts the maps (and reader restarts) this sink has seen
     std::vector<Mark> m_findings;
     std::vector<Mark> m_entries;
-    NameCache<Name> m_cache[kNameKinds];
+    KnownNames<Name> m_known[kStandardNames]; // this worker's, each found once in the table
 };
 
 // What a worker keeps from map to map: the names its maps gave, and what the extended search
 // learnt of its maps' names when the search is on.
-struct MapReader {
-    MapReader(NameTable& table, ExtendedSearch* search) : names(table) {
+struct WorkerState {
+    WorkerState(ScanNames& table, ExtendedSearch* search) : names(table) {
         if (search)
             searcher.emplace(*search);
     }
     ScanNameSink names;
     std::optional<MapSearcher> searcher;
+    TexinfoNames texinfo; // of the map being read, for the search
 };
 
-// Whether the map's file exists, and what its reader finds and says. Gives the map's path when
-// a reader read it.
-QString readMapNames(const QString& mapDir, const QString& entry, PathResolver& resolver,
-                     ScanNameSink& names, bool keepNames, MapScan& out) {
+// The map's file in the map folder, whatever its letter case; empty when there is none (a folder
+// does not count).
+QString mapFileOf(const QString& mapDir, const QString& entry, PathResolver& resolver) {
     const QString path = resolver.resolve(mapDir + u'/' + entry);
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return {};
-    out.found = true;
-    names.start(out, keepNames);
-    RecordingSink said;
-    const QString kind = mapExtension(entry).toUpper();
-    const bool compiled = kind == QLatin1String(".BSP");
-    if (compiled)
-        readBspNames(path, names, said);
-    else if (kind == QLatin1String(".MAP"))
-        readMapSourceNames(path, names, said);
-    out.messages = std::move(said.entries);
-    return compiled || kind == QLatin1String(".MAP") ? path : QString();
+    return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
 }
 
 // Everything one map gives, independent of every other map: whether its file is there, what
 // its reader finds and what the reader says, and what the extended search finds. Runs on a
-// worker; whatever else is to be found in a map belongs here too, into `out`.
+// worker; whatever else is to be found in a map belongs here too, into `out`. With the search
+// on, the reader's textures and sounds are kept only where `keepNames` asks for them.
 void scanOneMap(const QString& mapDir, const QString& entry, PathResolver& resolver,
-                MapReader& reader, MapScan& out) {
-    // The extended search finds the textures and sounds itself.
-    const QString path = readMapNames(mapDir, entry, resolver, reader.names, !reader.searcher, out);
-    if (reader.searcher && !path.isEmpty())
-        out.search = reader.searcher->search(path, entry,
-                                             entry.left(entry.size() - mapExtension(entry).size()));
-}
-
-// Scans the maps on worker threads, a map at a time each, and hands the results out in map-list
-// order to the calling thread. With one worker the calling thread scans each map itself when its
-// result is asked for: the one-by-one scan.
-class MapWorkers {
-public:
-    using Work = std::function<void(int index, MapReader& reader, MapScan& out)>;
-
-    MapWorkers(int count, int workers, NameTable& table, ExtendedSearch* search, Work work)
-        : m_table(table), m_search(search), m_work(std::move(work)), m_results(size_t(count)),
-          m_ready(size_t(count), false) {
-        // Results wait for the merge at most this far ahead, so memory stays small.
-        m_window = 4 * workers + 16;
-        for (int i = 0; workers > 1 && i < workers; ++i) {
-            try {
-                m_threads.emplace_back([this] { run(); });
-            } catch (const std::system_error&) {
-                break; // no more threads to be had: fewer workers
-            }
-        }
-        if (m_threads.empty())
-            m_inline = std::make_unique<MapReader>(m_table, m_search);
-    }
-
-    ~MapWorkers() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_room.notify_all();
-        for (std::thread& thread : m_threads)
-            thread.join();
-    }
-
-    // The result of map `index`; each is taken once, in order.
-    MapScan take(int index) {
-        if (m_inline) {
-            MapScan out;
-            runOne(index, *m_inline, out);
-            return out;
-        }
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_waitingFor = index;
-        m_readyOne.wait(lock, [&] { return bool(m_ready[size_t(index)]); });
-        m_waitingFor = -1;
-        m_taken = index + 1;
-        const bool workerWaits = m_workersWaiting > 0;
-        lock.unlock();
-        if (workerWaits)
-            m_room.notify_one(); // one more map may be scanned ahead
-        return std::move(m_results[size_t(index)]);
-    }
-
-private:
-    void runOne(int index, MapReader& reader, MapScan& out) {
+                WorkerState& worker, bool keepNames, MapScan& out) {
+    const QString path = mapFileOf(mapDir, entry, resolver);
+    if (path.isEmpty())
+        return;
+    out.found = true;
+    const QString extension = mapExtension(entry);
+    const QString kind = extension.toUpper();
+    const bool compiled = kind == QLatin1String(".BSP");
+    if (!compiled && kind != QLatin1String(".MAP"))
+        return; // read by neither reader
+    RecordingSink said;
+    if (!worker.searcher) {
+        // The standard reader of a compiled map reads only the parts it needs.
+        worker.names.start(out, true);
+        if (compiled)
+            readBspNames(path, worker.names, said);
+        else
+            readMapSourceNames(path, worker.names, said);
+    } else {
+        // The reader and the search take the same bytes, read once, and the same names of the
+        // texinfo records.
+        worker.texinfo = {};
+        FileRead file;
         try {
-            m_work(index, reader, out);
-        } catch (...) {
-            out.failure = std::current_exception();
+            file = readRegularFile(path, kMaxSearchedMapBytes);
+        } catch (const std::bad_alloc&) {
+            file.status = FileReadStatus::Unreadable; // more than the memory to hold it
         }
-    }
-
-    void run() {
-        MapReader reader(m_table, m_search);
-        for (;;) {
-            int index;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                ++m_workersWaiting;
-                m_room.wait(lock, [&] { return m_stop || m_next < m_taken + m_window; });
-                --m_workersWaiting;
-                if (m_stop || m_next >= int(m_results.size()))
-                    return;
-                index = m_next++;
-            }
-            runOne(index, reader, m_results[size_t(index)]);
-            bool awaited;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_ready[size_t(index)] = true;
-                awaited = m_waitingFor == index;
-            }
-            // Only the merge waits for results, and only for the next one in order.
-            if (awaited)
-                m_readyOne.notify_one();
+        if (compiled) {
+            worker.names.start(out, keepNames, &*worker.searcher, &worker.texinfo);
+            readBspNames(file, worker.names, said);
+        } else {
+            worker.names.start(out, keepNames);
+            readMapSourceNames(file, worker.names, said);
         }
+        out.search = file.ok()
+                         ? worker.searcher->search(file.bytes, entry,
+                                                   entry.left(entry.size() - extension.size()),
+                                                   worker.texinfo)
+                         : MapSearch();
     }
-
-    NameTable& m_table;
-    ExtendedSearch* m_search;
-    Work m_work;
-    std::vector<MapScan> m_results;
-    std::vector<bool> m_ready; // guarded by m_mutex, like the counters below
-    std::mutex m_mutex;
-    std::condition_variable m_readyOne; // a result is ready
-    std::condition_variable m_room;     // the merge took one, or the workers are to stop
-    int m_next = 0;
-    int m_taken = 0;
-    int m_waitingFor = -1; // the map whose result the merge waits for
-    int m_workersWaiting = 0;
-    int m_window = 0;
-    bool m_stop = false;
-    std::vector<std::thread> m_threads;
-    std::unique_ptr<MapReader> m_inline;
-};
+    out.messages = std::move(said.entries);
+}
 
 // Adds the sky, textures and sounds of one map that add entries, in the order the one-by-one
 // scan added them where that order decides a letter case. `offered` marks the entry keys added
@@ -492,49 +379,58 @@ void fillFindings(const MapScan& scan, MapFindings& findings) {
 }
 } // namespace
 
-QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
-                       const QString& defaultMapDir, const ScanOptions& options,
-                       const StockLists& stock, MapFindings& findings, SortedList& customList,
-                       MessageSink& sink, ScanProgress& progress, const ScanContext& context) {
-    customList.clear();
-    if (context.reasons)
-        context.reasons->clear();
-    // The extended search asks the user's game: its paks are read once, before the maps.
-    std::shared_ptr<const GamePaks> ownPaks;
+QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageContents& contents,
+                       MapFindings& findings, MessageSink& sink, ScanProgress& progress) {
+    const ScanOptions& options = input.options;
+    const StockLists& stock = input.stock;
+    // The extended search asks the user's game, as its paks were read before the scan.
+    if (options.extended && !input.paks)
+        throw std::invalid_argument("the extended search needs the game's paks");
+    contents.clear();
     std::optional<GameContent> game;
     std::optional<ExtendedSearch> extended; // what it learns lasts for this scan
     if (options.extended) {
-        const GamePaks* paks = context.paks;
-        if (!paks) {
-            ownPaks = GamePaks::read(context.gameInstallDir, options.game, sink);
-            paks = ownPaks.get();
-        }
-        game.emplace(*paks);
-        extended.emplace(options, *game, stock, context.reasons != nullptr);
+        game.emplace(*input.paks);
+        extended.emplace(options, *game, stock, input.withReasons);
     }
     const int count = int(mapList.size());
     progress.begin(QStringLiteral("Scanning Map Files"), QStringLiteral("Scanning file:"), count);
     // One resolver for the run: each directory is listed once, and an entry finds its file
     // whatever its letter case.
     PathResolver resolver;
-    NameTable names(stock, options);
+    ScanNames names(stock, options);
     QString missing;
     QList<int> removed;
     {
         const QStringList maps = mapList;
-        const int workers = context.workers > 0 ? context.workers : QThread::idealThreadCount();
-        MapWorkers scans(count, std::max(1, std::min(count, workers)), names,
-                         extended ? &*extended : nullptr,
-                         [&](int i, MapReader& reader, MapScan& out) {
-                             scanOneMap(defaultMapDir, maps.at(i), resolver, reader, out);
-                         });
+        // The findings are the reader's names of the map read last, the last one whose file is
+        // there. With the search on, only that map's reader keeps its textures and sounds: the
+        // search finds every map's itself.
+        int lastFound = count - 1;
+        if (extended)
+            while (lastFound >= 0 &&
+                   mapFileOf(input.mapDir, maps.at(lastFound), resolver).isEmpty())
+                --lastFound;
+        const int workers = input.workers > 0 ? input.workers : QThread::idealThreadCount();
+        const int threads = std::max(1, std::min(count, workers));
+        // Results wait for the merge at most this far ahead, so memory stays small.
+        OrderedWorkers<MapScan, WorkerState> scans(
+            count, threads, 4 * threads + 16,
+            [&] { return std::make_unique<WorkerState>(names, extended ? &*extended : nullptr); },
+            [&](int i, WorkerState& worker, MapScan& out) {
+                try {
+                    scanOneMap(input.mapDir, maps.at(i), resolver, worker,
+                               !extended || i == lastFound, out);
+                } catch (...) {
+                    out.failure = std::current_exception();
+                }
+            });
         std::vector<bool> offered;
         // The same for the extended search's entries, and its warnings given.
         std::vector<SearchEntry> searchEntries;
         std::vector<bool> warned;
         MapScan last;
-        QString lastEntry;
-        bool anyRead = false;
+        int lastRead = -1;
         for (int i = 0; i < count; ++i) {
             const QString& entry = maps.at(i);
             progress.step(entry, i + 1);
@@ -545,7 +441,7 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
                 continue;
             }
             const QString extension = mapExtension(entry);
-            Recorder recorder{customList, context.reasons, entry};
+            Recorder recorder{contents, input.withReasons, entry};
             addMapFiles(entry.left(entry.size() - extension.size()), options, recorder);
             if (!scan.messages.isEmpty())
                 progress.showNow();
@@ -559,17 +455,17 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
                 addCustomNames(scan, extension.toUpper() == QLatin1String(".MAP"), offered,
                                recorder);
             last = std::move(scan);
-            lastEntry = entry;
-            anyRead = true;
+            lastRead = i;
         }
-        // The findings hold the map read last. The extended search's workers kept no textures
-        // and sounds of the readers, so its last map is read again for them.
-        if (anyRead && extended) {
+        if (extended && lastRead >= 0 && lastRead != lastFound) {
+            // A map's file came or went while the maps were read: the reader's names of the map
+            // read last were not kept, so it is read again for them.
+            WorkerState reader(names, nullptr);
             last = {};
-            ScanNameSink lastNames(names);
-            readMapNames(defaultMapDir, lastEntry, resolver, lastNames, true, last);
+            scanOneMap(input.mapDir, maps.at(lastRead), resolver, reader, true, last);
         }
-        if (anyRead)
+        // The findings hold the map read last.
+        if (lastRead >= 0)
             fillFindings(last, findings);
     }
     progress.end();
@@ -582,11 +478,8 @@ QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
         for (auto it = removed.crbegin(); it != removed.crend(); ++it)
             mapList.removeAt(*it);
     }
-    for (const QString& rule : includeList) {
-        ApplyIncludeRule(rule, mapList, customList);
-        if (context.reasons)
-            noteIncludeRule(rule, mapList, *context.reasons);
-    }
+    for (const QString& rule : input.includeList)
+        contents.applyRule(rule, mapList);
     return removed;
 }
 

@@ -2,59 +2,48 @@
 // The custom list scan: from the map list, the options, the stock lists and the include rules it
 // rebuilds the list of every file the package must hold.
 
-#include "analysis/entryreasons.h"
+#include "analysis/packagecontents.h"
+#include "analysis/scanoptions.h"
 #include "analysis/scanprogress.h"
-#include "analysis/stockfrompaks.h"
 #include "analysis/stocklists.h"
 #include "core/messages.h"
-#include "core/sortedlist.h"
 #include "formats/mapfindings.h"
 
 #include <QList>
 #include <QStringList>
 
+#include <memory>
+
 namespace tolvex {
 
 class GamePaks;
 
-// The six options of the main window; defaults as the window starts. Then the extended search:
-// off, the scan is the standard one alone.
-struct ScanOptions {
-    bool sky = true;       // CBSky
-    bool sounds = true;    // CBSounds
-    bool textures = true;  // CBTextures
-    bool bsp = true;       // CBBsp
-    bool map = false;      // CBMap
-    bool fileId = false;   // CBFileId (".txt")
-    bool extended = false; // "Extended Search", [Scan] Extended=1, --extended
-    // The game folder the extended search packs for ([Scan] Game=, --game): its entries go
-    // below it, and its paks and files are searched before baseq2's.
-    QString game = QLatin1String(kBaseGameFolder);
+// What a scan reads besides the map list.
+struct ScanInput {
+    QString mapDir; // DefaultMapDir: where each map's file is looked for
+    ScanOptions options;
+    StockLists stock;
+    QStringList includeList;
+    // The game's paks as the caller read them (GamePaks::read): the extended search asks them,
+    // so they must be given when it is on; the standard scan never looks at them.
+    std::shared_ptr<const GamePaks> paks;
+    int workers = 0;          // threads reading maps: 0 one per core, 1 the calling one
+    bool withReasons = false; // the contents note why each entry is there
 };
 
-// What the scan records beside the custom list, and what the extended search works with; all
-// may be left out.
-struct ScanContext {
-    EntryReasons* reasons = nullptr; // why each entry is there, rebuilt with the custom list
-    QString gameInstallDir;          // the install whose game the extended search asks
-    const GamePaks* paks = nullptr;  // its paks as read before; the scan reads them when none
-    int workers = 0;                 // threads reading maps: 0 one per core, 1 the calling one
-};
-
-// Rebuilds `customList` from scratch. Maps whose file is missing in `defaultMapDir` are reported
-// in one information message and, once it is closed, taken out of `mapList`; their positions in
-// the list as it was given are returned, ascending. `includeList` is applied last over the maps
+// Rebuilds `contents` from scratch. Maps whose file is missing in the map folder are reported in
+// one information message and, once it is closed, taken out of `mapList`; their positions in the
+// list as it was given are returned, ascending. The include list is applied last over the maps
 // that remain. Readers' messages go to `sink`; the extended search's warnings follow each map's,
-// each once a scan. `findings` are left holding the map read last.
+// each once a scan. `findings` are left holding the map read last (as they were when no map is
+// read).
 //
-// The maps are read by `context.workers` threads at once (0: one per core; 1: one by one on the
+// The maps are read by `input.workers` threads at once (0: one per core; 1: one by one on the
 // calling thread), each map on its own; what they found is applied in map-list order on the
-// calling thread, which alone touches `sink`, `progress` and the lists. So the custom list, the
+// calling thread, which alone touches `sink`, `progress` and the lists. So the contents, the
 // readers' messages (each given after its map's progress step) and their order are those of
 // reading the maps one by one.
-QList<int> ScanMapList(QStringList& mapList, const QStringList& includeList,
-                       const QString& defaultMapDir, const ScanOptions& options,
-                       const StockLists& stock, MapFindings& findings, SortedList& customList,
-                       MessageSink& sink, ScanProgress& progress, const ScanContext& context = {});
+QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageContents& contents,
+                       MapFindings& findings, MessageSink& sink, ScanProgress& progress);
 
 } // namespace tolvex

@@ -3,6 +3,7 @@
 // the game folder's pak0.pak … pak9.pak (and a mod's), in the form the shipped lists have. Loose
 // files of the install never count: only what the game itself ships inside its paks is stock.
 
+#include "core/gameinstall.h"
 #include "core/messages.h"
 #include "formats/pakfile.h"
 
@@ -13,9 +14,6 @@
 #include <optional>
 
 namespace tolvex {
-
-// The base game folder; a mod's paks are added to its paks.
-inline const char* kBaseGameFolder = "baseq2";
 
 // The names found so far, already in the lists' form (lower case, "/" between parts).
 struct StockNames {

@@ -66,15 +66,17 @@ int main(int argc, char** argv) {
     form->show();
     QApplication::processEvents();
 
+    PackageContents contents;
     for (int i = 0; i < kEntries; ++i) {
         const QString entry =
             QStringLiteral("/baseq2/textures/set%1/Wall_%2.wal").arg(i % kFolders).arg(i);
-        form->session().customList().add(entry);
+        contents.add(entry);
         if (i % 2 == 0) {
             const QString onDisk = i % 4 == 0 ? entry : entry.toLower();
             writeFile(install.path() + onDisk, QByteArray("x"));
         }
     }
+    form->session().replaceCustomList(std::move(contents));
 
     const double refresh = bestOf([&] { form->RefreshPackageView(); });
     int existing = 0;

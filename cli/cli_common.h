@@ -2,7 +2,7 @@
 // What every tolvex-cli command shares: the common options, the work lists they build, the
 // message printer and the exit statuses.
 
-#include "analysis/scan.h"
+#include "analysis/scanoptions.h"
 #include "core/messages.h"
 #include "session/directories.h"
 

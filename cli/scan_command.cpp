@@ -44,16 +44,17 @@ void warnOfUnnamable(PathResolver& resolver, MessageSink& sink) {
 void printJson(const PackageSession& session, Columns columns, StandardErrorSink& sink) {
     PathResolver resolver;
     QJsonArray entries;
-    for (const auto& item : session.customList()) {
-        QJsonObject entry{{"entry", item.second}};
+    for (const QString& item : session.customList()) {
+        QJsonObject entry{{"entry", item}};
         if (columns.exists) {
             const EntryState state =
-                entryState(session.directories().gameInstallDir, item.second, resolver);
+                entryState(session.directories().gameInstallDir, item, resolver);
             entry.insert("exists", state.exists);
             entry.insert("path", state.path);
         }
         if (columns.why)
-            entry.insert("reasons", QJsonArray::fromStringList(session.reasons().of(item.second)));
+            entry.insert("reasons",
+                         QJsonArray::fromStringList(session.customList().reasonsOf(item)));
         entries.append(entry);
     }
     warnOfUnnamable(resolver, sink);
@@ -73,16 +74,16 @@ void printJson(const PackageSession& session, Columns columns, StandardErrorSink
 
 void printPlain(const PackageSession& session, Columns columns, MessageSink& sink) {
     PathResolver resolver;
-    for (const auto& item : session.customList()) {
-        QString line = item.second;
+    for (const QString& item : session.customList()) {
+        QString line = item;
         if (columns.exists) {
             const EntryState state =
-                entryState(session.directories().gameInstallDir, item.second, resolver);
+                entryState(session.directories().gameInstallDir, item, resolver);
             line += u'\t' + (state.exists ? QStringLiteral("Yes") : QStringLiteral("No")) + u'\t' +
                     state.path;
         }
         if (columns.why)
-            line += u'\t' + session.reasons().of(item.second).join(QStringLiteral("; "));
+            line += u'\t' + session.customList().reasonsOf(item).join(QStringLiteral("; "));
         printLine(stdout, line);
     }
     warnOfUnnamable(resolver, sink);

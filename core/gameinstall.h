@@ -3,6 +3,9 @@
 
 namespace tolvex {
 
+// The game's own folder in an install; a mod's folder stands beside it.
+inline constexpr char kBaseGameFolder[] = "baseq2";
+
 // Whether a directory looks like a Quake 2 install: it holds "quake2.exe" in any letter case
 // or, where the game runs without that program (not Windows), a "baseq2" folder.
 bool looksLikeGameInstall(const QString& dir);

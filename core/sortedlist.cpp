@@ -128,8 +128,8 @@ const SortedList::Map& SortedList::sorted() const {
 QStringList SortedList::toStringList() const {
     QStringList out;
     out.reserve(size());
-    for (const auto& entry : sorted())
-        out << entry.second;
+    for (const QString& text : *this)
+        out << text;
     return out;
 }
 

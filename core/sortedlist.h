@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -17,9 +19,6 @@ public:
     struct KeyLess {
         bool operator()(const QString& a, const QString& b) const;
     };
-    // The entries in ascending order: (case-folded key, text as added).
-    using Map = std::vector<std::pair<QString, QString>>;
-
     // Adds the text unless an equal entry is present; returns whether it was added.
     bool add(const QString& text);
     bool contains(const QString& text) const;
@@ -31,10 +30,37 @@ public:
     bool isEmpty() const { return m_index.isEmpty(); }
     QStringList toStringList() const;
 
-    // Iterates the entries in ascending order; the value is the text as added. Adding or
-    // deleting entries ends the iteration's validity.
-    Map::const_iterator begin() const { return sorted().begin(); }
-    Map::const_iterator end() const { return sorted().end(); }
+private:
+    // The entries in ascending order: (case-folded key, text as added).
+    using Map = std::vector<std::pair<QString, QString>>;
+
+public:
+    // Walks the texts in ascending order, each as it was added. Adding or deleting entries ends
+    // the walk's validity.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = QString;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const QString*;
+        using reference = const QString&;
+
+        explicit const_iterator(Map::const_iterator at) : m_at(at) {}
+        const QString& operator*() const { return m_at->second; }
+        const QString* operator->() const { return &m_at->second; }
+        const_iterator& operator++() {
+            ++m_at;
+            return *this;
+        }
+        const_iterator operator++(int) { return const_iterator(m_at++); }
+        bool operator==(const const_iterator& other) const { return m_at == other.m_at; }
+        bool operator!=(const const_iterator& other) const { return m_at != other.m_at; }
+
+    private:
+        Map::const_iterator m_at;
+    };
+    const_iterator begin() const { return const_iterator(sorted().cbegin()); }
+    const_iterator end() const { return const_iterator(sorted().cend()); }
 
 private:
     // Building a long list adds to the index only; the order is put together once, when the

@@ -7,6 +7,7 @@
 #include <QtEndian>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace tolvex {
 
@@ -63,20 +64,54 @@ Lump lumpEntry(const LittleEndianReader& header, int index) {
     return lump;
 }
 
-// Reads `size` bytes at `offset` when the file holds them all; a lump that claims more than the
-// file holds is refused before anything is allocated for it.
-bool readBlock(QFile& file, qint64 offset, qint64 size, QByteArray& out) {
-    if (offset < 0 || size < 0 || size > file.size() - offset)
-        return false;
-    if (!file.seek(offset))
-        return false;
-    try {
-        out = file.read(size);
-    } catch (const std::bad_alloc&) {
-        return false; // a lump the file holds but memory does not: reported as a read failure
+// Where the reader takes the header and the lumps from: the open file, read as far as needed, or
+// the bytes of the whole file, read before.
+class Blocks {
+public:
+    virtual ~Blocks() = default;
+    // The `size` bytes at `offset` when the file holds them all; a lump that claims more than
+    // the file holds is refused before anything is allocated for it. Valid until the next read.
+    virtual std::optional<QByteArrayView> read(qint64 offset, qint64 size) = 0;
+
+protected:
+    static bool holds(qint64 fileSize, qint64 offset, qint64 size) {
+        return offset >= 0 && size >= 0 && size <= fileSize - offset;
     }
-    return out.size() == size;
-}
+};
+
+class FileBlocks : public Blocks {
+public:
+    explicit FileBlocks(QFile& file) : m_file(file) {}
+    std::optional<QByteArrayView> read(qint64 offset, qint64 size) override {
+        if (!holds(m_file.size(), offset, size) || !m_file.seek(offset))
+            return std::nullopt;
+        try {
+            m_block = m_file.read(size);
+        } catch (const std::bad_alloc&) {
+            return std::nullopt; // a lump the file holds but memory does not: a read failure
+        }
+        if (m_block.size() != size)
+            return std::nullopt;
+        return QByteArrayView(m_block);
+    }
+
+private:
+    QFile& m_file;
+    QByteArray m_block;
+};
+
+class ByteBlocks : public Blocks {
+public:
+    explicit ByteBlocks(QByteArrayView bytes) : m_bytes(bytes) {}
+    std::optional<QByteArrayView> read(qint64 offset, qint64 size) override {
+        if (!holds(m_bytes.size(), offset, size))
+            return std::nullopt;
+        return m_bytes.sliced(offset, size);
+    }
+
+private:
+    QByteArrayView m_bytes;
+};
 
 QByteArrayView valueFrom(QByteArrayView line, qsizetype start) {
     if (start >= line.size())
@@ -88,27 +123,54 @@ QByteArrayView valueFrom(QByteArrayView line, qsizetype start) {
 }
 
 // Returns false on a read failure.
-bool readTexinfo(QFile& file, const Lump& lump, MapNameSink& names) {
+bool readTexinfo(Blocks& blocks, const Lump& lump, MapNameSink& names) {
     // The record count takes filelen as unsigned; a negative filelen thus claims a huge lump.
     const qint64 count = qint64(quint32(lump.filelen)) / kTexinfoSize;
-    QByteArray records;
-    if (!readBlock(file, lump.fileofs, count * kTexinfoSize, records))
+    const std::optional<QByteArrayView> records = blocks.read(lump.fileofs, count * kTexinfoSize);
+    if (!records)
         return false;
-    const LittleEndianReader reader(records);
+    const LittleEndianReader reader(*records);
     for (qint64 i = 0; i < count; ++i)
         names.texture(reader.cString(i * kTexinfoSize + kTexinfoNameOffset, kTexinfoNameSize),
                       QLatin1String(".wal"));
     return true;
 }
 
-bool readEntities(QFile& file, const Lump& lump, MapNameSink& names) {
-    QByteArray text;
-    if (!readBlock(file, lump.fileofs, lump.filelen, text))
+bool readEntities(Blocks& blocks, const Lump& lump, MapNameSink& names) {
+    const std::optional<QByteArrayView> text = blocks.read(lump.fileofs, lump.filelen);
+    if (!text)
         return false;
     // Lines end at LF only; the text after the last LF is never examined.
-    const QByteArrayView examined = QByteArrayView(text).first(text.lastIndexOf('\n') + 1);
-    examineKeyLines(examined, names);
+    examineKeyLines(text->first(text->lastIndexOf('\n') + 1), names);
     return true;
+}
+
+enum class BspRead { Read, Invalid, Failed };
+
+// The header, the texinfo lump, then the entities lump.
+BspRead readBlocks(Blocks& blocks, MapNameSink& names) {
+    const std::optional<QByteArrayView> headerBytes = blocks.read(0, kHeaderSize);
+    if (!headerBytes)
+        return BspRead::Failed;
+    if (!headerBytes->startsWith(kIdent))
+        return BspRead::Invalid;
+    const LittleEndianReader header(*headerBytes);
+    const Lump texinfo = lumpEntry(header, kTexinfoLump);
+    const Lump entities = lumpEntry(header, kEntitiesLump);
+    if (!readTexinfo(blocks, texinfo, names) || !readEntities(blocks, entities, names))
+        return BspRead::Failed;
+    return BspRead::Read;
+}
+
+void showIoError(MessageSink& sink) {
+    sink.showMessage(MessageKind::Error, QStringLiteral("File I/O error."));
+}
+
+void report(BspRead read, MessageSink& sink) {
+    if (read == BspRead::Invalid)
+        sink.showMessage(MessageKind::Error, QStringLiteral("Invalid BSP file."));
+    else if (read == BspRead::Failed)
+        showIoError(sink);
 }
 } // namespace
 
@@ -153,28 +215,27 @@ void ReadBspMap(const QString& path, MapFindings& findings, MessageSink& sink) {
 }
 
 void readBspNames(const QString& path, MapNameSink& names, MessageSink& sink) {
-    const auto ioError = [&sink] {
-        sink.showMessage(MessageKind::Error, QStringLiteral("File I/O error."));
-    };
     QFile file;
     if (!openRegularFile(file, path) || file.size() > kMaxBspFileSize) {
-        ioError();
+        showIoError(sink);
         return;
     }
     names.reset();
-    const QByteArray headerBytes = file.read(kHeaderSize);
-    if (headerBytes.size() != kHeaderSize) {
-        ioError();
+    FileBlocks blocks(file);
+    report(readBlocks(blocks, names), sink);
+}
+
+void readBspNames(const FileRead& file, MapNameSink& names, MessageSink& sink) {
+    const bool failedPartWay = file.status == FileReadStatus::Unreadable;
+    if ((!file.ok() && !failedPartWay) || file.bytes.size() > kMaxBspFileSize) {
+        showIoError(sink);
         return;
     }
-    if (!headerBytes.startsWith(kIdent)) {
-        sink.showMessage(MessageKind::Error, QStringLiteral("Invalid BSP file."));
-        return;
-    }
-    const LittleEndianReader header(headerBytes);
-    if (!readTexinfo(file, lumpEntry(header, kTexinfoLump), names) ||
-        !readEntities(file, lumpEntry(header, kEntitiesLump), names))
-        ioError();
+    names.reset();
+    ByteBlocks blocks(file.bytes);
+    const BspRead read = readBlocks(blocks, names);
+    // A read that failed part-way was read as far as its bytes go, and is a read failure.
+    report(failedPartWay && read == BspRead::Read ? BspRead::Failed : read, sink);
 }
 
 } // namespace tolvex

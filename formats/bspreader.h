@@ -2,6 +2,7 @@
 // The reader of compiled Quake 2 maps (.bsp): the sky name, the sound names and the texture file
 // names, from the header, the texinfo lump and the entities lump.
 
+#include "core/filebytes.h"
 #include "core/messages.h"
 #include "formats/mapfindings.h"
 
@@ -17,6 +18,11 @@ namespace tolvex {
 void ReadBspMap(const QString& path, MapFindings& findings, MessageSink& sink);
 // The same reading, each name handed to `names` as the file holds it.
 void readBspNames(const QString& path, MapNameSink& names, MessageSink& sink);
+// The same over the bytes of the whole file as readRegularFile gave them, for a caller that hands
+// the same bytes to another reader too: a file that was not read, or that holds more than a
+// compiled map may, is a read failure; one whose read failed part-way is read as far as its
+// bytes go.
+void readBspNames(const FileRead& file, MapNameSink& names, MessageSink& sink);
 
 // The "sky" and "noise" rules that both readers apply to one line of entity text: the sky from
 // position 8 while none is set yet, a sound from position 10 on every line holding the key.

@@ -157,7 +157,85 @@ std::optional<QByteArrayView> lumpOf(QByteArrayView file, qsizetype entry) {
     return file.sliced(offset, length);
 }
 
+bool isAscii(QByteArrayView bytes) {
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+bool isOneOf(QStringView text, const char* const* names, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (text.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
+
+bool entityTextIs(QByteArrayView bytes, QLatin1String name) {
+    // A text is never longer than its bytes.
+    if (bytes.size() < name.size())
+        return false;
+    if (isAscii(bytes))
+        return bytes.size() == name.size() &&
+               bytes.compare(QByteArrayView(name.data(), name.size()), Qt::CaseInsensitive) == 0;
+    return QString::fromLocal8Bit(bytes).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+EntityKeys::EntityKeys(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        m_names.emplace_back(name);
+        m_lengths |= quint64(1) << m_names.back().size();
+    }
+}
+
+int EntityKeys::indexOf(QByteArrayView key) const {
+    if (isAscii(key)) {
+        if (key.size() >= 64 || !(m_lengths & (quint64(1) << key.size())))
+            return -1;
+        for (std::size_t i = 0; i < m_names.size(); ++i)
+            if (key.size() == m_names[i].size() &&
+                key.compare(QByteArrayView(m_names[i].data(), m_names[i].size()),
+                            Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    }
+    // Only a key of other bytes than ASCII is decoded, to compare as text.
+    const QString text = QString::fromLocal8Bit(key);
+    for (std::size_t i = 0; i < m_names.size(); ++i)
+        if (text.compare(m_names[i], Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+bool extensionIsOneOf(QByteArrayView value, const char* const* extensions, std::size_t count) {
+    qsizetype slash = -1;
+    qsizetype dot = -1;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == '/') {
+            slash = i;
+        } else if (value[i] == '.') {
+            dot = i;
+        } else if (uchar(value[i]) >= 0x80) {
+            const QString text = QString::fromLocal8Bit(value);
+            const qsizetype textSlash = text.lastIndexOf(u'/');
+            const qsizetype textDot = text.lastIndexOf(u'.');
+            return textDot > textSlash &&
+                   isOneOf(QStringView(text).mid(textDot + 1), extensions, count);
+        }
+    }
+    if (dot <= slash)
+        return false;
+    return isOneOf(QString::fromLatin1(value.sliced(dot + 1)), extensions, count);
+}
+
+QByteArrayView EntityTexts::valueOf(qsizetype k, QLatin1String key) const {
+    for (qsizetype i = begin(k); i < ends[std::size_t(k)]; ++i)
+        if (entityTextIs(fields[std::size_t(i)].key, key))
+            return fields[std::size_t(i)].value;
+    return {};
+}
 
 QString Entity::value(QLatin1String key) const {
     for (const EntityField& field : fields)
@@ -244,10 +322,16 @@ std::optional<BspTexts> readBspTexts(QByteArrayView file) {
         return std::nullopt;
     BspTexts texts;
     texts.entityText = fixedNameBytes(*entities); // the game stops at a NUL
-    texts.textures.reserve(texinfo->size() / kTexinfoRecord);
-    for (qsizetype at = 0; at + kTexinfoRecord <= texinfo->size(); at += kTexinfoRecord)
-        texts.textures << fixedNameBytes(texinfo->sliced(at + kTexinfoName, kTexinfoNameSize));
+    texts.texinfo = *texinfo;
     return texts;
+}
+
+qsizetype BspTexts::textureCount() const {
+    return texinfo.size() / kTexinfoRecord;
+}
+
+QByteArrayView BspTexts::textureName(qsizetype record) const {
+    return fixedNameBytes(texinfo.sliced(record * kTexinfoRecord + kTexinfoName, kTexinfoNameSize));
 }
 
 std::optional<BspContents> readBspContents(QByteArrayView file) {
@@ -257,8 +341,9 @@ std::optional<BspContents> readBspContents(QByteArrayView file) {
     BspContents contents;
     contents.entityText = texts->entityText.toByteArray();
     QSet<QByteArrayView> seen;
-    for (const QByteArrayView name : texts->textures)
-        if (!name.isEmpty() && !seen.contains(name)) {
+    for (qsizetype record = 0; record < texts->textureCount(); ++record)
+        if (const QByteArrayView name = texts->textureName(record);
+            !name.isEmpty() && !seen.contains(name)) {
             seen.insert(name);
             contents.textures << QString::fromLocal8Bit(name);
         }

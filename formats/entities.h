@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -57,8 +59,43 @@ struct EntityTexts {
     QList<FaceTexture> faces;    // as in ParsedEntities
     QString error;
     int errorLine = 0;
+
+    // Where entity `k`'s fields begin in `fields`.
+    qsizetype begin(qsizetype k) const { return k == 0 ? 0 : ends[std::size_t(k - 1)]; }
+    // The value of entity `k`'s first field whose key is `key` (letter case aside, as
+    // entityTextIs compares); empty when there is none.
+    QByteArrayView valueOf(qsizetype k, QLatin1String key) const;
 };
 EntityTexts parseEntityTexts(QByteArrayView text, bool withBrushes);
+
+// Entity texts compared as their bytes hold them, for a reader that decodes only the few texts
+// it needs. Most are plain ASCII, where the bytes compare as the decoded texts do; any other is
+// decoded first (from the local 8-bit encoding), so that each test is the one on the text.
+
+// Whether the text of `bytes` is `name`, letter case aside.
+bool entityTextIs(QByteArrayView bytes, QLatin1String name);
+
+// Tells the keys a reader looks for apart, letter case aside; the length of a plain ASCII key
+// rules out most keys at once.
+class EntityKeys {
+public:
+    // The keys' names: plain ASCII, shorter than 64 characters.
+    explicit EntityKeys(std::initializer_list<const char*> names);
+    // The place of the key among the names; -1 when it is none of them.
+    int indexOf(QByteArrayView key) const;
+
+private:
+    std::vector<QLatin1String> m_names;
+    quint64 m_lengths = 0; // a bit for each length a name has
+};
+
+// Whether the value's last part ("/" between parts) ends in a "." and one of `extensions`
+// (without their dots), letter case aside.
+bool extensionIsOneOf(QByteArrayView value, const char* const* extensions, std::size_t count);
+template <std::size_t N>
+bool extensionIsOneOf(QByteArrayView value, const char* const (&extensions)[N]) {
+    return extensionIsOneOf(value, extensions, N);
+}
 
 // The first entity whose classname is worldspawn; null when there is none.
 const Entity* worldspawnOf(const ParsedEntities& parsed);
@@ -73,11 +110,14 @@ struct BspContents {
 // None when the bytes are not a compiled Quake 2 map ("IBSP") or a lump lies outside them.
 std::optional<BspContents> readBspContents(QByteArrayView file);
 
-// The same texts as the bytes hold them, within `file`: the entity text, and the name of every
-// texinfo record, repeats and empty names included.
+// The same texts as the bytes hold them, within `file`: the entity text, and the texinfo records,
+// each with its texture name (repeats and empty names included).
 struct BspTexts {
     QByteArrayView entityText;
-    QList<QByteArrayView> textures;
+    QByteArrayView texinfo; // the lump
+
+    qsizetype textureCount() const;
+    QByteArrayView textureName(qsizetype record) const;
 };
 std::optional<BspTexts> readBspTexts(QByteArrayView file);
 

@@ -86,8 +86,13 @@ void readMapSourceNames(const QString& path, MapNameSink& names, MessageSink& si
     } catch (const std::bad_alloc&) {
         read.status = FileReadStatus::Unreadable; // more than the memory to hold it: a read failure
     }
+    readMapSourceNames(read, names, sink);
+}
+
+void readMapSourceNames(const FileRead& read, MapNameSink& names, MessageSink& sink) {
     // Not there, not a regular file, too large: nothing is read.
-    if (read.status != FileReadStatus::Ok && read.status != FileReadStatus::Unreadable) {
+    if ((read.status != FileReadStatus::Ok && read.status != FileReadStatus::Unreadable) ||
+        read.bytes.size() > kMaxMapSourceSize) {
         sink.showMessage(MessageKind::Error, QStringLiteral("File I/O error."));
         return;
     }

@@ -2,6 +2,7 @@
 // The reader of map sources (.map text as level editors write it): the sky name, the sound names
 // and the texture file names of the brush faces.
 
+#include "core/filebytes.h"
 #include "core/messages.h"
 #include "formats/mapfindings.h"
 
@@ -15,5 +16,9 @@ namespace tolvex {
 void ReadMapSource(const QString& path, MapFindings& findings, MessageSink& sink);
 // The same reading, each name handed to `names` as the file holds it.
 void readMapSourceNames(const QString& path, MapNameSink& names, MessageSink& sink);
+// The same over the bytes of the whole file as readRegularFile gave them, for a caller that hands
+// the same bytes to another reader too: a file that was not read, or that holds more than a map
+// source may, is a read failure.
+void readMapSourceNames(const FileRead& file, MapNameSink& names, MessageSink& sink);
 
 } // namespace tolvex

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Checks that the folders stay layers: each folder includes only from the folders below it, and
-only ui/ and app/ (with tests and benchmarks) use Qt's window modules. Prints every include that
-breaks the rule and exits 1 when there is one.
+"""Checks that the folders stay layers: each folder includes only from the folders below it, no
+header includes itself through others, and only ui/ and app/ (with tests and benchmarks) use Qt's
+window modules. Prints every include that breaks the rule and exits 1 when there is one.
 
     scripts/check_layers.py          the checkout this script lies in
 """
@@ -27,7 +27,7 @@ WINDOW_MODULES = {"QtGui", "QtWidgets", "QtMultimedia", "QtMultimediaWidgets", "
                   "QtOpenGLWidgets", "QtPrintSupport"}
 WINDOW_FOLDERS = {"ui", "app"}
 
-PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z]+)/')
+PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s+"(([a-z]+)/[^"]+)"')
 QT_INCLUDE = re.compile(r"^\s*#\s*include\s+<(Q[A-Za-z0-9]+)>")
 
 
@@ -51,10 +51,31 @@ def qt_module(headers, name, cache={}):
     return cache[name]
 
 
+def include_loops(includes):
+    """The loops among the project's headers: each as the chain of headers that closes it."""
+    loops = []
+    state = {}  # header -> 1 while its includes are walked, 2 when done
+
+    def walk(header, chain):
+        state[header] = 1
+        for included in includes.get(header, []):
+            if state.get(included) == 1:
+                loops.append(chain[chain.index(included):] + [included])
+            elif included not in state:
+                walk(included, chain + [included])
+        state[header] = 2
+
+    for header in sorted(includes):
+        if header not in state:
+            walk(header, [header])
+    return loops
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     headers = qt_headers()
     problems = []
+    includes = {}  # header (as included, "core/messages.h") -> the project headers it includes
     for folder, allowed in ALLOWED.items():
         for dirpath, _, files in os.walk(os.path.join(root, folder)):
             for name in sorted(files):
@@ -62,16 +83,21 @@ def main():
                     continue
                 path = os.path.join(dirpath, name)
                 where = os.path.relpath(path, root)
+                included = includes.setdefault(where, []) if name.endswith(".h") else []
                 with open(path, encoding="utf-8", errors="replace") as f:
                     for number, line in enumerate(f, 1):
                         project = PROJECT_INCLUDE.match(line)
-                        if project and project.group(1) != folder and project.group(1) not in allowed:
-                            problems.append(f"{where}:{number}: {folder}/ includes {project.group(1)}/")
+                        if project:
+                            included.append(project.group(1))
+                        if project and project.group(2) != folder and project.group(2) not in allowed:
+                            problems.append(f"{where}:{number}: {folder}/ includes {project.group(2)}/")
                         qt = QT_INCLUDE.match(line)
                         if qt and headers and folder not in WINDOW_FOLDERS:
                             module = qt_module(headers, qt.group(1))
                             if module in WINDOW_MODULES:
                                 problems.append(f"{where}:{number}: {folder}/ includes {module} <{qt.group(1)}>")
+    for loop in include_loops(includes):
+        problems.append("include loop: " + " -> ".join(loop))
     for problem in problems:
         print(problem)
     if not headers:

@@ -1,8 +1,9 @@
 #include "session/packagesession.h"
 
+#include "analysis/gamecontent.h"
+#include "analysis/scan.h"
 #include "core/messages.h"
 #include "core/stopsignal.h"
-#include "lists/includerules.h"
 #include "lists/listfile.h"
 #include "packaging/zipmaster.h"
 
@@ -48,8 +49,7 @@ void PackageSession::loadStockListsFrom(const QString& dir) {
 void PackageSession::freeLists() {
     m_stock = StockLists();
     m_findings.clear();
-    m_customList.clear();
-    m_reasons.clear();
+    m_contents.clear();
 }
 
 int PackageSession::addMapName(const QString& name) {
@@ -112,38 +112,35 @@ bool PackageSession::saveMapList(const QString& path) const {
 
 void PackageSession::addRule(const QString& rule) {
     m_includeList << rule;
-    ApplyIncludeRule(rule, m_mapList, m_customList);
-    noteIncludeRule(rule, m_mapList, m_reasons);
+    m_contents.applyRule(rule, m_mapList);
 }
 
 void PackageSession::addFileRule(const QString& rule) {
     m_includeList << rule;
-    m_customList.add(rule);
-    m_reasons.add(rule, includeRuleReason(rule));
+    m_contents.addFileRule(rule);
 }
 
 void PackageSession::withdrawRules(const QList<int>& rows) {
     for (int row : rows) {
-        if (row < 0 || row >= m_includeList.size())
-            continue;
-        const QString& rule = m_includeList.at(row);
-        // The entries leave the custom list, whatever else had put them there.
-        for (const QString& entry : includeRuleEntries(rule, m_mapList))
-            m_reasons.remove(entry);
-        WithdrawIncludeRule(rule, m_mapList, m_customList);
+        if (row >= 0 && row < m_includeList.size())
+            m_contents.withdrawRule(m_includeList.at(row), m_mapList);
     }
     removeRows(m_includeList, rows);
 }
 
 bool PackageSession::loadIncludeList(const QString& path) {
+    // The rules it replaces are withdrawn first, as Clear withdraws them; a file that cannot be
+    // read then leaves the list empty.
+    QList<int> all;
+    for (int row = 0; row < m_includeList.size(); ++row)
+        all << row;
+    withdrawRules(all);
     std::optional<QStringList> rules = readEntries(path);
     if (!rules)
         return false;
     m_includeList = std::move(*rules);
-    for (const QString& rule : std::as_const(m_includeList)) {
-        ApplyIncludeRule(rule, m_mapList, m_customList);
-        noteIncludeRule(rule, m_mapList, m_reasons);
-    }
+    for (const QString& rule : std::as_const(m_includeList))
+        m_contents.applyRule(rule, m_mapList);
     return true;
 }
 
@@ -153,17 +150,21 @@ bool PackageSession::saveIncludeList(const QString& path) const {
 
 QList<int> PackageSession::rescan(ScanProgress& progress) {
     const QStringList before = m_mapList;
-    m_reasons.clear();
-    ScanContext context{m_notingReasons ? &m_reasons : nullptr, m_directories.gameInstallDir,
-                        nullptr};
+    ScanInput input{m_directories.defaultMapDir,
+                    m_options,
+                    m_stock,
+                    m_includeList,
+                    nullptr,
+                    0,
+                    m_notingReasons};
+    // The one place that decides when the game's paks are read.
     if (m_options.extended) {
         if (!m_paks || !m_paks->isCurrent(m_directories.gameInstallDir, m_options.game))
             m_paks = GamePaks::read(m_directories.gameInstallDir, m_options.game, m_sink);
-        context.paks = m_paks.get();
+        input.paks = m_paks;
     }
     const QList<int> removed =
-        ScanMapList(m_mapList, m_includeList, m_directories.defaultMapDir, m_options, m_stock,
-                    m_findings, m_customList, m_sink, progress, context);
+        ScanMapList(m_mapList, input, m_contents, m_findings, m_sink, progress);
     m_removedMaps.clear();
     for (int position : removed)
         m_removedMaps << before.at(position);
@@ -175,7 +176,7 @@ PackOutcome PackageSession::pack(const PackRequest& request, PackObserver* obser
     job.archivePath = withDefaultExtension(
         request.archivePath, request.gameRelative ? QStringLiteral("pkz") : QStringLiteral("zip"));
     job.installDir = m_directories.gameInstallDir;
-    job.entries = m_customList.toStringList();
+    job.entries = m_contents.toStringList();
     job.withFileId = m_options.fileId;
     // A game-relative pack is dropped into the game folder as it is, never converted.
     job.convertToSfx = request.convertToSfx && !request.gameRelative;

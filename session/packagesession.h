@@ -4,12 +4,10 @@
 // drive a session; they show what it holds. Every message leaves through the session's sink, in
 // the order the commands meet them.
 
-#include "analysis/entryreasons.h"
-#include "analysis/gamecontent.h"
-#include "analysis/scan.h"
+#include "analysis/packagecontents.h"
+#include "analysis/scanoptions.h"
 #include "analysis/scanprogress.h"
 #include "analysis/stocklists.h"
-#include "core/sortedlist.h"
 #include "formats/mapfindings.h"
 #include "packaging/packprogress.h"
 #include "packaging/packrun.h"
@@ -18,10 +16,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+
 #include <memory>
 
 namespace tolvex {
 
+class GamePaks;
 class MessageSink;
 class ZipMaster;
 
@@ -55,17 +55,16 @@ public:
     const StockLists& stock() const { return m_stock; }
 
     // The map list, kept in ascending order with letter case ignored (a loaded list may repeat
-    // entries); the include list in its own order; the custom list; the findings of the map read
-    // last.
+    // entries); the include list in its own order; the custom list, the package contents with
+    // the reasons of each entry, which the commands below keep in step with the lists; the
+    // findings of the map read last.
     const QStringList& mapList() const { return m_mapList; }
     const QStringList& includeList() const { return m_includeList; }
-    const SortedList& customList() const { return m_customList; }
-    // The custom list itself, for a change between the commands (the commands keep it in step
-    // with the lists; the next scan rebuilds it).
-    SortedList& customList() { return m_customList; }
+    const PackageContents& customList() const { return m_contents; }
     const MapFindings& findings() const { return m_findings; }
-    // Why each custom list entry is there, kept in step with the custom list by the commands.
-    const EntryReasons& reasons() const { return m_reasons; }
+    // Puts contents made elsewhere in place of the custom list (the rows of a benchmark or a
+    // test); the next scan rebuilds it from the lists as always.
+    void replaceCustomList(PackageContents contents) { m_contents = std::move(contents); }
     // Whether the scans note the reasons (on by default); a caller that never shows them spares
     // the work. The include list commands note theirs always.
     void setNotingReasons(bool on) { m_notingReasons = on; }
@@ -100,9 +99,9 @@ public:
     void addFileRule(const QString& rule);
     // Withdraws the rules at these places (ascending) from the custom list, then deletes them.
     void withdrawRules(const QList<int>& rows);
-    // Replaces the include list with an include list file's rules (trimmed, empty ones dropped)
-    // and applies each. "Cannot open file ..." and false when it cannot be read; the list then
-    // stays as it was.
+    // Replaces the include list with an include list file's rules (trimmed, empty ones dropped):
+    // the rules before are withdrawn, then the file's are read and applied. "Cannot open file
+    // ..." and false when it cannot be read; the list is then empty.
     bool loadIncludeList(const QString& path);
     bool saveIncludeList(const QString& path) const;
 
@@ -131,10 +130,9 @@ private:
     StockLists m_stock;
     QStringList m_mapList;
     QStringList m_includeList;
-    SortedList m_customList;
+    PackageContents m_contents;
     MapFindings m_findings;
     QStringList m_removedMaps;
-    EntryReasons m_reasons;
     bool m_notingReasons = true;
     std::shared_ptr<const GamePaks> m_paks; // the extended search's, as last read
     // The archive component lives as long as the session: what a run sets on it stays until the

@@ -2,7 +2,7 @@
 // Where the settings file keeps the extended search: [Scan] Extended=1 turns it on, Game= names
 // the game folder it packs for (baseq2 when absent or empty).
 
-#include "analysis/scan.h"
+#include "analysis/scanoptions.h"
 #include "core/messages.h"
 
 #include <QString>

@@ -2,6 +2,7 @@
 // it finds every file the test map loads that the game's packs do not hold, with the reason for
 // each; the user's game decides what is stock, a mod's folder comes first, bad files give one
 // warning each and the search goes on. Then the real maps of the fixtures.
+#include "analysis/extendedsearch.h"
 #include "analysis/gamecontent.h"
 #include "analysis/scan.h"
 #include "support/gamefixtures.h"
@@ -21,8 +22,7 @@ struct ExtendedScan {
     QString mapDir = game.maps();
     StockLists stock;
     MapFindings findings;
-    SortedList customList;
-    EntryReasons reasons;
+    PackageContents contents;
     RecordingSink sink;
     ScanOptions options;
 
@@ -30,9 +30,11 @@ struct ExtendedScan {
 
     QStringList run(QStringList maps, const QStringList& includes = {}) {
         NoProgress progress;
-        ScanMapList(maps, includes, mapDir, options, stock, findings, customList, sink, progress,
-                    ScanContext{&reasons, game.root, nullptr});
-        return sorted(customList.toStringList());
+        const ScanInput input{
+            mapDir, options, stock, includes, GamePaks::read(game.root, options.game, sink),
+            0,      true};
+        ScanMapList(maps, input, contents, findings, sink, progress);
+        return sorted(contents.toStringList());
     }
     QStringList warnings() const {
         QStringList out;
@@ -45,6 +47,14 @@ struct ExtendedScan {
         return list;
     }
 };
+
+// The test map's package without the entries that are no longer found.
+QStringList testMapPackageWithout(const QStringList& gone) {
+    QStringList entries = testMapPackage();
+    for (const QString& entry : gone)
+        entries.removeOne(entry);
+    return entries;
+}
 
 QStringList replaced(QStringList entries, const QString& from, const QString& to) {
     for (QString& e : entries)
@@ -115,7 +125,7 @@ private slots:
         QFETCH(QStringList, reasons);
         ExtendedScan scan;
         scan.run({"test.bsp", "test.map"}, {"/baseq2/maps/<MAP>.nav", "/baseq2/readme.txt"});
-        QCOMPARE(scan.reasons.of(entry), reasons);
+        QCOMPARE(scan.contents.reasonsOf(entry), reasons);
     }
 
     // A mod: entries below /mymod/, the mod's pak and folder searched before baseq2's. The wall
@@ -177,46 +187,47 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("warning");
-        QTest::addColumn<QString>("gone"); // an entry that is no longer found
+        QTest::addColumn<QStringList>("gone"); // the entries no longer found
+        const QStringList skins{"/baseq2/models/custom/skin.pcx", "/baseq2/models/custom/skin.tga",
+                                "/baseq2/models/custom/skin2.pcx"};
         QTest::newRow("short texture")
             << "textures/custom/fan1.wal" << QByteArray("too short for a header")
             << "The texture %1/baseq2/textures/custom/fan1.wal is damaged: it is shorter than a "
                "texture's header; its animation is not followed."
-            << "/baseq2/textures/custom/fan3.wal";
+            << QStringList{"/baseq2/textures/custom/fan3.wal"};
         QTest::newRow("65535 skins")
             << "models/custom/tris.md2" << makeMd2({"models/custom/skin.pcx"}, 65535)
             << "The model %1/baseq2/models/custom/tris.md2 is damaged (65535 skins claimed, the "
                "game loads at most 32); its skins are not looked for."
-            << "/baseq2/models/custom/skin.pcx";
+            << skins;
         QTest::newRow("skins past the end")
             << "models/custom/tris.md2" << makeMd2({"models/custom/skin.pcx"}).left(100)
             << "The model %1/baseq2/models/custom/tris.md2 is damaged (the skin names lie outside "
                "the file); its skins are not looked for."
-            << "/baseq2/models/custom/skin.pcx";
+            << skins;
         QTest::newRow("model of another version")
             << "models/custom/tris.md2" << makeMd2({"models/custom/skin.pcx"}, -1, 7)
             << "The model %1/baseq2/models/custom/tris.md2 is damaged (model version 7, not 8); "
                "its skins are not looked for."
-            << "/baseq2/models/custom/skin.pcx";
+            << skins;
         QTest::newRow("cut sprite")
             << "sprites/custom/glow.sp2" << makeSp2({"sprites/custom/glow1.pcx"}).left(50)
             << "The sprite %1/baseq2/sprites/custom/glow.sp2 is damaged (the frames run past the "
                "end of the file); its frames are not looked for."
-            << "/baseq2/sprites/custom/glow1.pcx";
+            << QStringList{"/baseq2/sprites/custom/glow1.pcx"};
         QTest::newRow("damaged pak")
             << "pak0.pak" << QByteArray("PACK\x0c\0\0\0\xff\xff\0\0", 12)
             << "Damaged pak file %1/baseq2/pak0.pak left out: the directory lies outside the pak"
-            << "/baseq2/maps/Test.ENT"; // nothing: the pak's files are simply no longer stock
+            << QStringList(); // nothing: the pak's files are simply no longer stock
         QTest::newRow("damaged zip pack")
             << "extra.pk3" << QByteArray("PK not really a zip")
-            << "Damaged pack file %1/baseq2/extra.pk3 left out: Not a zip archive"
-            << "";
+            << "Damaged pack file %1/baseq2/extra.pk3 left out: Not a zip archive" << QStringList();
     }
     void badFilesGiveOneWarningEach() {
         QFETCH(QString, file);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, warning);
-        QFETCH(QString, gone);
+        QFETCH(QStringList, gone);
         ExtendedScan scan;
         writeFile(scan.game.base(file), bytes);
         const QStringList entries = scan.run({"test.bsp", "test.map"});
@@ -226,11 +237,8 @@ private slots:
         QCOMPARE(scan.warnings().size(), 1);
         if (file.endsWith(".pak") || file.endsWith(".pk3"))
             return; // the rest is the game's files counted custom or missing
-        QVERIFY(!entries.contains(gone));
-        // The search went on: the sky, the sounds and the companions are all there.
-        for (const char* kept : {"/baseq2/env/dusk_up.png", "/baseq2/sound/custom/gone.wav",
-                                 "/baseq2/levelshots/test.pcx", "/baseq2/maps/Test.ENT"})
-            QVERIFY2(entries.contains(kept), qPrintable(kept));
+        // The search went on: only what the damaged file would have named is missing.
+        QCOMPARE(entries, testMapPackageWithout(gone));
     }
 
     // An animation that never comes round ends after 256 distinct frames, with a warning.
@@ -240,9 +248,11 @@ private slots:
             writeFile(scan.game.base(QStringLiteral("textures/long/f%1.wal").arg(i)),
                       makeAnimatedWal(QStringLiteral("long/f%1").arg(i + 1).toLatin1()));
         writeFile(scan.game.base("maps/long.bsp"),
-                  makeCompiledMap("{\n\"classname\" \"worldspawn\"\n}\n", {"long/f0"}));
-        const QStringList entries = scan.run({"long.bsp"});
-        QCOMPARE(entries.filter("/textures/long/").size(), 257);
+                  makeBsp({"long/f0"}, "{\n\"classname\" \"worldspawn\"\n}\n"));
+        QStringList expected{"/baseq2/maps/long.bsp"};
+        for (int i = 0; i <= 256; ++i)
+            expected << QStringLiteral("/baseq2/textures/long/f%1.wal").arg(i);
+        QCOMPARE(scan.run({"long.bsp"}), ExtendedScan::sorted(expected));
         QCOMPARE(scan.warnings(),
                  QStringList{"Warning: The animation of textures/long/f0.wal runs past 256 "
                              "frames; it is followed no further."});
@@ -268,7 +278,7 @@ private slots:
         QFETCH(QString, warning);
         ExtendedScan scan;
         writeFile(scan.game.base("maps/bad.bsp"),
-                  makeCompiledMap("{\n\"classname\" \"worldspawn\"\n" + field + "\n}\n", {}));
+                  makeBsp({}, "{\n\"classname\" \"worldspawn\"\n" + field + "\n}\n"));
         QCOMPARE(scan.run({"bad.bsp"}), QStringList{"/baseq2/maps/bad.bsp"});
         QCOMPARE(scan.warnings(), QStringList{"Warning: bad.bsp: " + warning +
                                               " points outside the game folder and is left out."});
@@ -279,8 +289,8 @@ private slots:
         ExtendedScan scan;
         writeFile(scan.game.base("models/custom/tris.md2"),
                   makeMd2({"../../../home/skin.pcx", "models/custom/skin.pcx"}));
-        const QStringList entries = scan.run({"test.bsp"});
-        QVERIFY(entries.contains("/baseq2/models/custom/skin.pcx"));
+        QCOMPARE(scan.run({"test.bsp"}),
+                 testMapPackageWithout({"/baseq2/models/custom/skin2.pcx"}));
         QCOMPARE(scan.warnings(),
                  QStringList{"Warning: test.bsp: \"../../../home/skin.pcx\" (skin of "
                              "models/custom/tris.md2) points outside the game folder and is "
@@ -294,9 +304,11 @@ private slots:
         writeFile(scan.game.base("maps/cut.map"),
                   "{\n\"classname\" \"worldspawn\"\n\"sky\" \"dusk_\"\n}\n{\n\"noise\" "
                   "\"custom/hum\"\n\"message\" \"never closed\n");
-        const QStringList entries = scan.run({"cut.map"});
-        QCOMPARE(entries.filter("/env/").size(), 7);
-        QVERIFY(!entries.contains("/baseq2/sound/custom/hum.wav"));
+        QCOMPARE(scan.run({"cut.map"}),
+                 QStringList({"/baseq2/env/dusk_bk.tga", "/baseq2/env/dusk_dn.tga",
+                              "/baseq2/env/dusk_ft.tga", "/baseq2/env/dusk_lf.tga",
+                              "/baseq2/env/dusk_rt.tga", "/baseq2/env/dusk_up.png",
+                              "/baseq2/env/dusk_up.tga", "/baseq2/maps/cut.bsp"}));
         QCOMPARE(scan.warnings(),
                  QStringList{"Warning: cut.map: the entities are damaged at line 7 (a quoted "
                              "text is not closed); the 1 entities before it are searched."});
@@ -306,7 +318,7 @@ private slots:
     void aSkyWithoutFilesGivesTheTwelveNames() {
         ExtendedScan scan;
         writeFile(scan.game.base("maps/night.bsp"),
-                  makeCompiledMap("{\n\"classname\" \"worldspawn\"\n\"sky\" \"night_\"\n}\n", {}));
+                  makeBsp({}, "{\n\"classname\" \"worldspawn\"\n\"sky\" \"night_\"\n}\n"));
         QStringList expected{"/baseq2/maps/night.bsp"};
         for (const char* suffix : {"bk.tga", "dn.tga", "ft.tga", "lf.tga", "rt.tga", "up.tga",
                                    "bk.pcx", "dn.pcx", "ft.pcx", "lf.pcx", "rt.pcx", "up.pcx"})
@@ -314,8 +326,27 @@ private slots:
         QCOMPARE(scan.run({"night.bsp"}), ExtendedScan::sorted(expected));
         // A sky the game's pak holds in one face is stock.
         writeFile(scan.game.base("maps/night.bsp"),
-                  makeCompiledMap("{\n\"classname\" \"worldspawn\"\n\"sky\" \"stock_\"\n}\n", {}));
+                  makeBsp({}, "{\n\"classname\" \"worldspawn\"\n\"sky\" \"stock_\"\n}\n"));
         QCOMPARE(scan.run({"night.bsp"}), QStringList{"/baseq2/maps/night.bsp"});
+    }
+
+    // Searched on its own, without the reader's walk of its texinfo records (as a map larger
+    // than the reader reads is), a compiled map gives what it gives through the scan.
+    void theSearchWalksTheRecordsItselfWhereNotGiven() {
+        ExtendedScan scan;
+        const QStringList throughTheScan = scan.run({"test.bsp"});
+        RecordingSink reading;
+        const auto paks = GamePaks::read(scan.game.root, scan.options.game, reading);
+        const GameContent game(*paks);
+        ExtendedSearch search(scan.options, game, scan.stock, false);
+        MapSearcher searcher(search);
+        const MapSearch found =
+            searcher.search(readFile(scan.game.base("maps/test.bsp")), "test.bsp", "test");
+        QStringList entries{"/baseq2/maps/test.bsp"};
+        for (const MapSearch::Finding& finding : found.findings)
+            entries << *finding.entry;
+        entries.removeDuplicates();
+        QCOMPARE(ExtendedScan::sorted(entries), throughTheScan);
     }
 
     // The paks are read once for the scan; one read serves several scans while they stay.

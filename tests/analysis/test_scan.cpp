@@ -2,6 +2,7 @@
 // Each test lays out a map folder of links to those maps (or of small files of its own), so that
 // names, letter case and missing files can be arranged; the extended search's rows use the small
 // game install of support/gamefixtures.h.
+#include "analysis/gamecontent.h"
 #include "analysis/scan.h"
 #include "support/gamefixtures.h"
 #include "support/testsupport.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 using namespace tolvex;
 
@@ -47,8 +47,7 @@ struct Scan {
     QTemporaryDir mapDir;
     StockLists stock;
     MapFindings findings;
-    SortedList customList;
-    EntryReasons reasons;
+    PackageContents contents;
     EventLog log;
     QList<int> removed;
     QString mapFolder;  // where the maps are read; the map folder above when empty
@@ -68,38 +67,19 @@ struct Scan {
     }
     QStringList run(QStringList& mapList, const QStringList& includeList = {},
                     const ScanOptions& options = {}, int workers = 0) {
-        ScanContext context;
-        context.workers = workers;
-        context.reasons = &reasons;
-        context.gameInstallDir = installDir;
-        removed = ScanMapList(mapList, includeList, mapFolder.isEmpty() ? mapDir.path() : mapFolder,
-                              options, stock, findings, customList, log, log, context);
-        return customList.toStringList();
+        ScanInput input{mapFolder.isEmpty() ? mapDir.path() : mapFolder,
+                        options,
+                        stock,
+                        includeList,
+                        nullptr,
+                        workers,
+                        true};
+        if (options.extended)
+            input.paks = GamePaks::read(installDir, options.game, log);
+        removed = ScanMapList(mapList, input, contents, findings, log, log);
+        return contents.toStringList();
     }
 };
-
-// A compiled map: one texinfo record per texture name, then the entity text.
-QByteArray bspBytes(const QList<QByteArray>& textures, const QByteArray& entities) {
-    QByteArray records;
-    for (const QByteArray& name : textures) {
-        QByteArray record(76, '\0');
-        record.replace(40, qMin<qsizetype>(32, name.size()), name.left(32));
-        records += record;
-    }
-    QByteArray header("IBSP");
-    const auto put = [&header](qint32 value) {
-        char bytes[4];
-        qToLittleEndian(value, bytes);
-        header.append(bytes, 4);
-    };
-    put(38);
-    for (int lump = 0; lump < 19; ++lump) {
-        const bool entitiesLump = lump == 0, texinfoLump = lump == 5;
-        put(entitiesLump ? 160 + qint32(records.size()) : texinfoLump ? 160 : 0);
-        put(entitiesLump ? qint32(entities.size()) : texinfoLump ? qint32(records.size()) : 0);
-    }
-    return header + records + entities;
-}
 
 // Everything a scan leaves behind, for comparing two ways of scanning.
 struct Outcome {
@@ -121,7 +101,7 @@ Outcome scanWith(Scan& scan, QStringList maps, const QStringList& rules, const S
     Outcome out;
     out.customList = scan.run(maps, rules, options, workers);
     for (const QString& entry : std::as_const(out.customList))
-        out.reasons << entry + ": " + scan.reasons.of(entry).join("; ");
+        out.reasons << entry + ": " + scan.contents.reasonsOf(entry).join("; ");
     out.events = scan.log.events;
     out.removed = scan.removed;
     out.mapList = maps;
@@ -166,16 +146,16 @@ QStringList linkMapsBelow(Scan& scan, const QString& dir) {
 // "amb/drip.WAV" before "amb/Drip", but the sorted findings hold "amb/Drip" first, so its form
 // names the one entry both give; b.bsp names "amb/Loud.wav" before c.bsp names it otherwise.
 void layOutNamesInLetterCase(Scan& scan, QStringList& maps) {
-    scan.write("a.bsp", bspBytes({"Town/Wall", "town/WALL", "tex\xe9", "E1U1/+0BTSHOOT1"},
-                                 "{\n\"sky\" \"\"\n\"sky\" \"Night_\"\n}\n"
-                                 "\"noise\" \"amb/drip.WAV\"\n\"noise\" \"amb/Drip\"\n"
-                                 "\"noise\" \"\"\n\"noise\" \"world/AMB3\"\n"));
+    scan.write("a.bsp", makeBsp({"Town/Wall", "town/WALL", "tex\xe9", "E1U1/+0BTSHOOT1"},
+                                "{\n\"sky\" \"\"\n\"sky\" \"Night_\"\n}\n"
+                                "\"noise\" \"amb/drip.WAV\"\n\"noise\" \"amb/Drip\"\n"
+                                "\"noise\" \"\"\n\"noise\" \"world/AMB3\"\n"));
     scan.write("b.bsp",
-               bspBytes({"TOWN/wall", "tex\xe8"}, "\"sky\" \"NIGHT_\"\n\"noise\" \"AMB/DRIP\"\n"
-                                                  "\"noise\" \"amb/Loud.wav\"\n"));
-    scan.write("c.bsp", bspBytes({"TOWN/wall", "tex\xe9", "tex\xe8", "e1u1/BASEMAP"},
-                                 "\"sky\" \"night_\"\n\"noise\" \"AMB/DRIP\"\n"
-                                 "\"noise\" \"amb/LOUD.WAV\"\n\"noise\" \"amb/loud\"\n"));
+               makeBsp({"TOWN/wall", "tex\xe8"}, "\"sky\" \"NIGHT_\"\n\"noise\" \"AMB/DRIP\"\n"
+                                                 "\"noise\" \"amb/Loud.wav\"\n"));
+    scan.write("c.bsp", makeBsp({"TOWN/wall", "tex\xe9", "tex\xe8", "e1u1/BASEMAP"},
+                                "\"sky\" \"night_\"\n\"noise\" \"AMB/DRIP\"\n"
+                                "\"noise\" \"amb/LOUD.WAV\"\n\"noise\" \"amb/loud\"\n"));
     maps = QStringList{"a.bsp", "b.bsp", "c.bsp"};
 }
 
@@ -190,8 +170,8 @@ QStringList layOutExtendedMaps(const GameFixture& game) {
         "{\n\"classname\" \"misc_model\"\n\"model\" \"MODELS/CUSTOM/TRIS.MD2\"\n}\n"
         "{\n\"classname\" \"misc_sprite\"\n\"sprite\" \"Sprites/Custom/Glow.sp2\"\n}\n"
         "{\n\"classname\" \"info_notnull\"\n\"texture\" \"textures/custom/FAN1.wal\"\n}\n";
-    writeFile(game.base("maps/caps.bsp"), makeCompiledMap(capitals, {"CUSTOM/FAN3", "Custom/Wall",
-                                                                     "E1U1/FLOOR", "custom/fan1"}));
+    writeFile(game.base("maps/caps.bsp"),
+              makeBsp({"CUSTOM/FAN3", "Custom/Wall", "E1U1/FLOOR", "custom/fan1"}, capitals));
     writeFile(game.base("maps/caps.map"),
               testMapEntities({"CUSTOM/FAN3", "custom/FAN2", "CUSTOM/MODWALL"}));
     writeFile(game.base("textures/custom/broken.wal"), "too short for a header");
@@ -201,9 +181,9 @@ QStringList layOutExtendedMaps(const GameFixture& game) {
         "{\n\"classname\" \"misc_model\"\n\"model\" \"models/custom/bad.md2\"\n}\n"
         "{\n\"classname\" \"target_speaker\"\n\"noise\" \"custom/gone\"\n}\n";
     writeFile(game.base("maps/broken.bsp"),
-              makeCompiledMap(damaged, {"custom/broken", "../outside", "custom/wall"}));
+              makeBsp({"custom/broken", "../outside", "custom/wall"}, damaged));
     writeFile(game.base("maps/broken2.bsp"),
-              makeCompiledMap(damaged, {"custom/Broken", "custom/broken", "../outside"}));
+              makeBsp({"custom/Broken", "custom/broken", "../outside"}, damaged));
     writeFile(game.base("maps/notamap.bsp"), QByteArray("PSBI") + QByteArray(200, '\0'));
     QStringList maps{"caps.bsp", "test.bsp",    "broken.bsp", "notamap.bsp", "test.map",
                      "gone.bsp", "broken2.bsp", "caps.map",   "TEST.BSP"};
@@ -243,24 +223,25 @@ private slots:
         Scan scan;
         scan.link("spirit2dm1.bsp", repoFixture(kSpirit + "compiled/spirit2dm1.bsp"));
         scan.link("spirit2dm5.bsp", repoFixture(kSpirit + "compiled/spirit2dm5.bsp"));
-        scan.customList.add("/left/from/before");
+        scan.contents.add("/left/from/before");
         QStringList maps{"spirit2dm1.bsp", "spirit2dm5.bsp"};
-        const QStringList entries = scan.run(maps);
-
-        QCOMPARE(withPrefix(entries, "/baseq2/maps/"),
-                 QStringList({"/baseq2/maps/spirit2dm1.bsp", "/baseq2/maps/spirit2dm5.bsp"}));
-        QStringList sky = skyEntries("spirit2dm5/grimmnight_");
-        sky.sort();
-        QCOMPARE(withPrefix(entries, "/baseq2/env/"), sky);
-        const QStringList textures = withPrefix(entries, "/baseq2/textures/");
-        QCOMPARE(textures.size(), 25);
-        for (const QString& t : textures)
-            QVERIFY2(t.endsWith(".wal") && !scan.stock.texture.contains(t.mid(17).toLower()),
-                     qPrintable(t));
-        const QStringList sounds = withPrefix(entries, "/baseq2/sound/");
-        QCOMPARE(sounds.size(), 12);
-        QVERIFY(sounds.contains("/baseq2/sound/spirit2dm5/gong.wav"));
-        QCOMPARE(entries.size(), 2 + 12 + 25 + 12);
+        QStringList expected = skyEntries("spirit2dm5/grimmnight_");
+        expected << "/baseq2/maps/spirit2dm1.bsp"
+                 << "/baseq2/maps/spirit2dm5.bsp";
+        for (const char* sound :
+             {"come_closer", "df_pain", "drone_beep", "fan", "flow", "gong", "join_us", "machine",
+              "monster", "we_feel_you", "wind", "wscream"})
+            expected << QStringLiteral("/baseq2/sound/spirit2dm5/%1.wav").arg(QLatin1String(sound));
+        for (const char* texture :
+             {"base1_1",    "base1_3a1",  "base1_666", "base2_2a",  "crate23",
+              "floor6b",    "floor7",     "hazard",    "laser04",   "metal1_23",
+              "metal1_24",  "metal1_31a", "metal1_40", "metal1_42", "metal1_52",
+              "metal2_12a", "metal2_15",  "metal2_44", "metal2_47", "metal2_481",
+              "metal5_16",  "metal5_17",  "slight01",  "slight03",  "wlight4"})
+            expected
+                << QStringLiteral("/baseq2/textures/spirit2dm5/%1.wal").arg(QLatin1String(texture));
+        expected.sort(Qt::CaseInsensitive);
+        QCOMPARE(scan.run(maps), expected);
         QCOMPARE(scan.log.events,
                  QStringList({"begin Scanning Map Files|Scanning file:|2", "step spirit2dm1.bsp|1",
                               "step spirit2dm5.bsp|2", "end"}));
@@ -305,7 +286,9 @@ private slots:
         QStringList maps{entry};
         const QStringList entries = scan.run(maps);
         QCOMPARE(withPrefix(entries, "/baseq2/maps/"), QStringList{mapEntry});
-        QCOMPARE(withPrefix(entries, "/baseq2/env/").size(), 12);
+        QStringList sky = skyEntries("spirit2dm7/skybox_");
+        sky.sort(Qt::CaseInsensitive);
+        QCOMPARE(withPrefix(entries, "/baseq2/env/"), sky);
         QCOMPARE(maps, QStringList{entry});
         QCOMPARE(scan.log.messages(), QStringList{});
     }
@@ -333,10 +316,17 @@ private slots:
         const QStringList entries = scan.run(maps, {}, options);
         QCOMPARE(withPrefix(entries, "/baseq2/maps/") + withPrefix(entries, "/baseq2/txt/"),
                  mapFiles);
-        const QStringList textures = withPrefix(entries, "/baseq2/textures/");
-        QCOMPARE(textures.size(), 10);
-        for (const QString& t : textures)
-            QVERIFY2(t.endsWith(".tga"), qPrintable(t));
+        // A map source's textures are .tga names, which the shipped list of .wal files never
+        // holds.
+        QCOMPARE(withPrefix(entries, "/baseq2/textures/"),
+                 QStringList({"/baseq2/textures/e1u1/bluwter.tga", "/baseq2/textures/e1u1/clip.tga",
+                              "/baseq2/textures/e1u1/hint.tga", "/baseq2/textures/e1u1/trigger.tga",
+                              "/baseq2/textures/spirit2dm2/white.tga",
+                              "/baseq2/textures/spirit2dm2ld/floor.tga",
+                              "/baseq2/textures/spirit2dm2ld/floor_detail.tga",
+                              "/baseq2/textures/spirit2dm2ld/wall.tga",
+                              "/baseq2/textures/spirit2dm2ld/wall_detail.tga",
+                              "/baseq2/textures/spirit2dm2ld/white.tga"}));
         QCOMPARE(withPrefix(entries, "/baseq2/env/"), [] {
             QStringList s = skyEntries("spirit2dm2/phobos");
             s.sort();
@@ -362,9 +352,7 @@ private slots:
             SKIP_WITHOUT_SHARED_FIXTURE(path);
             scan.link(map, path);
         }
-        const QStringList entries = scan.run(maps);
-        QVERIFY(entries.contains(texture));
-        QCOMPARE(entries.filter("/trigger.tga", Qt::CaseInsensitive).size(), 1);
+        QCOMPARE(scan.run(maps).filter("/trigger.tga", Qt::CaseInsensitive), QStringList{texture});
     }
 
     // With the three "Check For" options off every map is still read (so a bad one is still
@@ -433,6 +421,7 @@ private slots:
         QTest::newRow("extended search, other options") << "extended" << true;
         QTest::newRow("extended search, a mod") << "extended mymod" << false;
         QTest::newRow("extended search without paks") << "extended without paks" << false;
+        QTest::newRow("extended search, last map missing") << "extended last missing" << false;
     }
     void parallelScanEqualsOneByOne() {
         QFETCH(QString, maps);
@@ -445,7 +434,7 @@ private slots:
             mapList = linkMapsBelow(scan, dir);
             // Damaged and missing maps among them, so that messages fall between the steps.
             scan.write("bad.bsp", QByteArray("PSBI") + QByteArray(200, '\0'));
-            scan.write("short.bsp", bspBytes({"cut/off"}, "\"sky\" \"short_\"\n").left(300));
+            scan.write("short.bsp", makeBsp({"cut/off"}, "\"sky\" \"short_\"\n").left(200));
             scan.write("notes.txt", "\"sky\" \"never\"\n");
             QVERIFY(QDir(scan.mapDir.path()).mkdir("folder.bsp"));
             mapList.insert(3, "bad.bsp");
@@ -462,6 +451,8 @@ private slots:
                 QVERIFY(QFile::remove(game.base("pak0.pak")));
                 QVERIFY(QFile::remove(game.base("extra.pk3")));
             }
+            if (maps.endsWith("last missing"))
+                mapList << "gone.map";
         } else {
             layOutNamesInLetterCase(scan, mapList);
             if (maps == "last missing")

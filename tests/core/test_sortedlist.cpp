@@ -43,8 +43,8 @@ private slots:
             QCOMPARE(list.toStringList(), expected);
             QCOMPARE(list.size(), int(expected.size()));
             QStringList walked;
-            for (const auto& entry : list)
-                walked << entry.second;
+            for (const QString& text : list)
+                walked << text;
             QCOMPARE(walked, expected);
         }
     }

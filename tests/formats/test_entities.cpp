@@ -128,6 +128,37 @@ private slots:
                  error);
     }
 
+    // Keys and values compared as their bytes hold them match as their texts would: letter case
+    // aside, plain ASCII by its bytes and anything else decoded first (where "ſ" folds to "s").
+    void matchingTextsByTheirBytes_data() {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("namesAFile");
+        QTest::newRow("other letter case")
+            << QByteArray("SKY") << 1 << QByteArray("Models/X/Tris.MD2") << true;
+        QTest::newRow("another length")
+            << QByteArray("skybox") << -1 << QByteArray("x.md2s") << false;
+        QTest::newRow("same length, other key")
+            << QByteArray("speed") << -1 << QByteArray("models/x.md2/tris") << false;
+        QTest::newRow("decoded first")
+            << QByteArray("\xc5\xbfky") << 1 << QByteArray("caf\xc3\xa9/x.\xc5\xbfp2") << true;
+        QTest::newRow("no extension")
+            << QByteArray("_tb_name") << -1 << QByteArray("speed") << false;
+        QTest::newRow("a dot only") << QByteArray() << -1 << QByteArray("sprites/x.") << false;
+    }
+    void matchingTextsByTheirBytes() {
+        QFETCH(QByteArray, key);
+        QFETCH(int, index);
+        QFETCH(QByteArray, value);
+        QFETCH(bool, namesAFile);
+        const EntityKeys keys{"classname", "sky", "noise", "model"};
+        const char* const extensions[] = {"md2", "sp2", "wav"};
+        QCOMPARE(keys.indexOf(key), index);
+        QCOMPARE(entityTextIs(key, QLatin1String("sky")), index == 1);
+        QCOMPARE(extensionIsOneOf(value, extensions), namesAFile);
+    }
+
     // Worldspawn is found by its classname, letter case aside; keys are looked up the same way.
     void worldspawnAndKeys() {
         const ParsedEntities parsed = parseEntities(
@@ -140,8 +171,8 @@ private slots:
     }
 
     void compiledMapContents() {
-        const QByteArray map = makeCompiledMap("{\"classname\" \"worldspawn\"}",
-                                               {"e1u1/a", "custom/b", "e1u1/a", QString(32, 'x')});
+        const QByteArray map = makeBsp({"e1u1/a", "custom/b", "e1u1/a", QByteArray(32, 'x')},
+                                       QByteArray("{\"classname\" \"worldspawn\"}") + '\0');
         const std::optional<BspContents> contents = readBspContents(map);
         QVERIFY(contents);
         QCOMPARE(contents->textures, QStringList({"e1u1/a", "custom/b", QString(32, 'x')}));

@@ -228,21 +228,21 @@ private slots:
         const QStringList ioError{"Error: File I/O error."};
         const QStringList wall{"e1u1/wall.wal"};
         QTest::newRow("sound map")
-            << makeBsp(kTexAt, 76, kEntAt, kEntLength) << QStringList() << "dusk" << wall;
-        QTest::newRow("texinfo claims 2 GB")
-            << makeBsp(kTexAt, 0x7FFFFFF0, kEntAt, kEntLength) << ioError << "" << QStringList();
+            << bspWithLumps(kTexAt, 76, kEntAt, kEntLength) << QStringList() << "dusk" << wall;
+        QTest::newRow("texinfo claims 2 GB") << bspWithLumps(kTexAt, 0x7FFFFFF0, kEntAt, kEntLength)
+                                             << ioError << "" << QStringList();
         QTest::newRow("texinfo length negative")
-            << makeBsp(kTexAt, -76, kEntAt, kEntLength) << ioError << "" << QStringList();
+            << bspWithLumps(kTexAt, -76, kEntAt, kEntLength) << ioError << "" << QStringList();
         QTest::newRow("texinfo past the end")
-            << makeBsp(4096, 76, kEntAt, kEntLength) << ioError << "" << QStringList();
+            << bspWithLumps(4096, 76, kEntAt, kEntLength) << ioError << "" << QStringList();
         QTest::newRow("texinfo offset negative")
-            << makeBsp(-1, 76, kEntAt, kEntLength) << ioError << "" << QStringList();
+            << bspWithLumps(-1, 76, kEntAt, kEntLength) << ioError << "" << QStringList();
         QTest::newRow("entities claim 2 GB")
-            << makeBsp(kTexAt, 76, kEntAt, 0x7FFFFFFF) << ioError << "" << wall;
+            << bspWithLumps(kTexAt, 76, kEntAt, 0x7FFFFFFF) << ioError << "" << wall;
         QTest::newRow("entities start past the end")
-            << makeBsp(kTexAt, 76, 0x7FFFFF00, 16) << ioError << "" << wall;
+            << bspWithLumps(kTexAt, 76, 0x7FFFFF00, 16) << ioError << "" << wall;
         QTest::newRow("entities reach past the end by one")
-            << makeBsp(kTexAt, 76, kEntAt, kEntLength + 1) << ioError << "" << wall;
+            << bspWithLumps(kTexAt, 76, kEntAt, kEntLength + 1) << ioError << "" << wall;
         QTest::newRow("header cut short")
             << QByteArray("IBSP\x26\0\0\0", 8) << ioError << "" << QStringList();
     }
@@ -271,7 +271,8 @@ private slots:
         QTest::newRow("plain text") << QByteArray("//") << floor;
         QTest::newRow("a key with a value of 10 MB") << QByteArray("\"message\" \"") << floor;
         QTest::newRow("a face with a texture name of 10 MB")
-            << QByteArray("( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) x") << QStringList();
+            << QByteArray("( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) x")
+            << QStringList{"e1u1/floor1_3.tga", "x" + QString(10 * kMB, u'y') + ".tga"};
     }
     void mapSourceWithA10MbLine() {
         QFETCH(QByteArray, longLineStart);
@@ -291,12 +292,7 @@ private slots:
         // The lines after the long one are read as well.
         QCOMPARE(findings.sky, QString("unit1_"));
         QCOMPARE(findings.sounds.toStringList(), QStringList{"world/amb10.wav"});
-        if (textures.isEmpty()) {
-            QCOMPARE(findings.textures.size(), 2);
-            QVERIFY(findings.textures.contains("e1u1/floor1_3.tga"));
-        } else {
-            QCOMPARE(findings.textures.toStringList(), textures);
-        }
+        QCOMPARE(findings.textures.toStringList(), textures);
         // The text, a copy of the line without its CR, and a name found in it as UTF-16 text
         // with its sort key: a few times the file, never more.
         QVERIFY2(growth < 16 * length, qPrintable(QString::number(growth)));

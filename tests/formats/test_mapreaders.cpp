@@ -2,54 +2,15 @@
 // reading rules single out (the "sky" and "noise" positions, line ends, name cuts, damaged files).
 #include "formats/bspreader.h"
 #include "formats/mapsource.h"
+#include "support/bspfixtures.h"
 #include "support/testsupport.h"
 
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 using namespace tolvex;
 
 namespace {
-struct Lump {
-    qint32 fileofs;
-    qint32 filelen;
-};
-
-QByteArray int32Bytes(qint32 value) {
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
-
-// One texinfo record naming `name` (at most 32 bytes, NUL-padded).
-QByteArray texinfo(const QByteArray& name) {
-    QByteArray record(76, '\x7f'); // axes, flags, value, next: noise the reader must skip
-    QByteArray field = name.left(32);
-    field.append(QByteArray(32 - field.size(), '\0'));
-    record.replace(40, 32, field);
-    return record;
-}
-
-// A compiled map: the 160-byte header, the texinfo lump, then the entities lump. `adjust` may
-// change the directory entries (k -> fileofs, filelen) before they are written.
-QByteArray bspBytes(const QList<QByteArray>& textures, const QByteArray& entities,
-                    std::function<void(QList<Lump>&)> adjust = {}, const QByteArray& ident = "IBSP",
-                    qint32 version = 38) {
-    QByteArray texinfoLump;
-    for (const QByteArray& name : textures)
-        texinfoLump += texinfo(name);
-    QList<Lump> lumps(19, Lump{160, 0});
-    lumps[5] = {160, qint32(texinfoLump.size())};
-    lumps[0] = {qint32(160 + texinfoLump.size()), qint32(entities.size())};
-    if (adjust)
-        adjust(lumps);
-    QByteArray out = ident + int32Bytes(version);
-    for (const Lump& lump : lumps)
-        out += int32Bytes(lump.fileofs) + int32Bytes(lump.filelen);
-    return out + texinfoLump + entities;
-}
-
 struct Read {
     QString sky;
     QStringList textures;
@@ -68,6 +29,26 @@ Read readWith(void (*reader)(const QString&, MapFindings&, MessageSink&), const 
             sink.lines()};
 }
 
+// The same reading over the bytes of the whole file, read before and handed over.
+using BytesReader = void (*)(const FileRead&, MapNameSink&, MessageSink&);
+Read readBytesWith(BytesReader reader, const FileRead& file, MapFindings findings = {}) {
+    MapFindingsCollector names(findings);
+    RecordingSink sink;
+    reader(file, names, sink);
+    return {findings.sky, findings.textures.toStringList(), findings.sounds.toStringList(),
+            sink.lines()};
+}
+FileRead wholeFile(const QByteArray& bytes) {
+    FileRead file;
+    file.status = FileReadStatus::Ok;
+    file.bytes = bytes;
+    return file;
+}
+bool operator==(const Read& a, const Read& b) {
+    return a.sky == b.sky && a.textures == b.textures && a.sounds == b.sounds &&
+           a.messages == b.messages;
+}
+
 const QString kIoError = QStringLiteral("Error: File I/O error.");
 } // namespace
 
@@ -83,67 +64,68 @@ private slots:
         const QByteArray skyLine = "\"sky\" \"space1\"\n";
 
         QTest::newRow("any version is read")
-            << bspBytes({"e1u1/floor1_3"}, "{\n\"classname\" \"worldspawn\"\n" + skyLine + "}\n",
-                        {}, "IBSP", 1234)
+            << makeBsp({"e1u1/floor1_3"}, "{\n\"classname\" \"worldspawn\"\n" + skyLine + "}\n",
+                       {"IBSP", 1234})
             << "space1" << QStringList{"e1u1/floor1_3.wal"} << QStringList{} << QStringList{};
         QTest::newRow("wrong ident")
-            << bspBytes({"e1u1/floor1_3"}, skyLine, {}, "PSBI") << "" << QStringList{}
-            << QStringList{} << QStringList{"Error: Invalid BSP file."};
+            << makeBsp({"e1u1/floor1_3"}, skyLine, {"PSBI"}) << "" << QStringList{} << QStringList{}
+            << QStringList{"Error: Invalid BSP file."};
         QTest::newRow("32-byte name without NUL taken whole")
-            << bspBytes({"long_folder_name_test/long_textu_and_more"}, "") << ""
+            << makeBsp({"long_folder_name_test/long_textu_and_more"}, "") << ""
             << QStringList{"long_folder_name_test/long_textu.wal"} << QStringList{}
             << QStringList{};
         QTest::newRow("repeats and other letter case give the first form")
-            << bspBytes({"e1u1/Wall", "e1u1/wall", "E1U1/WALL", "a/b"}, "") << ""
+            << makeBsp({"e1u1/Wall", "e1u1/wall", "E1U1/WALL", "a/b"}, "") << ""
             << QStringList{"a/b.wal", "e1u1/Wall.wal"} << QStringList{} << QStringList{};
         QTest::newRow("filelen not a multiple of 76: whole records only")
-            << bspBytes({"a/one", "a/two", "a/three"}, "",
-                        [](QList<Lump>& l) { l[5].filelen = 2 * 76 + 75; })
+            << makeBsp({"a/one", "a/two", "a/three"}, "",
+                       withLumps([](QList<BspLump>& l) { l[5].filelen = 2 * 76 + 75; }))
             << "" << QStringList{"a/one.wal", "a/two.wal"} << QStringList{} << QStringList{};
         QTest::newRow("first non-empty sky wins")
-            << bspBytes({}, "\"sky\" \"\"\n\"sky\" \"first\"\n\"sky\" \"second\"\n") << "first"
+            << makeBsp({}, "\"sky\" \"\"\n\"sky\" \"first\"\n\"sky\" \"second\"\n") << "first"
             << QStringList{} << QStringList{} << QStringList{};
         QTest::newRow("noise with CR LF stops at the quote")
-            << bspBytes({}, "\"noise\" \"world/amb1\"\r\n\"noise\" \"misc/Drip.WAV\"\r\n") << ""
+            << makeBsp({}, "\"noise\" \"world/amb1\"\r\n\"noise\" \"misc/Drip.WAV\"\r\n") << ""
             << QStringList{} << QStringList{"misc/Drip.WAV", "world/amb1"} << QStringList{};
         QTest::newRow("text after the last LF is never examined")
-            << bspBytes({}, "\"noise\" \"a/kept\"\n\"sky\" \"lost\"") << "" << QStringList{}
+            << makeBsp({}, "\"noise\" \"a/kept\"\n\"sky\" \"lost\"") << "" << QStringList{}
             << QStringList{"a/kept"} << QStringList{};
         QTest::newRow("sky without closing quote: rest of the line")
-            << bspBytes({}, "\"sky\" \"open sky\r\n") << "open sky\r" << QStringList{}
+            << makeBsp({}, "\"sky\" \"open sky\r\n") << "open sky\r" << QStringList{}
             << QStringList{} << QStringList{};
         QTest::newRow("quoted key anywhere: the value from position 8")
-            << bspBytes({}, "\"_tb_name\" \"sky\"\n\"sky\" \"real\"\n") << "me" << QStringList{}
+            << makeBsp({}, "\"_tb_name\" \"sky\"\n\"sky\" \"real\"\n") << "me" << QStringList{}
             << QStringList{} << QStringList{};
         QTest::newRow("keys are case-sensitive; NUL and CR are line characters")
-            << bspBytes({},
-                        QByteArray("\"SKY\" \"no\"\n\"Noise\" \"no\"\n\"noise\" \"a\0b\"\n", 39))
+            << makeBsp({}, QByteArray("\"SKY\" \"no\"\n\"Noise\" \"no\"\n\"noise\" \"a\0b\"\n", 39))
             << "" << QStringList{} << QStringList{QString::fromLatin1("a\0b", 3)} << QStringList{};
         QTest::newRow("one line sets the sky and a sound")
-            << bspBytes({}, "\"sky\" \"s\" \"noise\" \"n\"\n") << "s" << QStringList{}
+            << makeBsp({}, "\"sky\" \"s\" \"noise\" \"n\"\n") << "s" << QStringList{}
             << QStringList{" "} << QStringList{};
 
         QTest::newRow("file shorter than its header")
-            << bspBytes({}, "").left(100) << "" << QStringList{} << QStringList{}
+            << makeBsp({}, "").left(100) << "" << QStringList{} << QStringList{}
             << QStringList{kIoError};
         QTest::newRow("texinfo past the end")
-            << bspBytes({"a/one"}, skyLine, [](QList<Lump>& l) { l[5].filelen = 76 * 50; }) << ""
-            << QStringList{} << QStringList{} << QStringList{kIoError};
+            << makeBsp({"a/one"}, skyLine,
+                       withLumps([](QList<BspLump>& l) { l[5].filelen = 76 * 50; }))
+            << "" << QStringList{} << QStringList{} << QStringList{kIoError};
         QTest::newRow("texinfo with negative length (huge unsigned)")
-            << bspBytes({"a/one"}, skyLine, [](QList<Lump>& l) { l[5].filelen = -76; }) << ""
-            << QStringList{} << QStringList{} << QStringList{kIoError};
+            << makeBsp({"a/one"}, skyLine, withLumps([](QList<BspLump>& l) { l[5].filelen = -76; }))
+            << "" << QStringList{} << QStringList{} << QStringList{kIoError};
         QTest::newRow("texinfo offset negative")
-            << bspBytes({"a/one"}, skyLine, [](QList<Lump>& l) { l[5].fileofs = -8; }) << ""
-            << QStringList{} << QStringList{} << QStringList{kIoError};
+            << makeBsp({"a/one"}, skyLine, withLumps([](QList<BspLump>& l) { l[5].fileofs = -8; }))
+            << "" << QStringList{} << QStringList{} << QStringList{kIoError};
         QTest::newRow("entities past the end keep the textures")
-            << bspBytes({"a/one"}, skyLine, [](QList<Lump>& l) { l[0].filelen += 1; }) << ""
-            << QStringList{"a/one.wal"} << QStringList{} << QStringList{kIoError};
+            << makeBsp({"a/one"}, skyLine, withLumps([](QList<BspLump>& l) { l[0].filelen += 1; }))
+            << "" << QStringList{"a/one.wal"} << QStringList{} << QStringList{kIoError};
         QTest::newRow("entities claiming 2 GB")
-            << bspBytes({"a/one"}, skyLine, [](QList<Lump>& l) { l[0].filelen = 0x7fffffff; }) << ""
-            << QStringList{"a/one.wal"} << QStringList{} << QStringList{kIoError};
+            << makeBsp({"a/one"}, skyLine,
+                       withLumps([](QList<BspLump>& l) { l[0].filelen = 0x7fffffff; }))
+            << "" << QStringList{"a/one.wal"} << QStringList{} << QStringList{kIoError};
         QTest::newRow("entities with negative length")
-            << bspBytes({"a/one"}, skyLine, [](QList<Lump>& l) { l[0].filelen = -1; }) << ""
-            << QStringList{"a/one.wal"} << QStringList{} << QStringList{kIoError};
+            << makeBsp({"a/one"}, skyLine, withLumps([](QList<BspLump>& l) { l[0].filelen = -1; }))
+            << "" << QStringList{"a/one.wal"} << QStringList{} << QStringList{kIoError};
     }
     void bsp() {
         QFETCH(QByteArray, bytes);
@@ -152,6 +134,7 @@ private slots:
         QTEST(read.textures, "textures");
         QTEST(read.sounds, "sounds");
         QTEST(read.messages, "messages");
+        QVERIFY(readBytesWith(readBspNames, wholeFile(bytes)) == read);
     }
 
     void mapSource_data() {
@@ -221,6 +204,44 @@ private slots:
         QTEST(read.textures, "textures");
         QTEST(read.sounds, "sounds");
         QCOMPARE(read.messages, QStringList{});
+        QVERIFY(readBytesWith(readMapSourceNames, wholeFile(bytes)) == read);
+    }
+
+    // Bytes handed over from a read that failed: one not read at all is reported and leaves the
+    // findings of the map read before; one that failed part-way is read as far as it got (a map
+    // source to its last whole line), then reported.
+    void failedWholeFileReads_data() {
+        QTest::addColumn<bool>("bspReader");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("textures");
+        const QByteArray map = makeBsp({"a/one"}, "\"sky\" \"s\"\n");
+        const QByteArray source = "( 1 ) a/one 0\n( 1 ) a/two 0";
+        const int tooLarge = int(FileReadStatus::TooLarge);
+        const int partWay = int(FileReadStatus::Unreadable);
+        QTest::newRow("compiled map too large")
+            << true << tooLarge << QByteArray() << QStringList{"kept.wal"};
+        QTest::newRow("compiled map cut in its entities")
+            << true << partWay << map.left(map.size() - 2) << QStringList{"a/one.wal"};
+        QTest::newRow("map source too large")
+            << false << tooLarge << QByteArray() << QStringList{"kept.wal"};
+        QTest::newRow("map source cut in a line")
+            << false << partWay << source << QStringList{"a/one.tga"};
+    }
+    void failedWholeFileReads() {
+        QFETCH(bool, bspReader);
+        QFETCH(int, status);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, textures);
+        FileRead file;
+        file.status = FileReadStatus(status);
+        file.bytes = bytes;
+        MapFindings before;
+        before.textures.add("kept.wal");
+        const Read read = readBytesWith(
+            bspReader ? BytesReader(readBspNames) : BytesReader(readMapSourceNames), file, before);
+        QCOMPARE(read.textures, textures);
+        QCOMPARE(read.messages, QStringList{kIoError});
     }
 
     // A file that cannot be opened is reported and leaves the findings of the map read before.
@@ -248,11 +269,27 @@ private slots:
         RecordingSink sink;
         ReadBspMap(repoFixture("q2/ericw-tools/compiled/q2_long_texture_name.bsp"), findings, sink);
         QVERIFY(sink.entries.isEmpty());
-        QVERIFY(findings.textures.contains("long_folder_name_test/long_textu.wal"));
+        QCOMPARE(findings.textures.toStringList(),
+                 QStringList{"long_folder_name_test/long_textu.wal"});
         ReadBspMap(repoFixture("q2/spirit-quake-maps-gpl/compiled/spirit2dm7.bsp"), findings, sink);
         QCOMPARE(findings.sky, QStringLiteral("spirit2dm7/skybox_"));
-        QCOMPARE(findings.textures.size(), 31);
-        QCOMPARE(findings.sounds.size(), 4);
+        QCOMPARE(
+            findings.textures.toStringList(),
+            QStringList(
+                {"e1u1/bluwter.wal",    "e1u1/box3_1.wal",          "e1u1/box3_3.wal",
+                 "e1u1/box3_4.wal",     "e1u1/box3_6.wal",          "e1u1/clip.wal",
+                 "e1u1/doorbot.wal",    "e1u1/floor3_2.wal",        "e1u1/grass1_3.wal",
+                 "e1u1/grass1_4.wal",   "e1u1/p_tub1_1.wal",        "e1u1/pip01_4.wal",
+                 "e1u1/rocks19_1.wal",  "e1u1/sewer1.wal",          "e1u1/sky1.wal",
+                 "e1u1/trigger.wal",    "e1u1/wndow0_1.wal",        "e1u1/wslt1_5.wal",
+                 "e1u2/ceil1_4.wal",    "e1u2/ceil1_7.wal",         "e1u2/ceil1_8.wal",
+                 "e1u2/rocks19_1.wal",  "e1u2/support1_10.wal",     "e1u3/fmet1_2.wal",
+                 "e1u3/troof5_3.wal",   "e2u2/floor1_5.wal",        "e2u3/blum13_1.wal",
+                 "e2u3/blume7_2.wal",   "spirit2dm7/dry_grass.wal", "spirit2dm7/q2rl_blum13_1.wal",
+                 "spirit2dm7/trans.wal"}));
+        QCOMPARE(findings.sounds.toStringList(),
+                 QStringList({"spirit2dm7/fan", "spirit2dm7/flow", "spirit2dm7/machine",
+                              "spirit2dm7/wind"}));
     }
 };
 

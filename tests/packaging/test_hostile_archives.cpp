@@ -116,11 +116,11 @@ private slots:
         QTemporaryDir tmp;
         const QString install = tmp.filePath("install");
         const QString maps = install + "/baseq2/maps";
-        writeFile(maps + "/good.bsp", makeBsp(160, 76, 236, 64));
+        writeFile(maps + "/good.bsp", bspWithLumps(160, 76, 236, 64));
         writeFile(maps + "/good.txt", "about the map");
         writeFile(maps + "/C:evil.bsp",
-                  makeBsp(160, 76, 236, 64)); // a colon: a drive or a stream on Windows
-        writeFile(tmp.filePath("outside/outside.bsp"), makeBsp(160, 76, 236, 64));
+                  bspWithLumps(160, 76, 236, 64)); // a colon: a drive or a stream on Windows
+        writeFile(tmp.filePath("outside/outside.bsp"), bspWithLumps(160, 76, 236, 64));
         writeFile(tmp.filePath("secret.txt"), "not for the archive");
 
         QStringList mapList{"good.bsp", "C:evil.bsp", "../../../outside/outside.bsp"};
@@ -130,12 +130,14 @@ private slots:
             tmp.filePath("secret.txt"), // an absolute path is read below the install, where it is
                                         // not
         };
-        StockLists stock;
         MapFindings findings;
-        SortedList custom;
+        PackageContents custom;
         RecordingSink sink;
         NoProgress progress;
-        ScanMapList(mapList, rules, maps, ScanOptions(), stock, findings, custom, sink, progress);
+        ScanInput input;
+        input.mapDir = maps;
+        input.includeList = rules;
+        ScanMapList(mapList, input, custom, findings, sink, progress);
         QCOMPARE(sink.lines(), QStringList());
         const QStringList entries = custom.toStringList();
 

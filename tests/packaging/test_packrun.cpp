@@ -753,8 +753,7 @@ private slots:
             session.directories().gameInstallDir = m_install;
             session.directories().programDir = m_program;
             session.options().fileId = false;
-            session.customList().add("/baseq2/maps/Test.bsp");
-            session.customList().add("/baseq2/odd/" + name);
+            addToCustomList(session, {"/baseq2/maps/Test.bsp", "/baseq2/odd/" + name});
             const QString archive = m_out + (convert ? "/sfx.zip" : "/plain.zip");
             PackRequest request;
             request.archivePath = archive;

@@ -42,31 +42,31 @@ private slots:
         s.session.addMapName("test.bsp");
         s.rescan();
         const QString nav = "/baseq2/maps/test.nav";
-        QCOMPARE(s.session.reasons().of(nav), QStringList{"test.bsp: companion"});
+        QCOMPARE(s.session.customList().reasonsOf(nav), QStringList{"test.bsp: companion"});
         s.session.addRule("/baseq2/maps/<MAP>.nav");
-        QCOMPARE(s.session.reasons().of(nav),
+        QCOMPARE(s.session.customList().reasonsOf(nav),
                  QStringList({"test.bsp: companion", "include rule /baseq2/maps/<MAP>.nav"}));
         s.session.addFileRule("/baseq2/docs/<map>.txt");
-        QCOMPARE(s.session.reasons().of("/baseq2/docs/<MAP>.txt"),
+        QCOMPARE(s.session.customList().reasonsOf("/baseq2/docs/<MAP>.txt"),
                  QStringList{"include rule /baseq2/docs/<map>.txt"});
         s.rescan();
-        QCOMPARE(s.session.reasons().of(nav),
+        QCOMPARE(s.session.customList().reasonsOf(nav),
                  QStringList({"test.bsp: companion", "include rule /baseq2/maps/<MAP>.nav"}));
         // Withdrawn, the entry leaves the custom list with its reasons; a rescan brings both
         // back as the scan finds them.
         s.session.withdrawRules({0});
         QVERIFY(!s.session.customList().contains(nav));
-        QCOMPARE(s.session.reasons().of(nav), QStringList());
+        QCOMPARE(s.session.customList().reasonsOf(nav), QStringList());
         s.rescan();
-        QCOMPARE(s.session.reasons().of(nav), QStringList{"test.bsp: companion"});
+        QCOMPARE(s.session.customList().reasonsOf(nav), QStringList{"test.bsp: companion"});
 
         const QString list = s.dir.filePath("rules.dil");
         writeFile(list, "/baseq2/<MAP>.cfg\r\n");
         QVERIFY(s.session.loadIncludeList(list));
-        QCOMPARE(s.session.reasons().of("/baseq2/test.cfg"),
+        QCOMPARE(s.session.customList().reasonsOf("/baseq2/test.cfg"),
                  QStringList{"include rule /baseq2/<MAP>.cfg"});
         s.session.freeLists();
-        QCOMPARE(s.session.reasons().of(nav), QStringList());
+        QCOMPARE(s.session.customList().reasonsOf(nav), QStringList());
     }
 
     // A damaged pak is reported when the paks are read: once for many scans, again once the
@@ -141,11 +141,16 @@ private slots:
         request.gameRelative = true;
         const PackOutcome outcome = s.session.pack(request);
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
-        const QStringList names = entryNames(readZip(archive));
-        QVERIFY(names.contains("maps/test.bsp"));
-        QVERIFY(names.contains("textures/custom/modwall.wal"));
-        QVERIFY(names.contains("textures/custom/fan1.wal"));
-        QVERIFY(names.filter("baseq2/").isEmpty() && names.filter("mymod/").isEmpty());
+        // Every file of the package that is there, the mod's and baseq2's alike, relative to the
+        // game folder.
+        QStringList expected;
+        for (const QString& entry : testMapPackage())
+            if (!entry.endsWith("/wall.wal") && !entry.endsWith("/gone.wav") &&
+                !entry.endsWith("/skin2.pcx"))
+                expected << entry.mid(QStringLiteral("/baseq2/").size());
+        QStringList names = entryNames(readZip(archive));
+        names.sort(Qt::CaseInsensitive);
+        QCOMPARE(names, expected);
     }
 };
 

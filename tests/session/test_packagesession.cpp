@@ -110,8 +110,33 @@ private slots:
         writeFile(path, "  /a.txt\r\n\r\n/b/<map>.wav\r\n");
         QVERIFY(s.session.loadIncludeList(path));
         QCOMPARE(s.session.includeList(), QStringList({"/a.txt", "/b/<map>.wav"}));
-        QVERIFY(s.custom().contains(QStringLiteral("/b/dm1.wav")));
-        QVERIFY(s.custom().contains(QStringLiteral("/a.txt")));
+        // The picked file's rule holds the placeholder, so it was withdrawn as its expansions
+        // over the maps, and the file itself stays until the next scan.
+        QCOMPARE(s.custom(),
+                 QStringList({"/a.txt", "/b/ctf2.wav", "/b/dm1.wav", "/baseq2/pics/<MAP>.pcx"}));
+    }
+
+    // A loaded include list replaces the one before: its rules' entries leave the custom list
+    // before the loaded rules are applied. A file that cannot be read leaves the list cleared.
+    void loadingAnIncludeListReplacesTheRulesBefore() {
+        Session s;
+        s.session.addMapName(QStringLiteral("dm1.bsp"));
+        s.session.addRule(QStringLiteral("/baseq2/old.txt"));
+        s.session.addRule(QStringLiteral("/baseq2/old_<MAP>.cfg"));
+        const QString path = s.dir.filePath(QStringLiteral("rules.dil"));
+        writeFile(path, "/baseq2/new.txt\r\n");
+        QVERIFY(s.session.loadIncludeList(path));
+        QCOMPARE(s.session.includeList(), QStringList{"/baseq2/new.txt"});
+        QCOMPARE(s.custom(), QStringList{"/baseq2/new.txt"});
+        QCOMPARE(s.session.customList().reasonsOf(QStringLiteral("/baseq2/old.txt")),
+                 QStringList());
+
+        const QString missing = s.dir.filePath(QStringLiteral("missing.dil"));
+        QVERIFY(!s.session.loadIncludeList(missing));
+        QCOMPARE(s.sink.lines(),
+                 QStringList{"Error: Cannot open file " + QDir::toNativeSeparators(missing)});
+        QCOMPARE(s.session.includeList(), QStringList());
+        QCOMPARE(s.custom(), QStringList());
     }
 
     // A rescan rebuilds the custom list; missing maps are named once, taken off the list (their
@@ -122,7 +147,7 @@ private slots:
         for (const char* map : {"a.bsp", "b.map", "c.bsp"})
             s.session.addMapName(QLatin1String(map));
         s.session.addRule(QStringLiteral("/baseq2/<MAP>.txt"));
-        s.session.customList().add(QStringLiteral("/stale"));
+        addToCustomList(s.session, {QStringLiteral("/stale")});
         NoProgress progress;
         QCOMPARE(s.session.rescan(progress), QList<int>({0, 2}));
         QCOMPARE(s.session.mapList(), QStringList{"b.map"});

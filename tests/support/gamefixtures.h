@@ -4,6 +4,7 @@
 // middle frame lies in the pak, a replacement .tga, a sprite, a custom sky, the map's companions
 // and a mod folder; and the builders of the files it is made of.
 
+#include "support/bspfixtures.h"
 #include "support/picturefixtures.h"
 #include "support/testsupport.h"
 
@@ -61,26 +62,6 @@ inline QByteArray makeSp2(const QStringList& frames, int claimed = -1) {
     return bytes;
 }
 
-// A compiled map: the header, the texinfo lump (one record per texture name) at 160, then the
-// entity text with its closing NUL.
-inline QByteArray makeCompiledMap(const QByteArray& entities, const QStringList& textures) {
-    QByteArray bytes(160, '\0');
-    bytes.replace(0, 4, "IBSP");
-    putLe32(bytes, 4, 38);
-    QByteArray texinfo;
-    for (const QString& texture : textures) {
-        QByteArray record(76, '\0');
-        const QByteArray name = texture.toLatin1().left(32);
-        record.replace(40, name.size(), name);
-        texinfo += record;
-    }
-    putLe32(bytes, 8 + 8 * 5, 160);
-    putLe32(bytes, 8 + 8 * 5 + 4, std::uint32_t(texinfo.size()));
-    putLe32(bytes, 8, std::uint32_t(160 + texinfo.size()));
-    putLe32(bytes, 12, std::uint32_t(entities.size() + 1));
-    return bytes + texinfo + entities + '\0';
-}
-
 // A zip archive of the given (name, bytes) files.
 inline void writeZipPack(const QString& path, const QList<QPair<QString, QByteArray>>& files) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -102,12 +83,12 @@ inline void writeZipPack(const QString& path, const QList<QPair<QString, QByteAr
 
 // The entities the test map holds, as a compiled map's lump or a map source's text (with one
 // brush in worldspawn whose faces name the textures).
-inline QByteArray testMapEntities(const QStringList& faceTextures = {}) {
+inline QByteArray testMapEntities(const QList<QByteArray>& faceTextures = {}) {
     QByteArray brush;
     if (!faceTextures.isEmpty()) {
         brush = "// brush 0\n{\n";
-        for (const QString& texture : faceTextures)
-            brush += "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) " + texture.toLatin1() + " 0 0 0 1 1\n";
+        for (const QByteArray& texture : faceTextures)
+            brush += "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) " + texture + " 0 0 0 1 1\n";
         brush += "}\n";
     }
     return "// entity 0\n{\n\"classname\" \"worldspawn\"\n\"sky\" \"dusk_\"\n"
@@ -128,7 +109,7 @@ inline QByteArray testMapEntities(const QStringList& faceTextures = {}) {
 }
 
 // The textures the test map's texinfo (or faces) name.
-inline QStringList testMapTextures() {
+inline QList<QByteArray> testMapTextures() {
     return {"e1u1/floor", "custom/fan1", "custom/wall", "custom/modwall"};
 }
 
@@ -165,7 +146,7 @@ struct GameFixture {
         writeFile(base("sprites/custom/glow.sp2"), makeSp2({"sprites/custom/glow1.pcx"}));
         writeFile(base("sprites/custom/glow1.pcx"), "pcx");
         writeFile(base("sound/custom/hum.wav"), "RIFF");
-        writeFile(base("maps/test.bsp"), makeCompiledMap(testMapEntities(), testMapTextures()));
+        writeFile(base("maps/test.bsp"), makeBsp(testMapTextures(), testMapEntities() + '\0'));
         writeFile(base("maps/test.map"), testMapEntities(testMapTextures()));
         writeFile(base("maps/Test.ENT"), "entities");
         writeFile(base("maps/test.nav"), "nav");

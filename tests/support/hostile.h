@@ -2,7 +2,7 @@
 // Helpers of the hostile-input tests: files too large to build in memory are written in pieces,
 // and the growth of the process's peak memory is measured around a call.
 
-#include "support/picturefixtures.h"
+#include "support/bspfixtures.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -60,19 +60,16 @@ inline void writeRepeated(const QString& path, const QByteArray& head, const QBy
     QVERIFY(file.flush());
 }
 
-// A compiled map: the header, one texinfo record naming "e1u1/wall" at 160, the entity text
-// after it; the texinfo (5) and entities (0) lump entries as given.
-inline QByteArray makeBsp(qint64 texOffset, qint64 texLength, qint64 entOffset, qint64 entLength) {
-    QByteArray bytes(160, '\0');
-    bytes.replace(0, 4, "IBSP");
-    putLe32(bytes, 4, 38);
-    QByteArray texinfo(76, '\0');
-    texinfo.replace(40, 9, "e1u1/wall");
-    bytes += texinfo;
-    bytes += "{\n\"classname\" \"worldspawn\"\n\"sky\" \"dusk\"\n\"noise\" \"world/x.wav\"\n}\n";
-    putLe32(bytes, 8 + 8 * 5, quint32(texOffset));
-    putLe32(bytes, 8 + 8 * 5 + 4, quint32(texLength));
-    putLe32(bytes, 8, quint32(entOffset));
-    putLe32(bytes, 12, quint32(entLength));
-    return bytes;
+// The compiled map of the hostile tests: one texinfo record naming "e1u1/wall" at 160, then a
+// worldspawn with a sky and a sound (64 bytes at 236); the texinfo (5) and entities (0) lump
+// entries as given.
+inline QByteArray bspWithLumps(qint64 texOffset, qint64 texLength, qint64 entOffset,
+                               qint64 entLength) {
+    return makeBsp(
+        {"e1u1/wall"},
+        "{\n\"classname\" \"worldspawn\"\n\"sky\" \"dusk\"\n\"noise\" \"world/x.wav\"\n}\n",
+        withLumps([=](QList<BspLump>& lumps) {
+            lumps[5] = {texOffset, texLength};
+            lumps[0] = {entOffset, entLength};
+        }));
 }

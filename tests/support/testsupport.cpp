@@ -1,5 +1,7 @@
 #include "support/testsupport.h"
 
+#include "session/packagesession.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,4 +39,11 @@ QByteArray readFile(const QString& path) {
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray();
     return f.readAll();
+}
+
+void addToCustomList(tolvex::PackageSession& session, const QStringList& entries) {
+    tolvex::PackageContents contents = session.customList();
+    for (const QString& entry : entries)
+        contents.add(entry);
+    session.replaceCustomList(std::move(contents));
 }

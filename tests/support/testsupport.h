@@ -1,7 +1,12 @@
 #pragma once
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 #include <QTest>
+
+namespace tolvex {
+class PackageSession;
+}
 
 // A real map among the repository's own fixtures (tests/fixtures; their origin and licence are
 // in tests/fixtures/q2/SOURCES.txt).
@@ -46,3 +51,7 @@ QString sourceDataDir();
 // Writes bytes to a file, creating its folders; fails the test on error.
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+
+// Adds entries to a session's custom list as if the commands had put them there, for a test that
+// packs or shows contents of its own, or marks the contents to see that no scan ran.
+void addToCustomList(tolvex::PackageSession& session, const QStringList& entries);

@@ -319,8 +319,7 @@ private slots:
         writeFile(m_dir->filePath("tmp/File_Id.diz"), "about");
         const std::unique_ptr<TMainForm> window = showMainWindow(install, out);
         TMainForm& form = *window;
-        form.session().customList().add("/baseq2/maps/door.bsp");
-        form.session().customList().add("/baseq2/textures/wall.wal");
+        addToCustomList(form.session(), {"/baseq2/maps/door.bsp", "/baseq2/textures/wall.wal"});
         child<QCheckBox>(form, "CBFileId")->setChecked(true);
         // The shared save dialog offers the name its last user chose.
         const QString lastList = m_dir->filePath("last.dil");
@@ -405,9 +404,8 @@ private slots:
         writeFile(install + "/baseq2/maps/Door.bsp", QByteArray(400, 'd'));
         const std::unique_ptr<TMainForm> window = showMainWindow(install, out);
         TMainForm& form = *window;
-        for (const char* entry :
-             {"/baseq2/maps/door.bsp", "/baseq2/sound/gone.wav", "/baseq2/textures/gone.wal"})
-            form.session().customList().add(entry);
+        addToCustomList(form.session(), {"/baseq2/maps/door.bsp", "/baseq2/sound/gone.wav",
+                                         "/baseq2/textures/gone.wal"});
         m_dialogs.saveAnswers << out + "/pack.zip";
         form.MMFileZipClick();
         QCOMPARE(m_dialogs.messages.entries.size(), 1);

@@ -1,11 +1,11 @@
 #include "ui/mainwindow/packagepanel.h"
 
+#include "analysis/packagecontents.h"
 #include "analysis/packagerows.h"
 #include "analysis/scanprogress.h"
 #include "core/filebytes.h"
 #include "core/pathresolver.h"
 #include "core/platform.h"
-#include "core/sortedlist.h"
 #include "session/packagesession.h"
 #include "ui/imageloader.h"
 #include "ui/mainwindow/mainwindowcontext.h"
@@ -157,7 +157,7 @@ void PackagePanel::setUpGrid() {
         m_grid->setColumnWidth(c, widths[c]);
 }
 
-QStringList PackagePanel::refresh(const SortedList& entries, const QString& gameInstallDir,
+QStringList PackagePanel::refresh(const PackageContents& entries, const QString& gameInstallDir,
                                   ScanProgress& progress) {
     if (entries.isEmpty()) {
         m_model->setRows({GridRow()}); // one empty data row
@@ -173,12 +173,11 @@ QStringList PackagePanel::refresh(const SortedList& entries, const QString& game
     QVector<GridRow> rows;
     rows.reserve(count);
     // Each row carries why its entry is there, as its tooltip.
-    const EntryReasons& reasons = m_context.session.reasons();
     int i = 0;
-    for (const auto& entry : entries) {
-        progress.step(entry.second, i / 10);
-        rows << GridRow{packageRow(gameInstallDir, entry.second, resolver).cells(),
-                        reasons.of(entry.second).join(u'\n')};
+    for (const QString& entry : entries) {
+        progress.step(entry, i / 10);
+        rows << GridRow{packageRow(gameInstallDir, entry, resolver).cells(),
+                        entries.reasonsOf(entry).join(u'\n')};
         ++i;
     }
     // All rows at once: one model reset instead of a signal per cell.

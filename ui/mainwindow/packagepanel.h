@@ -13,7 +13,7 @@ namespace tolvex {
 struct MainWindowContext;
 class PackageGridModel;
 class ScanProgress;
-class SortedList;
+class PackageContents;
 
 class PackagePanel : public QFrame {
     Q_OBJECT
@@ -25,10 +25,11 @@ public:
 
     // Start-up: four columns, the title row over one empty row, the given widths.
     void setUpGrid();
-    // Refills the grid from the custom list, sorts it by its sort column (ascending, letter case
-    // counting) and selects the first row, which previews its file.
-    // Returns the warnings for rows that show "No" only because a file's name is not valid UTF-8.
-    QStringList refresh(const SortedList& entries, const QString& gameInstallDir,
+    // Refills the grid from the package contents, each row with its entry's reasons, sorts it by
+    // its sort column (ascending, letter case counting) and selects the first row, which previews
+    // its file. Returns the warnings for rows that show "No" only because a file's name is not
+    // valid UTF-8.
+    QStringList refresh(const PackageContents& entries, const QString& gameInstallDir,
                         ScanProgress& progress);
     // The cell selection of the grid: previews the file of the row (grid rows count the title).
     void SortGridFilesSelectCell(int column, int row);

@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(w.status(), QStringLiteral("test.bsp: animation after textures/custom/fan2.wal"));
 
         // A refresh that leaves no row leaves no reasons.
-        w.form->session().customList().clear();
+        w.form->session().replaceCustomList({});
         w.form->RefreshPackageView();
         QCOMPARE(w.status(), QString());
         w.form->ScanMapList();

@@ -245,7 +245,7 @@ void TestListsWindow::addWithoutMapDirectoryStops() {
     World w;
     w.form->session().directories().defaultMapDir =
         w.tmp.filePath(QStringLiteral("no-such-folder"));
-    w.form->session().customList().add(QStringLiteral("/marker"));
+    addToCustomList(w.form->session(), {QStringLiteral("/marker")});
     child<QToolButton>(w.form, "SpdBtnAdd")
         ->click(); // the picker must not open: nothing would answer it
     QCOMPARE(w.messageLines(),
@@ -442,7 +442,7 @@ void TestListsWindow::loadingAMapListRescans() {
     QVERIFY(child<QLabel>(w.form, "Image")->pixmap().isNull());
 
     w.pickMaps({QStringLiteral("door.bsp")});
-    w.form->session().customList().add(QStringLiteral("/marker"));
+    addToCustomList(w.form->session(), {QStringLiteral("/marker")});
     w.dialogs.openAnswers.enqueue(w.programDir + QStringLiteral("/missing.dml"));
     child<QToolButton>(w.form, "SpdBtnLoad")->click();
     QCOMPARE(listTexts(child<QListWidget>(w.form, "ListBoxMaps")),
@@ -470,7 +470,7 @@ void TestListsWindow::saveDialogOffersTheNameLastChosen() {
 
 void TestListsWindow::optionBoxesRescanOnlyWithMaps() {
     World w;
-    w.form->session().customList().add(QStringLiteral("/marker"));
+    addToCustomList(w.form->session(), {QStringLiteral("/marker")});
     child<QCheckBox>(w.form, "CBMap")->click();
     QVERIFY(child<QCheckBox>(w.form, "CBMap")->isChecked());
     QCOMPARE(w.custom(), QStringList{QStringLiteral("/marker")}); // empty map list: no scan
@@ -737,7 +737,7 @@ void TestListsWindow::dropMaps() {
 
     // Only files that are not maps of the map directory: a warning and no rescan.
     w.dialogs.messages.entries.clear();
-    w.form->session().customList().add(QStringLiteral("/marker"));
+    addToCustomList(w.form->session(), {QStringLiteral("/marker")});
     QVERIFY(dropFiles(target, {elsewhere}));
     QCOMPARE(w.dialogs.messages.entries.size(), 1);
     QCOMPARE(child<QListWidget>(w.form, "ListBoxMaps")->count(), 2);

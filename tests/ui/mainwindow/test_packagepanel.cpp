@@ -85,9 +85,8 @@ struct Window {
     }
 
     void refresh(const QStringList& entries) {
-        form->session().customList().clear();
-        for (const QString& entry : entries)
-            form->session().customList().add(entry);
+        form->session().replaceCustomList({});
+        addToCustomList(form->session(), entries);
         form->RefreshPackageView();
     }
     QString inInstall(const QString& relative) const {

@@ -1,0 +1,554 @@
+#include "analysis/loadrules.h"
+
+#include "formats/entities.h"
+#include "formats/mapfindings.h"
+#include "formats/md2.h"
+#include "formats/sp2.h"
+#include "formats/walheader.h"
+
+#include <QList>
+#include <QSet>
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace tolvex {
+
+namespace {
+
+constexpr qint64 kMB = 1 << 20;
+// Bounds of what is read into memory. A model larger than these is not one the game would load;
+// a texture of 2048 × 2048 pixels with its mip levels takes under 6 MB.
+constexpr qint64 kMaxTextureBytes = 16 * kMB;
+constexpr qint64 kMaxModelBytes = 64 * kMB;
+constexpr qint64 kMaxSpriteBytes = kMB;
+// A chain of animation frames ends where a name repeats; this ends one of distinct names that a
+// hostile pak could make as long as it likes.
+constexpr int kMaxAnimationFrames = 256;
+
+const char* const kSkyFaces[] = {"rt", "bk", "lf", "ft", "up", "dn"};
+const char* const kSkyFormats[] = {"tga", "pcx", "png"};
+// The pictures a modern client loads in place of a texture, skin or picture of the same name.
+const char* const kReplacementFormats[] = {"tga", "png", "jpg"};
+static_assert(std::size(kReplacementFormats) <= GamePath::kMaxReplacements);
+// An entity value ending in one of these names a file.
+const char* const kGameExtensions[] = {"md2", "sp2", "wal", "pcx", "tga",
+                                       "png", "jpg", "wav", "ogg"};
+// Files in maps/ beside the map that no client loads: the map and its source (the options
+// decide on those), the editor's backups and the compiler's leftovers.
+const char* const kNotCompanions[] = {"bsp", "map", "bak", "prt", "pts",
+                                      "lin", "log", "srf", "tmp"};
+
+const char* const kSoundFormats[] = {"wav", "ogg"};
+const char* const kPictureFormats[] = {"pcx", "tga", "png", "jpg"};
+
+template <class Text, std::size_t N> bool isOneOf(Text suffix, const char* const (&list)[N]) {
+    for (const char* item : list)
+        if (suffix.compare(QLatin1String(item), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString decoded(QByteArrayView bytes) {
+    return QString::fromLocal8Bit(bytes);
+}
+
+// ---- What a name a map gives stands for, in each scan. Stock keys of the standard scan are the
+// names in lower case, looked up in the shipped lists; the extended search asks the game's paks
+// (the shipped lists only when it has none), and its entries lie below the game folder where the
+// game finds the file.
+
+// Skies: the standard scan takes the first line holding the quoted key "sky" and names the
+// twelve pictures of the sky, whether they exist or not; the extended search takes worldspawn's
+// sky key and the six faces in each format that exists, because a client loads whichever it
+// finds (none existing, the standard twelve, all missing).
+QStringList standardSkyFiles(const QString& name) {
+    QStringList files;
+    for (const char* suffix : kSkyFileSuffixes)
+        files << name + QLatin1String(suffix);
+    return files;
+}
+QStringList skyFaceFiles(const QString& name) {
+    QStringList files;
+    for (const char* face : kSkyFaces)
+        for (const char* format : kSkyFormats)
+            files << name + QLatin1String(face) + u'.' + QLatin1String(format);
+    return files;
+}
+
+// Textures: the standard readers give a compiled map's textures as .wal files and a map
+// source's as .tga files, and the scan takes them as they stand; the extended search takes both
+// as the .wal files that the compiler and the game read, with their animation frames and
+// replacement pictures.
+QString textureFile(const QString& name) {
+    return QStringLiteral("textures/") + name + QStringLiteral(".wal");
+}
+
+// Sounds: the standard scan adds ".wav" to a name unless it holds ".wav" anywhere, letter case
+// aside, and takes every name; the extended search adds it only to a name without an extension,
+// as the game does (a "noise" of "x.ogg" stays that), and leaves out the empty name and the
+// player model's own sounds ("*pain.wav"), which the game finds below players/.
+QString standardSoundFile(const QString& name) {
+    return name.toLower().contains(QStringLiteral(".wav")) ? name : name + QStringLiteral(".wav");
+}
+std::optional<QString> soundFile(const QString& name) {
+    if (name.isEmpty() || name.startsWith(u'*'))
+        return std::nullopt;
+    return extensionOf(name).isEmpty() ? name + QStringLiteral(".wav") : name;
+}
+
+} // namespace
+
+QStringList standardEntries(StandardName kind, const QString& name, const ScanOptions& options,
+                            const StockLists& stock) {
+    QStringList entries;
+    if (kind == WalTexture || kind == TgaTexture) {
+        if (options.textures && !stock.texture.contains(name.toLower()))
+            entries << QStringLiteral("/baseq2/textures/") + name;
+    } else if (kind == Sound) {
+        const QString file = standardSoundFile(name);
+        if (options.sounds && !stock.sound.contains(file.toLower()))
+            entries << QStringLiteral("/baseq2/sound/") + file;
+    } else if (!name.isEmpty() && options.sky && !stock.sky.contains(name.toLower())) {
+        for (const QString& file : standardSkyFiles(name))
+            entries << QStringLiteral("/baseq2/env/") + file;
+    }
+    return entries;
+}
+
+namespace {
+
+// ---- The extended search.
+
+// The kinds of reason; an entry is noted at most once for each in a map.
+enum class Kind {
+    Texinfo,
+    Face,
+    EntityTexture,
+    Animation,
+    Replacement,
+    Sky,
+    Noise,
+    EntitySound,
+    Model,
+    Sprite,
+    Skin,
+    Frame,
+    EntityPicture,
+    EntityFile,
+    Companion,
+    Count
+};
+static_assert(int(Kind::Count) <= 32, "a bit for each kind of reason");
+
+// The keys of an entity that the search reads, in the order of readKeys().
+enum class Key { Other = -1, Classname, Sky, Noise, Model };
+
+Key keyOf(QByteArrayView key) {
+    static const EntityKeys readKeys{"classname", "sky", "noise", "model"};
+    return Key(readKeys.indexOf(key));
+}
+
+// A model or a sprite: its pictures (skins, frames) come along when it travels.
+struct PictureFile {
+    qint64 maxSize;
+    std::optional<QStringList> (*readPictures)(QByteArrayView, QString*);
+    const char* kind; // "model"
+    Kind fileKind;
+    const char* pictureKind; // "skin"
+    const char* pictureOf;   // "skin of "
+    Kind kindOfPicture;
+};
+const PictureFile kModel{kMaxModelBytes, readMd2Skins, "model",   Kind::Model,
+                         "skin",         "skin of ",   Kind::Skin};
+const PictureFile kSprite{kMaxSpriteBytes, readSp2Frames, "sprite",   Kind::Sprite,
+                          "frame",         "frame of ",   Kind::Frame};
+
+// What the rules read of a file, once for the scan.
+
+// The next frame of a texture's animation, from its header.
+const GamePath::Frame& frameOf(GamePaths& paths, const GamePath& texture) {
+    return paths.readOnce(texture, texture.frame, [&](GamePath::Frame& frame) {
+        const std::optional<QByteArray> bytes =
+            paths.game().read(texture.file, texture.path, kMaxTextureBytes);
+        if (!bytes) {
+            frame.warning =
+                paths.warningKey(QStringLiteral("The texture %1 cannot be read or is larger than "
+                                                "%2 MB; its animation is not followed.")
+                                     .arg(described(texture.file, texture.path))
+                                     .arg(kMaxTextureBytes / kMB));
+            return;
+        }
+        const std::optional<QString> next = walAnimationName(*bytes);
+        if (!next) {
+            frame.warning = paths.warningKey(
+                QStringLiteral("The texture %1 is damaged: it is shorter than a texture's "
+                               "header; its animation is not followed.")
+                    .arg(described(texture.file, texture.path)));
+            return;
+        }
+        if (!next->isEmpty())
+            frame.next = paths.checked(textureFile(*next));
+    });
+}
+
+// The pictures that replace a texture, skin or picture where they exist.
+const GamePath::Replacements& replacementsOf(GamePaths& paths, const GamePath& picture) {
+    return paths.readOnce(picture, picture.replacements, [&](GamePath::Replacements& replacements) {
+        const QStringView own = extensionOf(picture.path);
+        const QString stem = withoutExtension(picture.path);
+        for (const char* format : kReplacementFormats) {
+            if (own.compare(QLatin1String(format), Qt::CaseInsensitive) == 0)
+                continue;
+            const GamePath& found = paths.path(stem + u'.' + QLatin1String(format));
+            replacements.of[replacements.count++] = {&found, found.key, found.place};
+        }
+    });
+}
+
+// The skins of a model, the frames of a sprite.
+const GamePath::Pictures& picturesOf(GamePaths& paths, const GamePath& holder,
+                                     const PictureFile& kind) {
+    return paths.readOnce(holder, holder.pictures, [&](GamePath::Pictures& pictures) {
+        const std::optional<QByteArray> bytes =
+            paths.game().read(holder.file, holder.path, kind.maxSize);
+        if (!bytes) {
+            pictures.warning = paths.warningKey(
+                QStringLiteral("The %1 %2 cannot be read or is larger than %3 MB; its %4s "
+                               "are not looked for.")
+                    .arg(QLatin1String(kind.kind), described(holder.file, holder.path))
+                    .arg(kind.maxSize / kMB)
+                    .arg(QLatin1String(kind.pictureKind)));
+            return;
+        }
+        QString why;
+        const std::optional<QStringList> names = kind.readPictures(*bytes, &why);
+        if (!names) {
+            pictures.warning = paths.warningKey(
+                QStringLiteral("The %1 %2 is damaged (%3); its %4s are not looked for.")
+                    .arg(QLatin1String(kind.kind), described(holder.file, holder.path), why,
+                         QLatin1String(kind.pictureKind)));
+            return;
+        }
+        for (const QString& name : *names)
+            pictures.names.push_back(paths.checked(name));
+    });
+}
+
+// The search of one map by the rules.
+class MapRules : public SearchNotes {
+public:
+    using SearchNotes::SearchNotes;
+
+    void entities(const EntityTexts& parsed);
+    void texinfo(QByteArrayView name) { texinfo(textureName(name)); }
+    void texinfo(const TextureName& texture);
+    void face(const FaceTexture& face);
+    void companions(const QString& base);
+
+private:
+    // A texture or sound name met as the bytes the map holds or as text; each made once for the
+    // scan, and found again by this thread without asking the scan's table.
+    template <class Text> const TextureName& textureName(const Text& name);
+    template <class Text> const SoundName& soundName(const Text& name);
+    const TextureName& textureName(QByteArrayView bytes) { return textureName(viewOf(bytes)); }
+    const SoundName& soundName(QByteArrayView bytes) { return soundName(viewOf(bytes)); }
+    static std::string_view viewOf(QByteArrayView bytes) {
+        return std::string_view(bytes.data(), std::size_t(bytes.size()));
+    }
+
+    void note(const Looked& looked, const What& what, Kind kind) {
+        SearchNotes::note(looked, what, int(kind));
+    }
+
+    void texture(const TextureName& name, const What& what, Kind kind);
+    void sky(const QString& name, const What& what);
+    void sound(const SoundName& name, const What& what, Kind kind);
+    void file(const QString& key, const QString& value, const What& what);
+    void picture(const GamePath& path, const What& what, Kind kind);
+    void replacements(const GamePath& path);
+    void withPictures(const QString& path, const What& what, const PictureFile& kind);
+};
+
+// A texture name, made once for the scan: its .wal file.
+template <class Text> const TextureName& textureOf(MapSearcher::State& state, const Text& name) {
+    ExtendedSearch::Tables& tables = state.tables;
+    return state.textures.find(name, [&tables](const auto& text) -> const TextureName& {
+        return tables.textures.find(text, [&tables](TextureName& made, const QString& name) {
+            made.name = name;
+            made.id = tables.nextTextureId++;
+            made.wal = tables.paths.checked(textureFile(name));
+        });
+    });
+}
+
+template <class Text> const TextureName& MapRules::textureName(const Text& name) {
+    return textureOf(m_state, name);
+}
+
+template <class Text> const SoundName& MapRules::soundName(const Text& name) {
+    return m_state.sounds.find(name, [this](const auto& text) -> const SoundName& {
+        return m_tables.sounds.find(text, [this](SoundName& made, const QString& name) {
+            const std::optional<QString> file = soundFile(name);
+            made.skipped = !file;
+            if (!file)
+                return;
+            made.file = m_paths.checked(QStringLiteral("sound/") + *file);
+            made.listed = m_tables.stock.sound.contains(file->toLower());
+        });
+    });
+}
+
+void MapRules::entities(const EntityTexts& parsed) {
+    // The first entity whose classname is worldspawn holds the sky.
+    qsizetype worldspawn = -1;
+    for (qsizetype k = 0; k < qsizetype(parsed.ends.size()) && worldspawn < 0; ++k)
+        if (entityTextIs(parsed.valueOf(k, QLatin1String("classname")),
+                         QLatin1String("worldspawn")))
+            worldspawn = k;
+    for (int k = 0; k < int(parsed.ends.size()); ++k) {
+        for (qsizetype i = parsed.begin(k); i < parsed.ends[std::size_t(k)]; ++i) {
+            const QByteArrayView key = parsed.fields[std::size_t(i)].key;
+            const QByteArrayView value = parsed.fields[std::size_t(i)].value;
+            // Keys of the editor and the compiler ("_tb_name", "_3Dmodel"): the game never
+            // loads what they name.
+            const Key kind = keyOf(key);
+            if (key.startsWith('_') || kind == Key::Classname)
+                continue;
+            const What what = What::field(parsed, k, key);
+            if (kind == Key::Sky) {
+                if (m_options.sky && k == worldspawn)
+                    sky(decoded(value), what);
+            } else if (kind == Key::Noise) {
+                if (m_options.sounds)
+                    sound(soundName(value), what, Kind::Noise);
+            } else if (kind == Key::Model) {
+                // "*3" is the map's own brush model; a value without an extension ("speed")
+                // names no file.
+                const QString text = decoded(value);
+                if (!text.startsWith(u'*') && !extensionOf(text).isEmpty())
+                    file(decoded(key).toLower(), text, what);
+            } else if (extensionIsOneOf(value, kGameExtensions)) {
+                file(decoded(key).toLower(), decoded(value), what);
+            }
+        }
+    }
+}
+
+void MapRules::texinfo(const TextureName& texture) {
+    // A name repeats in many records: searched once, as the records are read.
+    unsigned& met = grown(m_state.textureMet, std::size_t(texture.id));
+    if (met == m_mark)
+        return;
+    met = m_mark;
+    this->texture(texture, What::plain("texinfo"), Kind::Texinfo);
+}
+
+void MapRules::face(const FaceTexture& face) {
+    texture(textureName(face.name), What::faceLine(face.line), Kind::Face);
+}
+
+void MapRules::sky(const QString& name, const What& what) {
+    if (name.isEmpty())
+        return;
+    const QString sky = checkedNow(QStringLiteral("env/") + name, what);
+    if (sky.isEmpty())
+        return;
+    const bool listed = m_tables.stock.sky.contains(name.toLower());
+    QList<Looked> found;
+    for (const QString& face : skyFaceFiles(sky)) {
+        const Looked looked = look(m_paths.path(face), listed);
+        if (looked.stock)
+            return; // the game ships this sky
+        if (looked.path->place == GameFile::Place::Loose)
+            found << looked;
+    }
+    if (found.isEmpty()) {
+        // Nothing of the sky is there: the names the standard scan gives, all missing.
+        for (const QString& file : standardSkyFiles(sky))
+            found << look(m_paths.path(file), listed);
+    }
+    for (const Looked& looked : std::as_const(found))
+        note(looked, what, Kind::Sky);
+}
+
+void MapRules::texture(const TextureName& name, const What& what, Kind kind) {
+    const GamePath* path = checked(name.wal, what);
+    if (!path)
+        return;
+    Looked looked = look(*path, path->listedTexture);
+    note(looked, what, kind);
+    if (!looked.fresh)
+        return; // its frames were followed when it was met first
+    std::vector<int>& chain = m_state.chain;
+    chain.assign(1, path->key);
+    for (int frames = 0;; ++frames) {
+        if (!looked.stock)
+            replacements(*path);
+        if (path->place == GameFile::Place::Missing)
+            return;
+        const GamePath::Frame& frame = frameOf(m_paths, *path);
+        if (frame.warning >= 0) {
+            warn(frame.warning);
+            return;
+        }
+        if (!frame.next)
+            return;
+        if (frames == kMaxAnimationFrames) {
+            warn(QStringLiteral("The animation of textures/%1.wal runs past %2 frames; it is "
+                                "followed no further.")
+                     .arg(name.name)
+                     .arg(kMaxAnimationFrames));
+            return;
+        }
+        const GamePath* next = checked(*frame.next, What::of("the animation of ", path->path));
+        if (!next || std::find(chain.begin(), chain.end(), next->key) != chain.end())
+            return; // the chain has come round
+        chain.push_back(next->key);
+        looked = look(*next, next->listedTexture);
+        note(looked, What::of("animation after ", path->path), Kind::Animation);
+        if (!looked.fresh)
+            return;
+        path = next;
+    }
+}
+
+void MapRules::replacements(const GamePath& path) {
+    const GamePath::Replacements& replacements = replacementsOf(m_paths, path);
+    for (int i = 0; i < replacements.count; ++i) {
+        const GamePath::Replacement& replacement = replacements.of[i];
+        const Looked looked = look(replacement.path, replacement.key, replacement.place, false);
+        if (looked.path->place == GameFile::Place::Loose)
+            note(looked, What::of("replacement of ", path.path), Kind::Replacement);
+    }
+}
+
+void MapRules::sound(const SoundName& name, const What& what, Kind kind) {
+    if (name.skipped)
+        return;
+    if (const GamePath* path = checked(name.file, what))
+        note(look(*path, name.listed), what, kind);
+}
+
+void MapRules::file(const QString& key, const QString& value, const What& what) {
+    const QString extension = extensionOf(value).toString().toLower();
+    const QString path = QString(value).replace(u'\\', u'/');
+    if (isOneOf(extension, kSoundFormats)) {
+        if (m_options.sounds)
+            sound(soundName(withoutPrefix(path, QLatin1String("sound/"))), what, Kind::EntitySound);
+    } else if (extension == QLatin1String("wal")) {
+        if (m_options.textures)
+            texture(textureName(withoutExtension(withoutPrefix(path, QLatin1String("textures/")))),
+                    what, Kind::EntityTexture);
+    } else if (extension == QLatin1String("md2")) {
+        // A model_spawn's "usermodel" is a path below models/.
+        const bool belowModels = key == QLatin1String("usermodel") &&
+                                 !path.startsWith(QLatin1String("models/"), Qt::CaseInsensitive);
+        const QString model = belowModels ? QStringLiteral("models/") + path : path;
+        withPictures(checkedNow(model, what), what, kModel);
+    } else if (extension == QLatin1String("sp2")) {
+        withPictures(checkedNow(path, what), what, kSprite);
+    } else if (isOneOf(extension, kPictureFormats)) {
+        const QString picturePath = checkedNow(path, what);
+        if (!picturePath.isEmpty())
+            picture(m_paths.path(picturePath), what, Kind::EntityPicture);
+    } else {
+        const QString other = checkedNow(path, what);
+        if (!other.isEmpty())
+            note(look(m_paths.path(other), false), what, Kind::EntityFile);
+    }
+}
+
+void MapRules::picture(const GamePath& path, const What& what, Kind kind) {
+    const Looked looked = look(path, false);
+    note(looked, what, kind);
+    if (looked.fresh && !looked.stock)
+        replacements(path);
+}
+
+void MapRules::withPictures(const QString& pathText, const What& what, const PictureFile& kind) {
+    if (pathText.isEmpty())
+        return;
+    const GamePath& path = m_paths.path(pathText);
+    const Looked looked = look(path, false);
+    note(looked, what, kind.fileKind);
+    // A stock model comes with its skins in the game's paks.
+    if (!looked.fresh || looked.stock || path.place == GameFile::Place::Missing)
+        return;
+    const GamePath::Pictures& pictures = picturesOf(m_paths, path, kind);
+    if (pictures.warning >= 0) {
+        warn(pictures.warning);
+        return;
+    }
+    const What pictureWhat = What::of(kind.pictureOf, path.path);
+    for (const Checked& name : pictures.names)
+        if (const GamePath* picturePath = checked(name, pictureWhat))
+            picture(*picturePath, pictureWhat, kind.kindOfPicture);
+}
+
+void MapRules::companions(const QString& base) {
+    for (const char* folder : {"maps", "levelshots"}) {
+        for (const QString& path : m_paths.game().looseFilesNamed(QLatin1String(folder), base)) {
+            if (QLatin1String(folder) == QLatin1String("maps") &&
+                isOneOf(extensionOf(path), kNotCompanions))
+                continue;
+            note(look(m_paths.path(path), false), What::plain("companion"), Kind::Companion);
+        }
+    }
+}
+
+} // namespace
+
+const TextureName& textureNamed(MapSearcher::State& state, std::string_view raw) {
+    return textureOf(state, raw);
+}
+
+MapSearch searchMap(MapSearcher::State& state, QByteArrayView bytes, const QString& mapEntry,
+                    const QString& base, const TexinfoNames& texinfo) {
+    MapRules rules(state, mapEntry);
+    // A compiled map names its textures in its texinfo records and holds its entities in a lump;
+    // a map source is entities with brushes, whose faces name the textures.
+    const bool compiled =
+        extensionOf(mapEntry).compare(QLatin1String("bsp"), Qt::CaseInsensitive) == 0;
+    EntityTexts parsed;
+    std::optional<BspTexts> texts;
+    if (compiled) {
+        texts = readBspTexts(bytes);
+        if (!texts)
+            return {};
+        parsed = parseEntityTexts(texts->entityText, false);
+    } else {
+        parsed = parseEntityTexts(bytes, true);
+    }
+    if (!parsed.error.isEmpty())
+        rules.warn(QStringLiteral("%1: the entities are damaged at line %2 (%3); the %4 "
+                                  "entities before it are searched.")
+                       .arg(mapEntry)
+                       .arg(parsed.errorLine)
+                       .arg(parsed.error)
+                       .arg(parsed.ends.size()));
+    if (state.tables.options.textures) {
+        if (texts && texinfo.records == texts->textureCount()) {
+            for (const TextureName* name : texinfo.names)
+                rules.texinfo(*name);
+        } else if (texts) {
+            for (qsizetype record = 0; record < texts->textureCount(); ++record)
+                if (const QByteArrayView name = texts->textureName(record); !name.isEmpty())
+                    rules.texinfo(name);
+        }
+        QSet<QString> faced;
+        for (const FaceTexture& face : std::as_const(parsed.faces))
+            if (const QString folded = face.name.toCaseFolded(); !faced.contains(folded)) {
+                faced.insert(folded);
+                rules.face(face);
+            }
+    }
+    rules.entities(parsed);
+    rules.companions(base);
+    return std::move(rules.result);
+}
+
+} // namespace tolvex
