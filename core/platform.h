@@ -47,6 +47,10 @@ bool listFolder(const QString& dir,
 // current directory, which "D:" alone names, as the command prompt and the C runtime keep it.
 bool setCurrentDirectory(const QString& dir);
 
+// `path` as the C libraries Tolvex uses (libzip) take a file name: the file system's bytes on
+// POSIX; on Windows UTF-8, which libzip turns into the wide name itself.
+QByteArray libraryPath(const QString& path);
+
 // --- Temporaries
 
 // The id of this process.

@@ -133,6 +133,10 @@ bool listFolder(const QString& dir,
     return true;
 }
 
+QByteArray libraryPath(const QString& path) {
+    return QFile::encodeName(path);
+}
+
 bool setCurrentDirectory(const QString& dir) {
     return QDir::setCurrent(dir);
 }

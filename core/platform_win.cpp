@@ -350,6 +350,10 @@ bool listFolder(const QString& dir,
     return true;
 }
 
+QByteArray libraryPath(const QString& path) {
+    return QDir::toNativeSeparators(path).toUtf8();
+}
+
 bool setCurrentDirectory(const QString& dir) {
     if (!QDir::setCurrent(dir))
         return false;

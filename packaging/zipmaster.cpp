@@ -354,7 +354,8 @@ bool ZipMaster::Add() {
         return finish(false, QStringLiteral("No archive name was given."));
 
     int openError = 0;
-    zip_t* archive = zip_open(QFile::encodeName(ZipFileName).constData(), ZIP_CREATE, &openError);
+    zip_t* archive =
+        zip_open(platform::libraryPath(ZipFileName).constData(), ZIP_CREATE, &openError);
     if (!archive) {
         zip_error_t error;
         zip_error_init_with_code(&error, openError);

@@ -341,6 +341,18 @@ private slots:
     }
 #endif
 
+    // An archive in a folder named beyond any 8-bit code page: the archive library gets the
+    // name as it takes one (UTF-8 on Windows, not the ANSI code page).
+    void archiveInAFolderOfAnyName() {
+        PackJob j = job({"/baseq2/maps/Test.bsp"});
+        j.archivePath = m_out + QString::fromUtf8("/\u03a9mega caf\u00e9/pack.zip");
+        QVERIFY(QDir().mkpath(QFileInfo(j.archivePath).path()));
+        ZipMaster zip;
+        const PackOutcome outcome = runPackaging(zip, j);
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        QCOMPARE(entryNames(readZip(j.archivePath)), QStringList{"baseq2/maps/Test.bsp"});
+    }
+
     void nothingFoundIsNoSuccess() {
         ZipMaster zip;
         const PackOutcome outcome = runPackaging(zip, job({"/baseq2/maps/gone.bsp"}));
@@ -739,12 +751,14 @@ private slots:
                                << "the name holds a control character";
     }
     void namesWindowsCannotHold() {
-#ifdef Q_OS_WIN
-        QSKIP("Windows holds no file of such a name, so no install there has one");
-#endif
         QFETCH(QString, name);
         QFETCH(QString, shown);
         QFETCH(QString, reason);
+#ifdef Q_OS_WIN
+        // Only a path too deep can lie in an install on Windows itself.
+        if (!reason.contains("deeper"))
+            QSKIP("Windows holds no file of such a name, so no install there has one");
+#endif
         writeFile(m_install + "/baseq2/odd/" + name, "a file");
         const QString named = QString("\"baseq2/odd/%1\" (%2)").arg(shown, reason);
         for (const bool convert : {true, false}) {
@@ -765,7 +779,8 @@ private slots:
                 QVERIFY(!outcome.ok);
                 QCOMPARE(outcome.kind, MessageKind::Error);
                 QVERIFY2(outcome.message.contains(named), qPrintable(outcome.message));
-                QVERIFY(outcome.message.contains("The zip archive " + archive + " was kept."));
+                QVERIFY(outcome.message.contains("The zip archive " +
+                                                 QDir::toNativeSeparators(archive) + " was kept."));
                 QVERIFY(!QFileInfo::exists(m_out + "/sfx.exe"));
                 QCOMPARE(sink.lines(), QStringList());
             } else {
