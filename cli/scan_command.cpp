@@ -70,7 +70,7 @@ void printJson(const PackageSession& session, Columns columns, StandardErrorSink
         {"removedMaps", QJsonArray::fromStringList(session.removedMaps())},
         {"messages", messageArray},
     };
-    std::fputs(QJsonDocument(root).toJson(QJsonDocument::Indented).constData(), stdout);
+    printJsonDocument(stdout, QJsonDocument(root));
 }
 
 // One entry a line: an entry's control characters (a map may name anything) are escaped, so
