@@ -568,10 +568,9 @@ private slots:
         scan.findings.sky = "left from before";
         ScanOptions options;
         options.extended = extended;
-        int asks = 0;
-        scan.run(maps, {"/baseq2/readme.txt"}, options, workers,
-                 [&] { return asks++ >= asksBeforeStop; });
-        QVERIFY(asks > asksBeforeStop);
+        CountingStop stop(asksBeforeStop);
+        scan.run(maps, {"/baseq2/readme.txt"}, options, workers, stop.request());
+        QVERIFY(stop.asks > asksBeforeStop);
         QCOMPARE(scan.contents.toStringList(), QStringList());
         QCOMPARE(maps, before);
         QCOMPARE(scan.removed, QList<int>());

@@ -169,16 +169,15 @@ private slots:
         QFETCH(int, asksBeforeStop);
         QTemporaryDir dir;
         writeFile(dir.filePath("file"), QByteArray(20 << 20, 'x'));
-        int asks = 0;
-        const FileRead read = readRegularFile(dir.filePath("file"), 32 << 20,
-                                              [&] { return asks++ >= asksBeforeStop; });
+        CountingStop stop(asksBeforeStop);
+        const FileRead read = readRegularFile(dir.filePath("file"), 32 << 20, stop.request());
         QCOMPARE(read.status, FileReadStatus::Stopped);
         QVERIFY(read.bytes.isEmpty());
-        QCOMPARE(asks, asksBeforeStop + 1);
+        QCOMPARE(stop.asks, asksBeforeStop + 1);
         // Unstopped, the same read asks once for every part of a few megabytes.
-        asks = 0;
-        QVERIFY(readRegularFile(dir.filePath("file"), 32 << 20, [&] { return ++asks < 0; }).ok());
-        QVERIFY2(asks >= 3, qPrintable(QString::number(asks)));
+        CountingStop counting;
+        QVERIFY(readRegularFile(dir.filePath("file"), 32 << 20, counting.request()).ok());
+        QVERIFY2(counting.asks >= 3, qPrintable(QString::number(counting.asks)));
     }
 
     // What a message shows of a text from a file: no control character acts on a terminal or

@@ -164,17 +164,16 @@ private slots:
                     text += "{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) e1u1/floor 0 0 0 1 1\n}\n";
             text += "}\n";
         }
-        int asks = 0;
-        const EntityTexts whole = parseEntityTexts(text, withBrushes, [&] { return ++asks < 0; });
+        CountingStop counting;
+        const EntityTexts whole = parseEntityTexts(text, withBrushes, counting.request());
         QVERIFY(!whole.stopped);
         QVERIFY(whole.error.isEmpty());
-        QVERIFY2(asks >= 8, qPrintable(QString::number(asks)));
-        const int half = asks / 2;
-        asks = 0;
-        const EntityTexts cut = parseEntityTexts(text, withBrushes, [&] { return ++asks > half; });
+        QVERIFY2(counting.asks >= 8, qPrintable(QString::number(counting.asks)));
+        CountingStop halfWay(counting.asks / 2);
+        const EntityTexts cut = parseEntityTexts(text, withBrushes, halfWay.request());
         QVERIFY(cut.stopped);
         QVERIFY(cut.error.isEmpty());
-        QCOMPARE(asks, half + 1);
+        QCOMPARE(halfWay.asks, halfWay.goOnFor + 1);
         QVERIFY(cut.ends.size() < whole.ends.size());
     }
 

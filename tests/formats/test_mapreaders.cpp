@@ -327,16 +327,16 @@ private slots:
                 readMapSourceNames(path, names, sink, stop);
             return std::pair(findings.sounds.size(), sink.lines());
         };
-        int asks = 0;
-        const auto [all, said] = read([&] { return ++asks < 0; });
+        CountingStop counting;
+        const auto [all, said] = read(counting.request());
         QCOMPARE(said, QStringList());
-        QVERIFY2(asks >= bytes.size() / (2 << 20), qPrintable(QString::number(asks)));
+        QVERIFY2(counting.asks >= bytes.size() / (2 << 20),
+                 qPrintable(QString::number(counting.asks)));
         // Stopped half-way: part of the sounds, and no message.
-        const int half = asks / 2;
-        asks = 0;
-        const auto [some, saidStopped] = read([&] { return ++asks > half; });
+        CountingStop halfWay(counting.asks / 2);
+        const auto [some, saidStopped] = read(halfWay.request());
         QCOMPARE(saidStopped, QStringList());
-        QCOMPARE(asks, half + 1);
+        QCOMPARE(halfWay.asks, halfWay.goOnFor + 1);
         QVERIFY2(some < all, qPrintable(QStringLiteral("%1 of %2").arg(some).arg(all)));
     }
 

@@ -1,8 +1,12 @@
 #pragma once
+#include "core/stoprequest.h"
+
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+
+#include <limits>
 
 namespace tolvex {
 class PackageSession;
@@ -51,6 +55,17 @@ QString sourceDataDir();
 // Writes bytes to a file, creating its folders; fails the test on error.
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+
+// A stop request that counts how often it is asked, and says stop from the ask after the first
+// `goOnFor` on: by default it never does, and only counts.
+struct CountingStop {
+    explicit CountingStop(int goOnFor = std::numeric_limits<int>::max()) : goOnFor(goOnFor) {}
+    tolvex::StopRequest request() {
+        return [this] { return asks++ >= goOnFor; };
+    }
+    int goOnFor;
+    int asks = 0;
+};
 
 // Adds entries to a session's custom list as if the commands had put them there, for a test that
 // packs or shows contents of its own, or marks the contents to see that no scan ran.
