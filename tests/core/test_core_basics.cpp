@@ -205,7 +205,8 @@ private slots:
         QCOMPARE(printableText(QStringView(text), maxChars), shown);
         // The same from bytes: UTF-8 as written, or the start of a local 8-bit value.
         QCOMPARE(printableText(text.toUtf8(), maxChars < 0 ? 1000 : maxChars), shown);
-        if (maxChars >= 0)
+        // (where the locale's 8-bit encoding holds the text: the ANSI code page may not)
+        if (maxChars >= 0 && QString::fromLocal8Bit(text.toLocal8Bit()) == text)
             QCOMPARE(printableStart(text.toLocal8Bit(), maxChars), shown);
     }
 

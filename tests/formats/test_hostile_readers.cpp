@@ -296,7 +296,9 @@ private slots:
         MapFindings findings;
         RecordingSink sink;
         const qint64 growth = peakGrowth([&] { ReadMapSource(path, findings, sink); });
-        QCOMPARE(sink.lines(), warning.isEmpty() ? QStringList() : QStringList{warning.arg(path)});
+        QCOMPARE(sink.lines(), warning.isEmpty()
+                                   ? QStringList()
+                                   : QStringList{warning.arg(QDir::toNativeSeparators(path))});
         // The lines after the long one are read as well.
         QCOMPARE(findings.sky, QString("unit1_"));
         QCOMPARE(findings.sounds.toStringList(), QStringList{"world/amb10.wav"});
@@ -368,12 +370,13 @@ private slots:
         const qint64 growth = peakGrowth([&] { session.rescan(progress); });
         QStringList messages;
         if (extended)
-            messages << "Warning: No pak file of the game could be read in \"" + dir.path() +
+            messages << "Warning: No pak file of the game could be read in \"" +
+                            QDir::toNativeSeparators(dir.path()) +
                             "\"; the stock lists decide what ships with the game.";
         if (!what.isEmpty())
             messages << QStringLiteral("Warning: %1: the %2 (%3 bytes) is longer than a path can "
                                        "be and was left out: %4...")
-                            .arg(path, what,
+                            .arg(QDir::toNativeSeparators(path), what,
                                  QString::number(what == "model value" ? length + 4 : length),
                                  QString(60, u'v'));
         QCOMPARE(sink.lines(), messages);

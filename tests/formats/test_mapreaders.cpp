@@ -5,6 +5,7 @@
 #include "support/bspfixtures.h"
 #include "support/testsupport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -281,7 +282,9 @@ private slots:
         QCOMPARE(read.textures, textures);
         QCOMPARE(read.sounds, sounds);
         QCOMPARE(read.messages,
-                 warning.isEmpty() ? QStringList() : QStringList{"Warning: " + warning.arg(path)});
+                 warning.isEmpty()
+                     ? QStringList()
+                     : QStringList{"Warning: " + warning.arg(QDir::toNativeSeparators(path))});
         // Over the same bytes handed over, the values are noted for the caller's warning.
         QVERIFY(
             readBytesWith(bspReader ? BytesReader(readBspNames) : BytesReader(readMapSourceNames),
