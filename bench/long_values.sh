@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Memory of the scan over maps that each hold one very long value naming a file (a sky, a noise,
 # a face's texture, a model: 10 or 20 MB, bench/long_values_make_maps.py), with the extended
-# search off and on, in an empty game install: peak resident memory and wall time of
-# `tolvex-cli scan` (/usr/bin/time -v), next to the size of the map. Each run is capped at 6 GB
-# of address space so that a runaway scan fails instead of filling the machine.
+# search off, on, and on with the reasons and the Exists column, in an empty game install: peak
+# resident memory and wall time of `tolvex-cli scan` (/usr/bin/time -v), next to the size of the
+# map. Each run is capped at 6 GB of address space so that a runaway scan fails instead of
+# filling the machine.
 # Target: peak memory a small multiple of the map's size.
 # Usage: bench/long_values.sh [BUILD_DIR | TOLVEX_CLI]   (default: build)
 set -euo pipefail
@@ -22,7 +23,7 @@ mkdir -p "$work/install/baseq2" "$work/run"
 
 for map in sky20.map sky10.bsp noise10.map noise10.bsp face10.map model10.map; do
   size=$(( $(stat -c %s "$work/maps/$map") / 1024 / 1024 ))
-  for options in "" "--extended"; do
+  for options in "" "--extended" "--extended --why --exists"; do
     set +e
     # shellcheck disable=SC2086
     (cd "$work/run" && ulimit -v $((6 * 1024 * 1024)) && /usr/bin/time -v "$cli" scan \
@@ -32,7 +33,7 @@ for map in sky20.map sky10.bsp noise10.map noise10.bsp face10.map model10.map; d
     set -e
     peak=$(sed -n 's/.*Maximum resident set size (kbytes): *//p' "$work/err")
     wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): *//p' "$work/err")
-    printf '%-12s %3d MB %-11s exit %d  peak %5d MB  %s\n' "$map" "$size" "${options:-standard}" \
+    printf '%-12s %3d MB %-25s exit %d  peak %5d MB  %s\n' "$map" "$size" "${options:-standard}" \
       "$status" $((peak / 1024)) "$wall"
   done
 done
