@@ -1,5 +1,6 @@
 #include "formats/entities.h"
 
+#include "formats/bspreader.h"
 #include "formats/headerfields.h"
 
 #include <QSet>
@@ -314,7 +315,7 @@ const Entity* worldspawnOf(const ParsedEntities& parsed) {
 }
 
 std::optional<BspTexts> readBspTexts(QByteArrayView file) {
-    if (file.size() < kBspHeaderSize || !file.startsWith("IBSP"))
+    if (file.size() < kBspHeaderSize || !hasCompiledMapIdent(file))
         return std::nullopt;
     const std::optional<QByteArrayView> entities = lumpOf(file, kEntitiesEntry);
     const std::optional<QByteArrayView> texinfo = lumpOf(file, kTexinfoEntry);
