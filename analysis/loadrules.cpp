@@ -243,6 +243,11 @@ class MapRules : public SearchNotes {
 public:
     using SearchNotes::SearchNotes;
 
+    // A map source's textures lead to the frames of their animation as each .wal names the next
+    // (the compiler follows that chain); a compiled map's frames are its own texinfo records,
+    // and the game never reads a .wal's animation name.
+    bool followsAnimations = true;
+
     void entities(const EntityTexts& parsed);
     void texinfo(QByteArrayView name) { texinfo(textureName(name)); }
     void texinfo(const TextureName& texture);
@@ -388,7 +393,7 @@ void MapRules::texture(const TextureName& name, const What& what, Kind kind) {
     for (int frames = 0;; ++frames) {
         if (!looked.stock)
             replacements(*path);
-        if (path->place == GameFile::Place::Missing)
+        if (!followsAnimations || path->place == GameFile::Place::Missing)
             return;
         const GamePath::Frame& frame = frameOf(m_paths, *path);
         if (frame.warning >= 0) {
@@ -513,6 +518,7 @@ MapSearch searchMap(MapSearcher::State& state, QByteArrayView bytes, const QStri
     // a map source is entities with brushes, whose faces name the textures.
     const bool compiled =
         extensionOf(mapEntry).compare(QLatin1String("bsp"), Qt::CaseInsensitive) == 0;
+    rules.followsAnimations = !compiled;
     EntityTexts parsed;
     std::optional<BspTexts> texts;
     if (compiled) {

@@ -74,12 +74,18 @@ private slots:
     // and values that name no file are left out; missing files are listed.
     void findsWhatTheClientLoads_data() {
         QTest::addColumn<QString>("map");
-        QTest::newRow("compiled map") << "test.bsp";
-        QTest::newRow("map source") << "test.map";
+        QTest::addColumn<QByteArray>("ident"); // of the compiled map, when not the usual one
+        QTest::newRow("compiled map") << "test.bsp" << QByteArray();
+        QTest::newRow("extended-limits compiled map") << "test.bsp" << QByteArray("QBSP");
+        QTest::newRow("map source") << "test.map" << QByteArray();
     }
     void findsWhatTheClientLoads() {
         QFETCH(QString, map);
+        QFETCH(QByteArray, ident);
         ExtendedScan scan;
+        if (!ident.isEmpty())
+            writeFile(scan.game.base("maps/test.bsp"),
+                      makeBsp(testMapTexinfo(), testMapEntities() + '\0', {ident}));
         QCOMPARE(scan.run({map}), testMapPackage());
         QCOMPARE(scan.warnings(), QStringList());
     }
@@ -93,7 +99,7 @@ private slots:
                                  << QStringList{"test.bsp: texinfo", "test.map: face line 10"};
         QTest::newRow("animation frame")
             << "/baseq2/textures/custom/fan3.wal"
-            << QStringList{"test.bsp: animation after textures/custom/fan2.wal",
+            << QStringList{"test.bsp: texinfo",
                            "test.map: animation after textures/custom/fan2.wal"};
         QTest::newRow("replacement")
             << "/baseq2/textures/custom/fan1.tga"
@@ -148,7 +154,7 @@ private slots:
     }
 
     // Without one readable pak the shipped lists decide, as in the standard scan: what they
-    // name is stock, the pak's frame is missing (and ends the animation), the zip's sound too.
+    // name is stock, the pak's frame is missing, the zip's sound too.
     void withoutPaksTheStockListsDecide() {
         ExtendedScan scan;
         QVERIFY(QFile::remove(scan.game.base("pak0.pak")));
@@ -156,7 +162,6 @@ private slots:
         scan.stock.texture.setEntries({"e1u1/floor.wal"});
         scan.stock.sound.setEntries({"world/wind.wav"});
         QStringList expected = testMapPackage();
-        expected.removeOne("/baseq2/textures/custom/fan3.wal");
         expected << "/baseq2/textures/custom/fan2.wal"
                  << "/baseq2/sound/world/zipped.wav"
                  // the stock model is not known to the lists: it is missing, its skins unread
@@ -194,7 +199,7 @@ private slots:
             << "textures/custom/fan1.wal" << QByteArray("too short for a header")
             << "The texture %1/baseq2/textures/custom/fan1.wal is damaged: it is shorter than a "
                "texture's header; its animation is not followed."
-            << QStringList{"/baseq2/textures/custom/fan3.wal"};
+            << QStringList(); // the compiled map names the frames in its own records
         QTest::newRow("65535 skins")
             << "models/custom/tris.md2" << makeMd2({"models/custom/skin.pcx"}, 65535)
             << "The model %1/baseq2/models/custom/tris.md2 is damaged (65535 skins claimed, the "
@@ -240,18 +245,50 @@ private slots:
         QCOMPARE(entries, testMapPackageWithout(gone));
     }
 
+    // A compiled map's animation frames are its own texinfo records, written by the compiler;
+    // the game never reads the animation name of a .wal, so only a map source follows it.
+    void onlyAMapSourceFollowsTheAnimationOfItsTextures_data() {
+        QTest::addColumn<QString>("map");
+        QTest::addColumn<QStringList>("frames"); // beyond fan1 and its replacement
+        QTest::newRow("compiled map") << "anim.bsp" << QStringList();
+        QTest::newRow("map source")
+            << "anim.map" << QStringList{"/baseq2/textures/custom/fan3.wal"};
+    }
+    void onlyAMapSourceFollowsTheAnimationOfItsTextures() {
+        QFETCH(QString, map);
+        QFETCH(QStringList, frames);
+        ExtendedScan scan;
+        const QByteArray world = "{\n\"classname\" \"worldspawn\"\n";
+        writeFile(scan.game.base("maps/anim.bsp"), makeBsp({"custom/fan1"}, world + "}\n"));
+        writeFile(scan.game.base("maps/anim.map"),
+                  world + "{\n( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) custom/fan1 0 0 0 1 1\n}\n}\n");
+        QCOMPARE(scan.run({map}),
+                 ExtendedScan::sorted(QStringList{"/baseq2/maps/anim.bsp",
+                                                  "/baseq2/textures/custom/fan1.wal",
+                                                  "/baseq2/textures/custom/fan1.tga"} +
+                                      frames));
+        // Whatever the bytes of a compiled map's .wal name, nothing follows from them.
+        writeFile(scan.game.base("textures/custom/fan1.wal"), makeAnimatedWal("\x01junk\x7f"));
+        QCOMPARE(scan.run({"anim.bsp"}),
+                 QStringList({"/baseq2/maps/anim.bsp", "/baseq2/textures/custom/fan1.tga",
+                              "/baseq2/textures/custom/fan1.wal"}));
+        QCOMPARE(scan.warnings(), QStringList());
+    }
+
     // An animation that never comes round ends after 256 distinct frames, with a warning.
     void aLongAnimationIsBounded() {
         ExtendedScan scan;
         for (int i = 0; i < 300; ++i)
             writeFile(scan.game.base(QStringLiteral("textures/long/f%1.wal").arg(i)),
                       makeAnimatedWal(QStringLiteral("long/f%1").arg(i + 1).toLatin1()));
-        writeFile(scan.game.base("maps/long.bsp"),
-                  makeBsp({"long/f0"}, "{\n\"classname\" \"worldspawn\"\n}\n"));
+        writeFile(scan.game.base("maps/long.map"),
+                  "{\n\"classname\" \"worldspawn\"\n{\n"
+                  "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) long/f0 0 0 0 1 1"
+                  "\n}\n}\n");
         QStringList expected{"/baseq2/maps/long.bsp"};
         for (int i = 0; i <= 256; ++i)
             expected << QStringLiteral("/baseq2/textures/long/f%1.wal").arg(i);
-        QCOMPARE(scan.run({"long.bsp"}), ExtendedScan::sorted(expected));
+        QCOMPARE(scan.run({"long.map"}), ExtendedScan::sorted(expected));
         QCOMPARE(scan.warnings(),
                  QStringList{"Warning: The animation of textures/long/f0.wal runs past 256 "
                              "frames; it is followed no further."});

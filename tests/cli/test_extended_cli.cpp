@@ -71,9 +71,9 @@ private slots:
         QCOMPARE(missing,
                  QStringList({"/baseq2/models/custom/skin2.pcx", "/baseq2/sound/custom/gone.wav",
                               "/baseq2/textures/custom/modwall.wal"}));
-        QVERIFY(lines.contains("/baseq2/textures/custom/fan3.wal\tYes\t" +
-                               install.game.base("textures/custom/fan3.wal") +
-                               "\ttest.bsp: animation after textures/custom/fan2.wal"));
+        QVERIFY(lines.contains("/baseq2/models/custom/skin.pcx\tYes\t" +
+                               install.game.base("models/custom/skin.pcx") +
+                               "\ttest.bsp: skin of models/custom/tris.md2"));
 
         // Several reasons are joined by "; "; --json gives them as a list.
         const ProgramRun both = install.cli({"scan", "--extended", "--why", "test.bsp", "test.map",

@@ -108,9 +108,16 @@ inline QByteArray testMapEntities(const QList<QByteArray>& faceTextures = {}) {
            "{\n\"classname\" \"info_notnull\"\n\"_3Dmodel\" \"models/editor/only.md2\"\n}\n";
 }
 
-// The textures the test map's texinfo (or faces) name.
+// The textures the test map's faces name.
 inline QList<QByteArray> testMapTextures() {
     return {"e1u1/floor", "custom/fan1", "custom/wall", "custom/modwall"};
+}
+
+// The textures of the compiled test map's texinfo records: those of the faces, with the frames
+// of fan1's animation that the compiler followed through the .wal files and wrote as records.
+inline QList<QByteArray> testMapTexinfo() {
+    return {"e1u1/floor",  "custom/fan1", "custom/fan2",
+            "custom/fan3", "custom/wall", "custom/modwall"};
 }
 
 // The install: GAME/baseq2 and GAME/mymod below a folder, with the test map as maps/test.bsp
@@ -146,7 +153,7 @@ struct GameFixture {
         writeFile(base("sprites/custom/glow.sp2"), makeSp2({"sprites/custom/glow1.pcx"}));
         writeFile(base("sprites/custom/glow1.pcx"), "pcx");
         writeFile(base("sound/custom/hum.wav"), "RIFF");
-        writeFile(base("maps/test.bsp"), makeBsp(testMapTextures(), testMapEntities() + '\0'));
+        writeFile(base("maps/test.bsp"), makeBsp(testMapTexinfo(), testMapEntities() + '\0'));
         writeFile(base("maps/test.map"), testMapEntities(testMapTextures()));
         writeFile(base("maps/Test.ENT"), "entities");
         writeFile(base("maps/test.nav"), "nav");
@@ -223,6 +230,8 @@ inline QStringList standardTestMapPackage() {
         "/baseq2/sound/world/wind.wav",
         "/baseq2/sound/world/zipped.wav",
         "/baseq2/textures/custom/fan1.wal",
+        "/baseq2/textures/custom/fan2.wal",
+        "/baseq2/textures/custom/fan3.wal",
         "/baseq2/textures/custom/modwall.wal",
         "/baseq2/textures/custom/wall.wal",
         "/baseq2/textures/e1u1/floor.wal",

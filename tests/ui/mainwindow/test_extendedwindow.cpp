@@ -121,9 +121,9 @@ private slots:
         w.select(nav);
         QCOMPARE(w.status(),
                  QStringLiteral("test.bsp: companion; include rule /baseq2/maps/<MAP>.nav"));
-        const int frame = w.rowOf("fan3", "wal");
-        w.select(frame);
-        QCOMPARE(w.status(), QStringLiteral("test.bsp: animation after textures/custom/fan2.wal"));
+        const int skin = w.rowOf("skin2", "pcx");
+        w.select(skin);
+        QCOMPARE(w.status(), QStringLiteral("test.bsp: skin of models/custom/tris.md2"));
 
         // A refresh that leaves no row leaves no reasons.
         w.form->session().replaceCustomList({});
