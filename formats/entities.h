@@ -116,6 +116,9 @@ std::optional<BspContents> readBspContents(QByteArrayView file);
 struct BspTexts {
     QByteArrayView entityText;
     QByteArrayView texinfo; // the lump
+    // The models lump's records, the world's first and then the brush models; -1 when the lump
+    // lies outside the file.
+    qsizetype modelCount = -1;
 
     qsizetype textureCount() const;
     QByteArrayView textureName(qsizetype record) const;

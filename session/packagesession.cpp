@@ -1,5 +1,6 @@
 #include "session/packagesession.h"
 
+#include "analysis/gameclassnames.h"
 #include "analysis/gamecontent.h"
 #include "analysis/scan.h"
 #include "core/messages.h"
@@ -156,15 +157,20 @@ QList<int> PackageSession::rescan(ScanProgress& progress) {
                     m_includeList,
                     nullptr,
                     0,
-                    m_notingReasons};
-    // The one place that decides when the game's paks are read.
+                    m_notingReasons,
+                    nullptr};
+    // The one place that decides when the game's paks are read; the classname lists are read
+    // once, at the first search.
     if (m_options.extended) {
         if (!m_paks || !m_paks->isCurrent(m_directories.gameInstallDir, m_options.game))
             m_paks = GamePaks::read(m_directories.gameInstallDir, m_options.game, m_sink);
         input.paks = m_paks;
+        if (!m_classnames)
+            m_classnames = GameClassnames::load(m_directories.programDir, m_sink);
+        input.classnames = m_classnames;
     }
     const QList<int> removed =
-        ScanMapList(m_mapList, input, m_contents, m_findings, m_sink, progress);
+        ScanMapList(m_mapList, input, m_contents, m_findings, m_sink, progress, &m_unreadableMaps);
     m_removedMaps.clear();
     for (int position : removed)
         m_removedMaps << before.at(position);

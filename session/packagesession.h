@@ -21,6 +21,7 @@
 
 namespace tolvex {
 
+class GameClassnames;
 class GamePaks;
 class MessageSink;
 class ZipMaster;
@@ -70,6 +71,9 @@ public:
     void setNotingReasons(bool on) { m_notingReasons = on; }
     // The maps the last scan took off the map list, in list order.
     const QStringList& removedMaps() const { return m_removedMaps; }
+    // The maps the last scan could not read to their end, in list order: the package may lack
+    // what they need.
+    const QStringList& unreadableMaps() const { return m_unreadableMaps; }
 
     // The stock lists as the program loads them (the program directory first, then the data
     // shipped with it), or from one folder only.
@@ -133,8 +137,10 @@ private:
     PackageContents m_contents;
     MapFindings m_findings;
     QStringList m_removedMaps;
+    QStringList m_unreadableMaps;
     bool m_notingReasons = true;
-    std::shared_ptr<const GamePaks> m_paks; // the extended search's, as last read
+    std::shared_ptr<const GamePaks> m_paks;             // the extended search's, as last read
+    std::shared_ptr<const GameClassnames> m_classnames; // the same, read at its first scan
     // The archive component lives as long as the session: what a run sets on it stays until the
     // next run sets it again. The progress counters too live for the whole session.
     std::unique_ptr<ZipMaster> m_zipMaster;
