@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <unistd.h>
@@ -54,9 +55,14 @@ QString notFoundCount(const QStringList& missing) {
                      .arg(missing.size());
 }
 
-// Names the package entries that were not packed, for the end of the closing message.
+// Names the package entries that were not packed, and the maps that could not be read, for the
+// end of the closing message.
 QString leftOutText(const PackOutcome& outcome) {
     QString text;
+    if (!outcome.unreadableMaps.isEmpty())
+        text += QStringLiteral("\r\n\r\nThese maps could not be read to their end, so the "
+                               "package may lack files they need:\r\n") +
+                outcome.unreadableMaps.join(QStringLiteral("\r\n"));
     if (!outcome.leftOut.isEmpty())
         text += QStringLiteral(
                     "\r\n\r\nLeft out because they point outside the game install directory:\r\n") +
@@ -104,12 +110,15 @@ QStringList gameFolderEntries(const QStringList& entries, const QStringList& fol
 // Makes `partPath` an empty archive (just its end record) no more open than `archivePath`: the
 // add's writer then creates its own temporary with the same mode, so the new archive is never
 // readable by more people than the old one, not even while it is written.
-bool createEmptyArchive(const QString& partPath, const QString& archivePath, QString* error) {
+// A pak is written from the start, so its temporary starts empty.
+bool createEmptyArchive(const QString& partPath, const QString& archivePath, bool zip,
+                        QString* error) {
     const int fd = createTemporaryFile(partPath, archivePath, error);
     if (fd < 0)
         return false;
     const char endRecord[22] = {'P', 'K', 5, 6};
-    const bool written = ::write(fd, endRecord, sizeof endRecord) == qint64(sizeof endRecord);
+    const bool written =
+        !zip || ::write(fd, endRecord, sizeof endRecord) == qint64(sizeof endRecord);
     const int code = errno;
     if (::close(fd) != 0 || !written) {
         *error = systemErrorText(written ? errno : code);
@@ -195,6 +204,7 @@ QString withDefaultExtension(const QString& path, const QString& extension) {
 
 PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     PackOutcome outcome;
+    outcome.unreadableMaps = job.unreadableMaps;
     const QString archivePath = job.archivePath;
     // What stays on disk when the run fails before the archive is in place.
     const QString kept = keptText(archivePath, QFileInfo::exists(archivePath));
@@ -231,17 +241,19 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     };
 
     if (job.strict && (!outcome.missing.isEmpty() || !outcome.leftOut.isEmpty() ||
-                       !outcome.outsideGameFolder.isEmpty()))
-        return fail(outcome.missing.isEmpty()
-                        ? QStringLiteral("Nothing was packed: not every file of the package "
-                                         "contents can go into the archive.")
-                        : QStringLiteral("Nothing was packed: ") + notFoundCount(outcome.missing) +
-                              namedEntries(outcome.missing),
+                       !outcome.outsideGameFolder.isEmpty() || !outcome.unreadableMaps.isEmpty()))
+        return fail(!outcome.missing.isEmpty()
+                        ? QStringLiteral("Nothing was packed: ") + notFoundCount(outcome.missing) +
+                              namedEntries(outcome.missing)
+                    : outcome.leftOut.isEmpty() && outcome.outsideGameFolder.isEmpty()
+                        ? QStringLiteral("Nothing was packed: not every map could be read.")
+                        : QStringLiteral("Nothing was packed: not every file of the package "
+                                         "contents can go into the archive."),
                     kept);
 
     // Both adds go into a file of its own; the chosen name is replaced only at the end.
     const QString partPath = temporarySibling(archivePath);
-    if (!createEmptyArchive(partPath, archivePath, &error))
+    if (!createEmptyArchive(partPath, archivePath, !job.pak, &error))
         return fail(
             QStringLiteral("Cannot write the archive %1: %2").arg(native(archivePath), error),
             kept);
@@ -263,7 +275,7 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     else
         zip.AddOptions |= AddBelowFirstDir;
     zip.FSpecArgs = entries;
-    if (!zip.Add()) {
+    if (!(job.pak ? zip.AddPak() : zip.Add())) {
         discardPart();
         outcome.cancelled = zip.Cancelled;
         return fail(zip.Cancelled ? QStringLiteral("Packing was cancelled.")
@@ -280,7 +292,8 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     }
 
     QString fileId;
-    if (job.withFileId) {
+    // File_Id.diz goes to a zip's root, which a pak for a game folder has not.
+    if (job.withFileId && !job.pak) {
         const QString dir = fileIdDirectory();
         fileId = ownFileIdPath(dir);
         if (!fileId.isEmpty()) {
@@ -322,7 +335,7 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
                 QStringLiteral("The zip archive %1 was kept.").arg(native(archivePath)));
         }
         outcome.writtenPath = zip.ZipFileName;
-    } else {
+    } else if (!job.pak) {
         // A plain zip keeps such names (other systems unpack them), but the user should know.
         QString listError;
         const QStringList refused = namesTheSelfExtractorRefuses(archivePath, &listError);
@@ -333,9 +346,20 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
                                     listedNames(refused);
     }
 
+    if (job.pak && !QRegularExpression(QStringLiteral("\\Apak[0-9]\\.pak\\z"),
+                                       QRegularExpression::CaseInsensitiveOption)
+                        .match(QFileInfo(archivePath).fileName())
+                        .hasMatch())
+        outcome.warnings << QStringLiteral("The original engine loads only the paks named "
+                                           "pak0.pak to pak9.pak; give %1 one of those names "
+                                           "in the game folder.")
+                                .arg(QFileInfo(archivePath).fileName());
+
     outcome.ok = true;
     outcome.kind = MessageKind::Information;
-    outcome.message = QLatin1String(job.convertToSfx ? kZippedAndConvertedText : kZippedText);
+    outcome.message = QLatin1String(job.pak            ? kPakWrittenText
+                                    : job.convertToSfx ? kZippedAndConvertedText
+                                                       : kZippedText);
     if (!outcome.missing.isEmpty())
         outcome.message += QStringLiteral("\r\n\r\n") + notFoundCount(outcome.missing) +
                            QStringLiteral(" and left out") + namedEntries(outcome.missing);

@@ -179,18 +179,23 @@ QList<int> PackageSession::rescan(ScanProgress& progress) {
 
 PackOutcome PackageSession::pack(const PackRequest& request, PackObserver* observer) {
     PackJob job;
-    job.archivePath = withDefaultExtension(
-        request.archivePath, request.gameRelative ? QStringLiteral("pkz") : QStringLiteral("zip"));
+    const bool gameRelative = request.gameRelative || request.pak;
+    job.archivePath =
+        withDefaultExtension(request.archivePath, request.pak            ? QStringLiteral("pak")
+                                                  : request.gameRelative ? QStringLiteral("pkz")
+                                                                         : QStringLiteral("zip"));
     job.installDir = m_directories.gameInstallDir;
     job.entries = m_contents.toStringList();
     job.withFileId = m_options.fileId;
     // A game-relative pack is dropped into the game folder as it is, never converted.
-    job.convertToSfx = request.convertToSfx && !request.gameRelative;
+    job.convertToSfx = request.convertToSfx && !gameRelative;
     job.programDir = m_directories.programDir;
-    if (request.gameRelative)
+    if (gameRelative)
         job.gameFolders =
             gameFoldersOf(m_options.extended ? m_options.game : QLatin1String(kBaseGameFolder));
+    job.pak = request.pak;
     job.strict = request.strict;
+    job.unreadableMaps = m_unreadableMaps;
     m_packObserver = observer;
     const auto unwatched = qScopeGuard([this] { m_packObserver = nullptr; });
     const PackOutcome outcome = runPackaging(*m_zipMaster, job);

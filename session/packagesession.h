@@ -28,12 +28,15 @@ class ZipMaster;
 
 // What a packing run is asked for.
 struct PackRequest {
-    // The archive as chosen; ".zip" (".pkz" for a game-relative pack) is added when its name has
-    // no extension.
+    // The archive as chosen; ".zip" (".pkz" for a game-relative pack, ".pak" for a pak) is added
+    // when its name has no extension.
     QString archivePath;
     bool convertToSfx = false; // "Auto Convert to Sfx"
     // A ".pkz": entries relative to the game folder of the scan options, to be dropped into it.
     bool gameRelative = false;
+    // A Quake 2 ".pak" for the original engine, entries relative to the game folder as for a
+    // ".pkz"; never converted.
+    bool pak = false;
     // Write nothing when a file of the package contents would be missing from the archive.
     bool strict = false;
 };
@@ -119,7 +122,7 @@ public:
     // options, through the session's one archive component. Each report of the component moves
     // the session's progress counters, and `observer`, when given, is shown what that changes.
     // SIGTERM and SIGINT stop a run as its Cancel does. The run's warnings go to the sink; the
-    // caller shows the closing message.
+    // caller shows the closing message, which names the maps the last scan could not read.
     PackOutcome pack(const PackRequest& request, PackObserver* observer = nullptr);
     // Asks the running pack to stop (its progress window's Cancel); for the observer to call.
     void cancelPacking();

@@ -1,6 +1,7 @@
 // tolvex-cli with the extended search, run as a user would on the small install of
 // support/gamefixtures.h: scan explains every line, pack writes exactly what the map loads that
 // the game does not ship, a .pkz relative to the game folder, and --game takes one rule.
+#include "formats/pakfile.h"
 #include "support/desktoptest.h"
 #include "support/gamefixtures.h"
 #include "support/ziptestutil.h"
@@ -106,6 +107,8 @@ private slots:
                              << "/";
         QTest::newRow("pkz") << QStringList{"--pkz"} << "test.pkz"
                              << "/baseq2/";
+        QTest::newRow("pak") << QStringList{"--pak"} << "test.pak"
+                             << "/baseq2/";
     }
     void packHoldsExactlyWhatTheMapLoads() {
         QFETCH(QStringList, options);
@@ -117,10 +120,21 @@ private slots:
             install.cli(QStringList{"pack", "--extended", "-o", "test", "test.bsp"} + options);
         QCOMPARE(run.status, 0);
         const QString path = install.work + "/" + archive;
-        QStringList names = entryNames(readZip(path));
+        QStringList names;
+        if (archive.endsWith(".pak")) {
+            tolvex::PakFile pak;
+            QVERIFY(pak.open(path));
+            for (const tolvex::PakEntry& entry : pak.entries())
+                names << entry.name;
+            QVERIFY(run.err.contains("Warning: The original engine loads only the paks named "
+                                     "pak0.pak to pak9.pak; give test.pak one of those names in "
+                                     "the game folder."));
+        } else {
+            names = entryNames(readZip(path));
+            QCOMPARE(peerArchiveCheck(path), QString());
+        }
         names.sort(Qt::CaseInsensitive);
         QCOMPARE(names, withoutRoot(testMapPackage(), root));
-        QCOMPARE(peerArchiveCheck(path), QString());
     }
 
     // One rule for a game folder's name, in scan, pack and stock-lists; --game with the
@@ -143,6 +157,12 @@ private slots:
             << QStringList{"pack", "-o", "p", "--pkz", "--sfx"}
             << "tolvex-cli: --pkz and --sfx do not go together: a .pkz is dropped into the game "
                "folder as it is";
+        const QString pakAlone = "tolvex-cli: --pak goes with neither --sfx nor --pkz: a .pak is "
+                                 "dropped into the game folder as it is";
+        QTest::newRow("pak and sfx")
+            << QStringList{"pack", "-o", "p", "--pak", "--sfx"} << pakAlone;
+        QTest::newRow("pak and pkz")
+            << QStringList{"pack", "-o", "p", "--pak", "--pkz"} << pakAlone;
     }
     void badUsage() {
         QFETCH(QStringList, arguments);
