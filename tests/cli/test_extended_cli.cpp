@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -175,6 +176,30 @@ private slots:
         QCOMPARE(run.status, 2);
         QCOMPARE(run.err.value(0), error);
         QVERIFY(QDir(install.work).entryList(QDir::Files).isEmpty());
+    }
+
+    // The classname lists come with the program: a map's classnames are checked against the
+    // game it is packed for, and the warning comes with the scan's other messages.
+    void classnamesAreCheckedAgainstTheGame_data() {
+        QTest::addColumn<QStringList>("game");
+        QTest::addColumn<QStringList>("err");
+        QTest::newRow("the original game")
+            << QStringList()
+            << QStringList{"Warning: c.bsp: the original game does not know these classnames, "
+                           "which spawn nothing there: The Reckoning, re-release: monster_gekk."};
+        QTest::newRow("The Reckoning") << QStringList{"--game", "xatrix"} << QStringList();
+    }
+    void classnamesAreCheckedAgainstTheGame() {
+        QFETCH(QStringList, game);
+        QFETCH(QStringList, err);
+        Install install;
+        QDir().mkpath(install.game.root + "/xatrix");
+        writeFile(install.game.base("maps/c.bsp"),
+                  makeBsp({}, "{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" "
+                              "\"monster_gekk\"\n}\n"));
+        const ProgramRun run = install.cli(QStringList{"scan", "--extended", "c.bsp"} + game);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.err.filter(QRegularExpression(".")), err);
     }
 
     // The game folder comes from --game, else from [Scan] Game= of ./tolvex.ini.
