@@ -33,7 +33,6 @@ constexpr int kMaxAnimationFrames = 256;
 // What the original engine holds: a texinfo record's name field, the longest game path
 // (MAX_QPATH less its terminator), the model and sound slots a map may fill.
 constexpr qsizetype kTexinfoNameBytes = 32;
-constexpr qsizetype kMaxGamePathBytes = 63;
 constexpr qsizetype kEngineSlots = 255;
 
 const char* const kSkyFaces[] = {"rt", "bk", "lf", "ft", "up", "dn"};
@@ -345,8 +344,9 @@ private:
     void withPictures(const QString& path, const What& what, const PictureFile& kind);
     void loosePicture(const QString& path, const What& what);
 
-    // What the map as a whole asks, gathered for finish().
-    QSet<QByteArray> m_classnames;
+    // What the map as a whole asks, gathered for finish(); the classnames as the map's bytes
+    // hold them, which last as long as the search of the map.
+    QSet<QByteArrayView> m_classnames;
     QSet<QString> m_soundsNamed;    // the sound files its entities ask for, as the game names them
     QStringList m_unplayable;       // target_speaker noises the game asks for under another name
     QStringList m_fullTextureNames; // texinfo names that fill their field without a terminator
@@ -396,7 +396,8 @@ void MapRules::entities(const EntityTexts& parsed) {
             worldspawn = k;
     for (int k = 0; k < int(parsed.ends.size()); ++k) {
         const QByteArrayView classname = parsed.valueOf(k, QLatin1String("classname"));
-        m_classnames.insert(classname.toByteArray());
+        if (m_tables.classnames)
+            m_classnames.insert(classname);
         // A target_sky puts a sky of its own in place when it is used.
         const bool holdsSky =
             k == worldspawn || entityTextIs(classname, QLatin1String("target_sky"));
@@ -728,22 +729,15 @@ void MapRules::finish(bool compiled, qsizetype modelCount) {
                  .arg(m_map)
                  .arg(m_soundsNamed.size())
                  .arg(kEngineSlots));
-    QStringList longPaths;
-    for (const MapSearch::Finding& finding : result.findings) {
-        // The path below the game folder: "/baseq2/" comes before it.
-        const QString path = finding.entry->section(u'/', 2);
-        if (path.size() > kMaxGamePathBytes / 3 && path.toLocal8Bit().size() > kMaxGamePathBytes)
-            longPaths << path;
-    }
-    if (!longPaths.isEmpty())
+    if (!m_longPaths.isEmpty())
         warn(QStringLiteral("%1: these game paths are longer than the %2 characters the engine "
                             "takes (MAX_QPATH 64), so it never loads them: %3.")
                  .arg(m_map)
                  .arg(kMaxGamePathBytes)
-                 .arg(namedFew(longPaths)));
+                 .arg(namedFew(m_longPaths)));
     if (m_tables.classnames) {
         QStringList classnames;
-        for (const QByteArray& bytes : std::as_const(m_classnames)) {
+        for (const QByteArrayView bytes : std::as_const(m_classnames)) {
             const QString classname = decoded(bytes);
             // A map source's compile-time entities never reach the game.
             if (compiled || !GameClassnames::isCompileTimeClassname(classname))

@@ -147,6 +147,8 @@ protected:
             return;
         noted.kinds |= bit;
         result.findings.push_back({&entry.text, entry.key, reasonOf(what)});
+        if (entry.tooLong && !m_longPaths.contains(looked.path->path))
+            m_longPaths << looked.path->path;
     }
     void warn(int key);
     // The path a name gives; null, after a warning, when it would lie outside the game folder.
@@ -159,7 +161,8 @@ protected:
     GamePaths& m_paths;
     const ScanOptions& m_options;
     const QString m_map;
-    const unsigned m_mark; // marks what this map has met
+    const unsigned m_mark;   // marks what this map has met
+    QStringList m_longPaths; // noted paths that the engine never loads, each once
 
 private:
     int reasonOf(const What& what);
