@@ -1,7 +1,6 @@
 // tolvex-cli with the extended search, run as a user would on the small install of
 // support/gamefixtures.h: scan explains every line, pack writes exactly what the map loads that
 // the game does not ship, a .pkz relative to the game folder, and --game takes one rule.
-#include "formats/pakfile.h"
 #include "support/desktoptest.h"
 #include "support/gamefixtures.h"
 #include "support/ziptestutil.h"
@@ -123,10 +122,7 @@ private slots:
         const QString path = install.work + "/" + archive;
         QStringList names;
         if (archive.endsWith(".pak")) {
-            tolvex::PakFile pak;
-            QVERIFY(pak.open(path));
-            for (const tolvex::PakEntry& entry : pak.entries())
-                names << entry.name;
+            names = pakEntryNames(path);
             QVERIFY(run.err.contains("Warning: The original engine loads only the paks named "
                                      "pak0.pak to pak9.pak; give test.pak one of those names in "
                                      "the game folder."));

@@ -1,7 +1,6 @@
 // A pack to drop into the game folder (".pkz", or a ".pak" for the original engine): entries
 // relative to the game folder, the mod's file where the mod and baseq2 hold the same path,
 // entries below neither left out and named.
-#include "formats/pakfile.h"
 #include "packaging/packrun.h"
 #include "support/testsupport.h"
 #include "support/ziptestutil.h"
@@ -10,6 +9,28 @@
 #include <QTest>
 
 using namespace tolvex;
+
+namespace {
+// An install with a map and a texture in baseq2, the same texture and one of its own in a mod,
+// and a file beside the game folders; the job packs it for the folders given.
+PackJob gameFolderJob(const QTemporaryDir& dir, const QString& archive,
+                      const QStringList& folders) {
+    const QString install = dir.filePath("q2");
+    writeFile(install + "/baseq2/maps/test.bsp", "map");
+    writeFile(install + "/baseq2/textures/wall.wal", "base wall");
+    writeFile(install + "/MyMod/textures/Wall.wal", "mod wall");
+    writeFile(install + "/MyMod/textures/modonly.wal", "mod only");
+    writeFile(install + "/readme.txt", "beside the game");
+    PackJob job;
+    job.archivePath = dir.filePath(archive);
+    job.installDir = install;
+    job.programDir = dir.path();
+    job.gameFolders = folders;
+    job.entries = {"/baseq2/maps/test.bsp", "/baseq2/textures/wall.wal", "/mymod/textures/wall.wal",
+                   "/mymod/textures/modonly.wal", "/readme.txt"};
+    return job;
+}
+} // namespace
 
 class TestGamePack : public QObject {
     Q_OBJECT
@@ -31,19 +52,7 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QString, wall);
         QTemporaryDir dir;
-        const QString install = dir.filePath("q2");
-        writeFile(install + "/baseq2/maps/test.bsp", "map");
-        writeFile(install + "/baseq2/textures/wall.wal", "base wall");
-        writeFile(install + "/MyMod/textures/Wall.wal", "mod wall");
-        writeFile(install + "/MyMod/textures/modonly.wal", "mod only");
-        writeFile(install + "/readme.txt", "beside the game");
-        PackJob job;
-        job.archivePath = dir.filePath("pack.pkz");
-        job.installDir = install;
-        job.programDir = dir.path();
-        job.gameFolders = folders;
-        job.entries = {"/baseq2/maps/test.bsp", "/baseq2/textures/wall.wal",
-                       "/mymod/textures/wall.wal", "/mymod/textures/modonly.wal", "/readme.txt"};
+        PackJob job = gameFolderJob(dir, "pack.pkz", folders);
         ZipMaster zip;
         const PackOutcome outcome = runPackaging(zip, job);
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
@@ -75,17 +84,9 @@ private slots:
     // naming it, and the old pak stays.
     void aPakForTheOriginalEngine() {
         QTemporaryDir dir;
-        const QString install = dir.filePath("q2");
-        writeFile(install + "/baseq2/maps/test.bsp", "map");
-        writeFile(install + "/baseq2/textures/wall.wal", "base wall");
-        writeFile(install + "/MyMod/textures/Wall.wal", "mod wall");
+        PackJob job = gameFolderJob(dir, "pak0.pak", {"mymod", "baseq2"});
+        const QString install = job.installDir;
         writeFile(install + "/baseq2/sound/empty.wav", "");
-        writeFile(install + "/readme.txt", "beside the game");
-        PackJob job;
-        job.archivePath = dir.filePath("pak0.pak");
-        job.installDir = install;
-        job.programDir = dir.path();
-        job.gameFolders = {"mymod", "baseq2"};
         job.pak = true;
         job.withFileId = true; // a pak has no root for it
         job.entries = {"/baseq2/maps/test.bsp", "/baseq2/textures/wall.wal",
@@ -100,13 +101,10 @@ private slots:
                          "Left out because they are not in the game "
                          "folder:\r\n/readme.txt"));
         QCOMPARE(outcome.warnings, QStringList());
+        QCOMPARE(pakEntryNames(job.archivePath),
+                 QStringList({"maps/test.bsp", "textures/wall.wal", "sound/empty.wav"}));
         PakFile pak;
-        QString error;
-        QVERIFY2(pak.open(job.archivePath, &error), qPrintable(error));
-        QStringList names;
-        for (const PakEntry& entry : pak.entries())
-            names << entry.name;
-        QCOMPARE(names, QStringList({"maps/test.bsp", "textures/wall.wal", "sound/empty.wav"}));
+        QVERIFY(pak.open(job.archivePath));
         QCOMPARE(pak.read("maps/test.bsp"), std::optional<QByteArray>("map"));
         QCOMPARE(pak.read("textures/wall.wal"), std::optional<QByteArray>("mod wall"));
         QCOMPARE(pak.read("sound/empty.wav"), std::optional<QByteArray>(""));

@@ -3,7 +3,6 @@
 // tooltip and, with the search on, in the status bar, and Make Zip offers a Quake 2 pack.
 #include "analysis/packagerows.h"
 #include "core/inifile.h"
-#include "formats/pakfile.h"
 #include "support/fakedialogs.h"
 #include "support/gamefixtures.h"
 #include "support/windowtest.h"
@@ -174,15 +173,8 @@ private slots:
         QCOMPARE(w.dialogs.messages.entries.size(), 1);
         QCOMPARE(w.dialogs.messages.entries[0].kind, MessageKind::Information);
         QVERIFY(w.dialogs.messages.entries[0].text.startsWith(said));
-        QStringList names;
-        if (archive.endsWith(".pak")) {
-            PakFile pak;
-            QVERIFY(pak.open(pack));
-            for (const PakEntry& entry : pak.entries())
-                names << entry.name;
-        } else {
-            names = entryNames(readZip(pack));
-        }
+        QStringList names =
+            archive.endsWith(".pak") ? pakEntryNames(pack) : entryNames(readZip(pack));
         names.sort(Qt::CaseInsensitive);
         QStringList expected;
         for (const QString& entry : testMapPackage())
