@@ -7,6 +7,7 @@
 #include "session/directories.h"
 
 #include <QCommandLineParser>
+#include <QJsonDocument>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -89,8 +90,10 @@ int runOnScannedSession(const CommonOptions& options, bool notingReasons,
 // Why `game` cannot be the game folder of --game (empty when it can): one rule for every command.
 QString gameOptionError(const QString& game);
 
-// One line of text to a stream, in the locale's encoding.
+// One line of text to a stream, as the terminal shows it (platform::writeText).
 void printLine(FILE* stream, const QString& text);
+// A JSON document, indented, the same way.
+void printJsonDocument(FILE* stream, const QJsonDocument& document);
 
 // Prints "tolvex-cli: TEXT" and where the command's help is to standard error; gives kExitUsage.
 int reportUsageError(const QString& command, const QString& text);

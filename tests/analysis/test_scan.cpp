@@ -60,7 +60,7 @@ struct Scan {
     }
     // A map in the map folder under `name`, standing for a real map.
     void link(const QString& name, const QString& path) {
-        QVERIFY(QFile::link(path, mapDir.filePath(name)));
+        QVERIFY(placeFixture(path, mapDir.filePath(name)));
     }
     void write(const QString& name, const QByteArray& bytes) {
         writeFile(mapDir.filePath(name), bytes);
@@ -502,18 +502,27 @@ private slots:
         Scan scan;
         QStringList maps;
         layOutNamesInLetterCase(scan, maps);
-        const QString odd = QString::fromLocal8Bit("tex\xe9") + ".wal";
-        QStringList expected{"/baseq2/maps/a.bsp",         "/baseq2/maps/b.bsp",
-                             "/baseq2/maps/c.bsp",         "/baseq2/sound/.wav",
-                             "/baseq2/sound/amb/Drip.wav", "/baseq2/sound/amb/Loud.wav",
-                             "/baseq2/textures/" + odd,    "/baseq2/textures/Town/Wall.wal"};
-        expected += skyEntries("Night_");
-        expected.sort(Qt::CaseInsensitive);
+        // In UTF-8 both odd bytes are U+FFFD, one name; the ANSI code page of Windows reads
+        // them as two letters, which the lists order as the locale does.
+        SortedList oddNames;
+        oddNames.add(QString::fromLocal8Bit("tex\xe9") + ".wal");
+        oddNames.add(QString::fromLocal8Bit("tex\xe8") + ".wal");
+        const QStringList odd = oddNames.toStringList();
+        SortedList entries;
+        for (const QString& entry :
+             QStringList{"/baseq2/maps/a.bsp", "/baseq2/maps/b.bsp", "/baseq2/maps/c.bsp",
+                         "/baseq2/sound/.wav", "/baseq2/sound/amb/Drip.wav",
+                         "/baseq2/sound/amb/Loud.wav", "/baseq2/textures/Town/Wall.wal"} +
+                 skyEntries("Night_"))
+            entries.add(entry);
+        for (const QString& name : odd)
+            entries.add("/baseq2/textures/" + name);
+        const QStringList expected = entries.toStringList();
         QCOMPARE(scan.run(maps, {}, {}, workers), expected);
         QCOMPARE(scan.log.messages(), QStringList{});
         QCOMPARE(scan.findings.sky, QStringLiteral("night_"));
         QCOMPARE(scan.findings.textures.toStringList(),
-                 QStringList({"e1u1/BASEMAP.wal", odd, "TOWN/wall.wal"}));
+                 QStringList{"e1u1/BASEMAP.wal"} + odd + QStringList{"TOWN/wall.wal"});
         QCOMPARE(scan.findings.sounds.toStringList(),
                  QStringList({"AMB/DRIP", "amb/loud", "amb/LOUD.WAV"}));
     }

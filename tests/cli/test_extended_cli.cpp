@@ -72,9 +72,10 @@ private slots:
         QCOMPARE(missing,
                  QStringList({"/baseq2/models/custom/skin2.pcx", "/baseq2/sound/custom/gone.wav",
                               "/baseq2/textures/custom/modwall.wal"}));
-        QVERIFY(lines.contains("/baseq2/models/custom/skin.pcx\tYes\t" +
-                               install.game.base("models/custom/skin.pcx") +
-                               "\ttest.bsp: skin of models/custom/tris.md2"));
+        QVERIFY(
+            lines.contains("/baseq2/models/custom/skin.pcx\tYes\t" +
+                           QDir::toNativeSeparators(install.game.base("models/custom/skin.pcx")) +
+                           "\ttest.bsp: skin of models/custom/tris.md2"));
 
         // Several reasons are joined by "; "; --json gives them as a list.
         const ProgramRun both = install.cli({"scan", "--extended", "--why", "test.bsp", "test.map",
