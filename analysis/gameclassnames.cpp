@@ -105,7 +105,12 @@ QString GameClassnames::unknownClassnames(const QStringList& classnames,
                                : labels.size() == 1 ? labels.first() + QStringLiteral(" only")
                                                     : labels.join(QStringLiteral(", "));
         names.sort();
-        groups << origin + QStringLiteral(": ") + names.join(QStringLiteral(", "));
+        // A map may hold any number of made-up names: a few of each group say enough.
+        constexpr int kNamed = 20;
+        QString named = names.mid(0, kNamed).join(QStringLiteral(", "));
+        if (names.size() > kNamed)
+            named += QStringLiteral(" and %1 more").arg(names.size() - kNamed);
+        groups << origin + QStringLiteral(": ") + named;
     }
     return groups.join(QStringLiteral("; "));
 }

@@ -29,9 +29,9 @@ public:
     static bool isCompileTimeClassname(const QString& classname);
 
     // What a warning says of the classnames that the target game of `gameFolder` does not know,
-    // grouped by the games that know them ("re-release only: monster_shambler; no Quake 2 game:
-    // monster_army"); empty when it knows them all, or when its list could not be read.
-    // Classnames compare exactly, as the game compares them.
+    // grouped by the games that know them, the first 20 of a group named ("re-release only:
+    // monster_shambler; no Quake 2 game: monster_army"); empty when it knows them all, or when its
+    // list could not be read. Classnames compare exactly, as the game compares them.
     QString unknownClassnames(const QStringList& classnames, const QString& gameFolder) const;
     // How the warning names the target game: "the original game", "The Reckoning".
     static QString gameTitle(const QString& game);

@@ -568,14 +568,19 @@ void MapRules::replacements(const GamePath& path) {
 void MapRules::sound(const SoundName& name, const What& what, Kind kind, QByteArrayView value) {
     if (name.skipped)
         return;
+    if (!m_options.sounds) {
+        // Not looked for, but it takes its slot in the game all the same.
+        if (name.file.path)
+            m_soundsNamed.insert(name.file.path->path);
+        return;
+    }
     const GamePath* path = checked(name.file, what);
     if (!path)
         return;
     m_soundsNamed.insert(path->path);
     if (name.unplayable)
         m_unplayable << QStringLiteral("\"%1\" as %2").arg(decoded(value), path->path);
-    if (m_options.sounds)
-        note(look(*path, name.listed), what, kind);
+    note(look(*path, name.listed), what, kind);
 }
 
 void MapRules::music(const QString& file, const What& what) {

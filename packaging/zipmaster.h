@@ -30,7 +30,7 @@ QStringList defaultStoreSuffixes();
 // root ("//server"), or nothing at all.
 QString archiveEntryName(const QString& spec, bool withDirs);
 
-// A file an add found for a specification.
+// A file an add found for one of its FSpecArgs.
 struct FileToAdd {
     QString path;      // on disk
     QString entryName; // in the archive
@@ -100,8 +100,8 @@ public:
     void noteUnreadable(const QString& path) { m_unreadable = path; }
 
 private:
-    // Takes FSpecArgs for an add and resets what the last add left: the files the
-    // specifications name, in their order, and their total size.
+    // Takes FSpecArgs for an add and resets what the last add left: the files they name, in
+    // their order, and their total size.
     QList<FileToAdd> takeFilesToAdd(qint64* totalSize);
 
     mutable std::atomic<bool> m_cancel{false};

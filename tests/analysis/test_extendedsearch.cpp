@@ -490,6 +490,15 @@ private slots:
             << QStringList{"func_detail", "func_detail_wall", "misc_external_map", "func_group",
                            "_tb_group"}
             << "";
+        QStringList madeUp, named;
+        for (int i = 0; i < 25; ++i)
+            madeUp << QStringLiteral("monster_fake%1").arg(i, 2, 10, QLatin1Char('0'));
+        named = madeUp.mid(0, 20);
+        QTest::newRow("a few of many named")
+            << "baseq2"
+            << "c.bsp" << madeUp
+            << unknown.arg("c.bsp", "the original game",
+                           "no Quake 2 game: " + named.join(", ") + " and 5 more");
         QTest::newRow("compile-time entities left in a compiled map")
             << "baseq2"
             << "c.bsp" << QStringList{"func_detail"}
