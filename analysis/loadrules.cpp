@@ -347,7 +347,7 @@ private:
     // What the map as a whole asks, gathered for finish(); the classnames as the map's bytes
     // hold them, which last as long as the search of the map.
     QSet<QByteArrayView> m_classnames;
-    QSet<QString> m_soundsNamed;    // the sound files its entities ask for, as the game names them
+    QSet<const GamePath*> m_soundsNamed; // the sound files its entities ask for, each text once
     QStringList m_unplayable;       // target_speaker noises the game asks for under another name
     QStringList m_fullTextureNames; // texinfo names that fill their field without a terminator
 };
@@ -398,12 +398,12 @@ void MapRules::entities(const EntityTexts& parsed) {
         const QByteArrayView classname = parsed.valueOf(k, QLatin1String("classname"));
         if (m_tables.classnames)
             m_classnames.insert(classname);
-        // A target_sky puts a sky of its own in place when it is used.
-        const bool holdsSky =
-            k == worldspawn || entityTextIs(classname, QLatin1String("target_sky"));
-        const SoundRule noiseRule = entityTextIs(classname, QLatin1String("target_speaker"))
-                                        ? SoundRule::SpeakerNoise
-                                        : SoundRule::Value;
+        // A target_sky puts a sky of its own in place when it is used; a target_speaker's noise
+        // is made a file by a rule of its own.
+        static const EntityKeys kRuledClasses{"target_sky", "target_speaker"};
+        const int ruled = kRuledClasses.indexOf(classname);
+        const bool holdsSky = k == worldspawn || ruled == 0;
+        const SoundRule noiseRule = ruled == 1 ? SoundRule::SpeakerNoise : SoundRule::Value;
         for (qsizetype i = parsed.begin(k); i < parsed.ends[std::size_t(k)]; ++i) {
             const QByteArrayView key = parsed.fields[std::size_t(i)].key;
             const QByteArrayView value = parsed.fields[std::size_t(i)].value;
@@ -571,13 +571,13 @@ void MapRules::sound(const SoundName& name, const What& what, Kind kind, QByteAr
     if (!m_options.sounds) {
         // Not looked for, but it takes its slot in the game all the same.
         if (name.file.path)
-            m_soundsNamed.insert(name.file.path->path);
+            m_soundsNamed.insert(name.file.path);
         return;
     }
     const GamePath* path = checked(name.file, what);
     if (!path)
         return;
-    m_soundsNamed.insert(path->path);
+    m_soundsNamed.insert(path);
     if (name.unplayable)
         m_unplayable << QStringLiteral("\"%1\" as %2").arg(decoded(value), path->path);
     note(look(*path, name.listed), what, kind);
