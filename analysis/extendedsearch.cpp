@@ -6,8 +6,10 @@
 namespace tolvex {
 
 ExtendedSearch::ExtendedSearch(const ScanOptions& options, const GameContent& game,
-                               const StockLists& stock, bool withReasons, StopRequest stop)
-    : m_tables(std::make_unique<Tables>(options, game, stock, withReasons, std::move(stop))) {}
+                               const StockLists& stock, bool withReasons,
+                               const GameClassnames* classnames, StopRequest stop)
+    : m_tables(std::make_unique<Tables>(options, game, stock, classnames, withReasons,
+                                        std::move(stop))) {}
 
 ExtendedSearch::~ExtendedSearch() = default;
 

@@ -404,7 +404,10 @@ void fillFindings(const MapScan& scan, MapFindings& findings) {
 } // namespace
 
 QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageContents& contents,
-                       MapFindings& findings, MessageSink& sink, ScanProgress& progress) {
+                       MapFindings& findings, MessageSink& sink, ScanProgress& progress,
+                       QStringList* unreadable) {
+    if (unreadable)
+        unreadable->clear();
     const ScanOptions& options = input.options;
     const StockLists& stock = input.stock;
     // The extended search asks the user's game, as its paks were read before the scan.
@@ -415,7 +418,8 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
     std::optional<ExtendedSearch> extended; // what it learns lasts for this scan
     if (options.extended) {
         game.emplace(*input.paks);
-        extended.emplace(options, *game, stock, input.withReasons, input.stop);
+        extended.emplace(options, *game, stock, input.withReasons, input.classnames.get(),
+                         input.stop);
     }
     const int count = int(mapList.size());
     progress.begin(QStringLiteral("Scanning Map Files"), QStringLiteral("Scanning file:"), count);
@@ -475,8 +479,13 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
                         game ? game->folders().front() : QString(), recorder);
             if (!scan.messages.isEmpty())
                 progress.showNow();
-            for (const RecordingSink::Entry& message : std::as_const(scan.messages))
+            bool readWhole = !scan.search || !scan.search->damaged;
+            for (const RecordingSink::Entry& message : std::as_const(scan.messages)) {
                 sink.showMessage(message.kind, message.text);
+                readWhole = readWhole && message.kind != MessageKind::Error;
+            }
+            if (unreadable && !readWhole)
+                *unreadable << entry;
             if (scan.failure)
                 std::rethrow_exception(scan.failure);
             if (scan.search)

@@ -17,6 +17,7 @@
 
 namespace tolvex {
 
+class GameClassnames;
 class GamePaks;
 
 // What a scan reads besides the map list.
@@ -30,6 +31,9 @@ struct ScanInput {
     std::shared_ptr<const GamePaks> paks;
     int workers = 0;          // threads reading maps: 0 one per core, 1 the calling one
     bool withReasons = false; // the contents note why each entry is there
+    // The classnames each game knows, for the extended search to check maps against; none: not
+    // checked.
+    std::shared_ptr<const GameClassnames> classnames;
     // Asked between maps and as each map is read and searched (a stop signal). A stopped scan
     // ends as a cancelled command does: nothing is claimed, so the contents are left empty, the
     // map list and the findings as they were, and nothing more is said.
@@ -48,7 +52,12 @@ struct ScanInput {
 // calling thread, which alone touches `sink`, `progress` and the lists. So the contents, the
 // readers' messages (each given after its map's progress step) and their order are those of
 // reading the maps one by one.
+//
+// `unreadable`, when given, is set to the map list entries whose map could not be read to its
+// end (a reader's error, or with the search on entities damaged part-way), in list order: their
+// package may lack what the unread part names.
 QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageContents& contents,
-                       MapFindings& findings, MessageSink& sink, ScanProgress& progress);
+                       MapFindings& findings, MessageSink& sink, ScanProgress& progress,
+                       QStringList* unreadable = nullptr);
 
 } // namespace tolvex

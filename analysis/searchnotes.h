@@ -31,23 +31,28 @@ struct TextureName {
 struct SoundName {
     bool skipped = false; // names no file of the map: empty, or a sound of the player model
     bool listed = false;  // the shipped sound list names it
+    // The game asks for it under a name it will not play: a target_speaker's "x.ogg" becomes
+    // "x.ogg.wav".
+    bool unplayable = false;
     Checked file;
     std::string_view raw; // the bytes of the value; empty for a name met as text
 };
 
 struct ExtendedSearch::Tables {
     Tables(const ScanOptions& options, const GameContent& game, const StockLists& stock,
-           bool withReasons, StopRequest stop)
-        : options(options), stock(stock), withReasons(withReasons), stop(std::move(stop)),
-          paths(game, stock) {}
+           const GameClassnames* classnames, bool withReasons, StopRequest stop)
+        : options(options), stock(stock), classnames(classnames), withReasons(withReasons),
+          stop(std::move(stop)), paths(game, stock) {}
 
     const ScanOptions& options;
     const StockLists& stock;
+    const GameClassnames* classnames; // null: classnames are not checked
     const bool withReasons;
     const StopRequest stop;
     GamePaths paths;
     NameTable<TextureName> textures;
     NameTable<SoundName> sounds;
+    NameTable<SoundName> speakerNoises; // a target_speaker's, which the game gives ".wav" itself
     std::atomic<int> nextTextureId{0};
 };
 
@@ -69,6 +74,7 @@ struct MapSearcher::State {
     ExtendedSearch::Tables& tables;
     KnownNames<TextureName> textures;
     KnownNames<SoundName> sounds;
+    KnownNames<SoundName> speakerNoises;
 
     unsigned map = 0;                 // the number of the map being searched
     std::vector<Looked> looked;       // by path key
@@ -143,6 +149,8 @@ protected:
             return;
         noted.kinds |= bit;
         result.findings.push_back({&entry.text, entry.key, reasonOf(what)});
+        if (entry.tooLong && !m_longPaths.contains(looked.path->path))
+            m_longPaths << looked.path->path;
     }
     void warn(int key);
     // The path a name gives; null, after a warning, when it would lie outside the game folder.
@@ -154,8 +162,9 @@ protected:
     ExtendedSearch::Tables& m_tables;
     GamePaths& m_paths;
     const ScanOptions& m_options;
-    const QString m_map;   // the map list entry, as messages show it
-    const unsigned m_mark; // marks what this map has met
+    const QString m_map;     // the map list entry, as messages show it
+    const unsigned m_mark;   // marks what this map has met
+    QStringList m_longPaths; // noted paths that the engine never loads, each once
 
 private:
     int reasonOf(const What& what);

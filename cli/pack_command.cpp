@@ -23,8 +23,11 @@ const QString kPackHelp = QStringLiteral(
     "                       of ./tolvex.ini\n"
     "  --pkz                a Quake 2 pack (\".pkz\" added when FILE has no extension): the\n"
     "                       entries relative to the game folder, to be dropped into it\n"
+    "  --pak                a Quake 2 pak (\".pak\" added when FILE has no extension) for\n"
+    "                       the original engine, which loads pak0.pak to pak9.pak: the\n"
+    "                       entries relative to the game folder, stored as they are\n"
     "  --strict             write nothing when a file of the package contents would be\n"
-    "                       missing from the archive\n");
+    "                       missing from the archive, or a map could not be read\n");
 
 // One status line on a terminal, rewritten as the add goes on.
 class TerminalProgress : public PackObserver {
@@ -76,6 +79,7 @@ void printJson(const PackOutcome& outcome) {
         {"written", outcome.ok ? QDir::toNativeSeparators(outcome.writtenPath) : QString()},
         {"leftOut", QJsonArray::fromStringList(outcome.leftOut + outcome.outsideGameFolder)},
         {"missing", QJsonArray::fromStringList(outcome.missing)},
+        {"unreadable", QJsonArray::fromStringList(outcome.unreadableMaps)},
         {"message", QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))},
     };
     printJsonDocument(stdout, QJsonDocument(root));
@@ -88,6 +92,7 @@ int runPackCommand(const QStringList& arguments) {
         QCommandLineOption(QStringLiteral("o"), QString(), QStringLiteral("FILE")));
     commandLine.parser().addOption(QCommandLineOption(QStringLiteral("sfx")));
     commandLine.parser().addOption(QCommandLineOption(QStringLiteral("pkz")));
+    commandLine.parser().addOption(QCommandLineOption(QStringLiteral("pak")));
     commandLine.parser().addOption(QCommandLineOption(QStringLiteral("strict")));
     if (const int status = commandLine.parseOrExitStatus(arguments); status >= 0)
         return status;
@@ -99,9 +104,14 @@ int runPackCommand(const QStringList& arguments) {
     }
     const bool pkz = commandLine.parser().isSet(QStringLiteral("pkz"));
     const bool sfx = commandLine.parser().isSet(QStringLiteral("sfx"));
+    const bool pak = commandLine.parser().isSet(QStringLiteral("pak"));
     if (pkz && sfx)
         return reportUsageError(QStringLiteral("pack"),
                                 QStringLiteral("--pkz and --sfx do not go together: a .pkz is "
+                                               "dropped into the game folder as it is"));
+    if (pak && (sfx || pkz))
+        return reportUsageError(QStringLiteral("pack"),
+                                QStringLiteral("--pak goes with neither --sfx nor --pkz: a .pak is "
                                                "dropped into the game folder as it is"));
     const QString outputProblem = archiveNameProblem(output);
     if (!outputProblem.isEmpty())
@@ -128,6 +138,7 @@ int runPackCommand(const QStringList& arguments) {
             request.archivePath = QFileInfo(output).absoluteFilePath();
             request.convertToSfx = sfx;
             request.gameRelative = pkz;
+            request.pak = pak;
             request.strict = commandLine.parser().isSet(QStringLiteral("strict"));
             const PackOutcome outcome = session.pack(
                 request, platform::isTerminal(stderr) && !options.json ? &terminal : nullptr);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 
 namespace tolvex {
 
@@ -59,9 +60,14 @@ QString notFoundCount(const QStringList& missing) {
                      .arg(missing.size());
 }
 
-// Names the package entries that were not packed, for the end of the closing message.
+// Names the package entries that were not packed, and the maps that could not be read, for the
+// end of the closing message.
 QString leftOutText(const PackOutcome& outcome) {
     QString text;
+    if (!outcome.unreadableMaps.isEmpty())
+        text += QStringLiteral("\r\n\r\nThese maps could not be read to their end, so the "
+                               "package may lack files they need:\r\n") +
+                entryLines(outcome.unreadableMaps);
     if (!outcome.leftOut.isEmpty())
         text += QStringLiteral(
                     "\r\n\r\nLeft out because they point outside the game install directory:\r\n") +
@@ -109,12 +115,14 @@ QStringList gameFolderEntries(const QStringList& entries, const QStringList& fol
 // Makes `partPath` an empty archive (just its end record) no more open than `archivePath`: the
 // add's writer then creates its own temporary with the same mode, so the new archive is never
 // readable by more people than the old one, not even while it is written.
-bool createEmptyArchive(const QString& partPath, const QString& archivePath, QString* error) {
+// A pak is written from the start, so its temporary starts empty.
+bool createEmptyArchive(const QString& partPath, const QString& archivePath, bool zip,
+                        QString* error) {
     const int fd = createTemporaryFile(partPath, archivePath, error);
     if (fd < 0)
         return false;
     const char endRecord[22] = {'P', 'K', 5, 6};
-    const bool written = platform::writeAll(fd, endRecord, sizeof endRecord, error);
+    const bool written = !zip || platform::writeAll(fd, endRecord, sizeof endRecord, error);
     if (!platform::finishFile(fd, false, written ? error : nullptr) || !written) {
         removeTemporary(partPath);
         return false;
@@ -184,6 +192,7 @@ QString withDefaultExtension(const QString& path, const QString& extension) {
 
 PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     PackOutcome outcome;
+    outcome.unreadableMaps = job.unreadableMaps;
     const QString archivePath = job.archivePath;
     // What stays on disk when the run fails before the archive is in place.
     const QString kept = keptText(archivePath, QFileInfo::exists(archivePath));
@@ -220,17 +229,19 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     };
 
     if (job.strict && (!outcome.missing.isEmpty() || !outcome.leftOut.isEmpty() ||
-                       !outcome.outsideGameFolder.isEmpty()))
-        return fail(outcome.missing.isEmpty()
-                        ? QStringLiteral("Nothing was packed: not every file of the package "
-                                         "contents can go into the archive.")
-                        : QStringLiteral("Nothing was packed: ") + notFoundCount(outcome.missing) +
-                              namedEntries(outcome.missing),
+                       !outcome.outsideGameFolder.isEmpty() || !outcome.unreadableMaps.isEmpty()))
+        return fail(!outcome.missing.isEmpty()
+                        ? QStringLiteral("Nothing was packed: ") + notFoundCount(outcome.missing) +
+                              namedEntries(outcome.missing)
+                    : outcome.leftOut.isEmpty() && outcome.outsideGameFolder.isEmpty()
+                        ? QStringLiteral("Nothing was packed: not every map could be read.")
+                        : QStringLiteral("Nothing was packed: not every file of the package "
+                                         "contents can go into the archive."),
                     kept);
 
     // Both adds go into a file of its own; the chosen name is replaced only at the end.
     const QString partPath = temporarySibling(archivePath);
-    if (!createEmptyArchive(partPath, archivePath, &error))
+    if (!createEmptyArchive(partPath, archivePath, !job.pak, &error))
         return fail(
             QStringLiteral("Cannot write the archive %1: %2").arg(native(archivePath), error),
             kept);
@@ -249,7 +260,7 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     else
         zip.AddOptions |= AddBelowFirstDir;
     zip.FSpecArgs = entries;
-    if (!zip.Add()) {
+    if (!(job.pak ? zip.AddPak() : zip.Add())) {
         discardPart();
         outcome.cancelled = zip.Cancelled;
         return fail(zip.Cancelled ? QStringLiteral("Packing was cancelled.")
@@ -266,7 +277,8 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     }
 
     QString fileId;
-    if (job.withFileId) {
+    // File_Id.diz goes to a zip's root, which a pak for a game folder has not.
+    if (job.withFileId && !job.pak) {
         QString dir = fileIdDirectory();
         if (dir.isEmpty())
             dir = job.programDir; // the system names none
@@ -310,7 +322,7 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
                 QStringLiteral("The zip archive %1 was kept.").arg(native(archivePath)));
         }
         outcome.writtenPath = zip.ZipFileName;
-    } else {
+    } else if (!job.pak) {
         // A plain zip keeps such names (other systems unpack them), but the user should know.
         QString listError;
         const QStringList refused = namesTheSelfExtractorRefuses(archivePath, &listError);
@@ -321,9 +333,20 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
                                     listedNames(refused);
     }
 
+    if (job.pak && !QRegularExpression(QStringLiteral("\\Apak[0-9]\\.pak\\z"),
+                                       QRegularExpression::CaseInsensitiveOption)
+                        .match(QFileInfo(archivePath).fileName())
+                        .hasMatch())
+        outcome.warnings << QStringLiteral("The original engine loads only the paks named "
+                                           "pak0.pak to pak9.pak; give %1 one of those names "
+                                           "in the game folder.")
+                                .arg(QFileInfo(archivePath).fileName());
+
     outcome.ok = true;
     outcome.kind = MessageKind::Information;
-    outcome.message = QLatin1String(job.convertToSfx ? kZippedAndConvertedText : kZippedText);
+    outcome.message = QLatin1String(job.pak            ? kPakWrittenText
+                                    : job.convertToSfx ? kZippedAndConvertedText
+                                                       : kZippedText);
     if (!outcome.missing.isEmpty())
         outcome.message += QStringLiteral("\r\n\r\n") + notFoundCount(outcome.missing) +
                            QStringLiteral(" and left out") + namedEntries(outcome.missing);

@@ -24,9 +24,13 @@ struct PackJob {
     // one's winning where two hold the same path; entries below none are left out. Empty: entries
     // relative to the install.
     QStringList gameFolders;
+    // A Quake 2 pak in place of a zip: the entries relative to gameFolders, stored as they are.
+    bool pak = false;
     // Write nothing when a file of the package contents would be missing from the archive (not
-    // found, or left out as pointing outside the install).
+    // found, or left out as pointing outside the install), or a map could not be read.
     bool strict = false;
+    // The maps the scan could not read to their end: their package may lack files they need.
+    QStringList unreadableMaps;
 };
 
 struct PackOutcome {
@@ -35,8 +39,9 @@ struct PackOutcome {
     QString writtenPath; // the zip, or the program after a conversion
     QStringList leftOut; // package entries left out because they point outside the install
     QStringList outsideGameFolder; // left out of a pack for the game folder: not below it
-    QStringList missing;  // package entries whose files were not found, passed over by the add
-    QStringList warnings; // to be shown before the closing message, in order
+    QStringList missing; // package entries whose files were not found, passed over by the add
+    QStringList unreadableMaps; // as the job gave them
+    QStringList warnings;       // to be shown before the closing message, in order
     MessageKind kind = MessageKind::Error;
     QString message; // the closing message: the success text, or what failed and what was kept
 };
@@ -45,6 +50,7 @@ struct PackOutcome {
 inline const char* kZippedText = "Files have been succssfully zipped.";
 inline const char* kZippedAndConvertedText =
     "Files have been successfully zipped and\r\nconverted to self-extractable.";
+inline const char* kPakWrittenText = "Files have been successfully packed into the pak.";
 
 // How many of the missing files the closing message names.
 constexpr int kMissingNamed = 20;

@@ -1,5 +1,6 @@
 #include "session/packagesession.h"
 
+#include "analysis/gameclassnames.h"
 #include "analysis/gamecontent.h"
 #include "analysis/scan.h"
 #include "core/messages.h"
@@ -155,17 +156,27 @@ bool PackageSession::saveIncludeList(const QString& path) const {
 
 QList<int> PackageSession::rescan(ScanProgress& progress) {
     const QStringList before = m_mapList;
-    ScanInput input{
-        m_directories.defaultMapDir, m_options, m_stock, m_includeList, nullptr, 0, m_notingReasons,
-        StopRequest(stopSignalled)};
-    // The one place that decides when the game's paks are read.
+    ScanInput input{m_directories.defaultMapDir,
+                    m_options,
+                    m_stock,
+                    m_includeList,
+                    nullptr,
+                    0,
+                    m_notingReasons,
+                    nullptr,
+                    StopRequest(stopSignalled)};
+    // The one place that decides when the game's paks are read; the classname lists are read
+    // once, at the first search.
     if (m_options.extended) {
         if (!m_paks || !m_paks->isCurrent(m_directories.gameInstallDir, m_options.game))
             m_paks = GamePaks::read(m_directories.gameInstallDir, m_options.game, m_sink);
         input.paks = m_paks;
+        if (!m_classnames)
+            m_classnames = GameClassnames::load(m_directories.programDir, m_sink);
+        input.classnames = m_classnames;
     }
     const QList<int> removed =
-        ScanMapList(m_mapList, input, m_contents, m_findings, m_sink, progress);
+        ScanMapList(m_mapList, input, m_contents, m_findings, m_sink, progress, &m_unreadableMaps);
     m_removedMaps.clear();
     for (int position : removed)
         m_removedMaps << before.at(position);
@@ -174,18 +185,23 @@ QList<int> PackageSession::rescan(ScanProgress& progress) {
 
 PackOutcome PackageSession::pack(const PackRequest& request, PackObserver* observer) {
     PackJob job;
-    job.archivePath = withDefaultExtension(
-        request.archivePath, request.gameRelative ? QStringLiteral("pkz") : QStringLiteral("zip"));
+    const bool gameRelative = request.gameRelative || request.pak;
+    job.archivePath =
+        withDefaultExtension(request.archivePath, request.pak            ? QStringLiteral("pak")
+                                                  : request.gameRelative ? QStringLiteral("pkz")
+                                                                         : QStringLiteral("zip"));
     job.installDir = m_directories.gameInstallDir;
     job.entries = m_contents.toStringList();
     job.withFileId = m_options.fileId;
     // A game-relative pack is dropped into the game folder as it is, never converted.
-    job.convertToSfx = request.convertToSfx && !request.gameRelative;
+    job.convertToSfx = request.convertToSfx && !gameRelative;
     job.programDir = m_directories.programDir;
-    if (request.gameRelative)
+    if (gameRelative)
         job.gameFolders =
             gameFoldersOf(m_options.extended ? m_options.game : QLatin1String(kBaseGameFolder));
+    job.pak = request.pak;
     job.strict = request.strict;
+    job.unreadableMaps = m_unreadableMaps;
     m_packObserver = observer;
     const auto unwatched = qScopeGuard([this] { m_packObserver = nullptr; });
     const PackOutcome outcome = runPackaging(*m_zipMaster, job);

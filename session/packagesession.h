@@ -21,18 +21,22 @@
 
 namespace tolvex {
 
+class GameClassnames;
 class GamePaks;
 class MessageSink;
 class ZipMaster;
 
 // What a packing run is asked for.
 struct PackRequest {
-    // The archive as chosen; ".zip" (".pkz" for a game-relative pack) is added when its name has
-    // no extension.
+    // The archive as chosen; ".zip" (".pkz" for a game-relative pack, ".pak" for a pak) is added
+    // when its name has no extension.
     QString archivePath;
     bool convertToSfx = false; // "Auto Convert to Sfx"
     // A ".pkz": entries relative to the game folder of the scan options, to be dropped into it.
     bool gameRelative = false;
+    // A Quake 2 ".pak" for the original engine, entries relative to the game folder as for a
+    // ".pkz"; never converted.
+    bool pak = false;
     // Write nothing when a file of the package contents would be missing from the archive.
     bool strict = false;
 };
@@ -70,6 +74,9 @@ public:
     void setNotingReasons(bool on) { m_notingReasons = on; }
     // The maps the last scan took off the map list, in list order.
     const QStringList& removedMaps() const { return m_removedMaps; }
+    // The maps the last scan could not read to their end, in list order: the package may lack
+    // what they need.
+    const QStringList& unreadableMaps() const { return m_unreadableMaps; }
 
     // The stock lists as the program loads them (the program directory first, then the data
     // shipped with it), or from one folder only.
@@ -117,7 +124,7 @@ public:
     // options, through the session's one archive component. Each report of the component moves
     // the session's progress counters, and `observer`, when given, is shown what that changes.
     // SIGTERM and SIGINT stop a run as its Cancel does. The run's warnings go to the sink; the
-    // caller shows the closing message.
+    // caller shows the closing message, which names the maps the last scan could not read.
     PackOutcome pack(const PackRequest& request, PackObserver* observer = nullptr);
     // Asks the running pack to stop (its progress window's Cancel); for the observer to call.
     void cancelPacking();
@@ -135,8 +142,10 @@ private:
     PackageContents m_contents;
     MapFindings m_findings;
     QStringList m_removedMaps;
+    QStringList m_unreadableMaps;
     bool m_notingReasons = true;
-    std::shared_ptr<const GamePaks> m_paks; // the extended search's, as last read
+    std::shared_ptr<const GamePaks> m_paks;             // the extended search's, as last read
+    std::shared_ptr<const GameClassnames> m_classnames; // the same, read at its first scan
     // The archive component lives as long as the session: what a run sets on it stays until the
     // next run sets it again. The progress counters too live for the whole session.
     std::unique_ptr<ZipMaster> m_zipMaster;

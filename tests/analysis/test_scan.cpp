@@ -76,6 +76,7 @@ struct Scan {
                         nullptr,
                         workers,
                         true,
+                        nullptr,
                         std::move(stop)};
         if (options.extended)
             input.paks = GamePaks::read(installDir, options.game, log);

@@ -284,16 +284,18 @@ void TMainForm::MMFileZipClick() {
     FileDialogOptions options;
     options.title = QStringLiteral("Save to ...");
     options.filter = QStringLiteral("Zip Files (*.zip)|*.zip");
-    // A pack relative to the game folder, to drop into it: the extended search's own.
+    // A pack relative to the game folder, to drop into it, and a pak for the original engine:
+    // the extended search's own.
     if (extended)
-        options.filter += QStringLiteral("|Quake 2 pack (*.pkz)|*.pkz");
+        options.filter += QStringLiteral("|Quake 2 pack (*.pkz)|*.pkz|Quake 2 pak (*.pak)|*.pak");
     options.defaultExtension = QStringLiteral("zip");
     options.directory = m_session.directories().defaultOutputDir;
     const QString chosen = m_context.runSaveDialog(this, options);
     if (chosen.isEmpty())
         return;
-    const bool pkz = extended && QFileInfo(chosen).suffix().compare(QLatin1String("pkz"),
-                                                                    Qt::CaseInsensitive) == 0;
+    const QString suffix = QFileInfo(chosen).suffix();
+    const bool pkz = extended && suffix.compare(QLatin1String("pkz"), Qt::CaseInsensitive) == 0;
+    const bool pak = extended && suffix.compare(QLatin1String("pak"), Qt::CaseInsensitive) == 0;
 
     // The progress window is modal: while packing runs the main window takes no commands.
     auto* form = new TProgressForm(this);
@@ -307,6 +309,7 @@ void TMainForm::MMFileZipClick() {
     request.archivePath = chosen;
     request.convertToSfx = m_autoSfx->isChecked();
     request.gameRelative = pkz;
+    request.pak = pak;
     const PackOutcome outcome = m_session.pack(request, this);
 
     m_progressForm = nullptr;

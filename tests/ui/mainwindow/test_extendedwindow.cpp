@@ -121,9 +121,9 @@ private slots:
         w.select(nav);
         QCOMPARE(w.status(),
                  QStringLiteral("test.bsp: companion; include rule /baseq2/maps/<MAP>.nav"));
-        const int frame = w.rowOf("fan3", "wal");
-        w.select(frame);
-        QCOMPARE(w.status(), QStringLiteral("test.bsp: animation after textures/custom/fan2.wal"));
+        const int skin = w.rowOf("skin2", "pcx");
+        w.select(skin);
+        QCOMPARE(w.status(), QStringLiteral("test.bsp: skin of models/custom/tris.md2"));
 
         // A refresh that leaves no row leaves no reasons.
         w.form->session().replaceCustomList({});
@@ -141,9 +141,20 @@ private slots:
         QCOMPARE(w.status(), QString());
     }
 
-    // Make Zip offers a Quake 2 pack while the search is on; a .pkz holds the entries relative
-    // to the game folder and is not converted, whatever "Auto Convert to Sfx" says.
+    // Make Zip offers a Quake 2 pack and a pak while the search is on; a .pkz or a .pak holds
+    // the entries relative to the game folder and is not converted, whatever "Auto Convert to
+    // Sfx" says.
+    void makeZipOffersAQuake2Pack_data() {
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("pack") << "test.pkz"
+                              << "Files have been succssfully zipped.\r\n\r\n";
+        QTest::newRow("pak") << "pak0.pak"
+                             << "Files have been successfully packed into the pak.\r\n\r\n";
+    }
     void makeZipOffersAQuake2Pack() {
+        QFETCH(QString, archive);
+        QFETCH(QString, said);
         Window w;
         w.addMap("test.bsp");
         w.form->MMFileZipClick(); // cancelled
@@ -151,25 +162,26 @@ private slots:
         w.tick()->trigger();
         w.form->MMFileZipClick();
         QCOMPARE(w.dialogs.saveRequests.last().filter,
-                 QStringLiteral("Zip Files (*.zip)|*.zip|Quake 2 pack (*.pkz)|*.pkz"));
+                 QStringLiteral("Zip Files (*.zip)|*.zip|Quake 2 pack (*.pkz)|*.pkz|Quake 2 pak "
+                                "(*.pak)|*.pak"));
 
         child<QAction>(w.form, "MMOptionAutoSfx")->setChecked(true);
-        const QString pack = w.dir.filePath("test.pkz");
+        const QString pack = w.dir.filePath(archive);
         w.dialogs.saveAnswers << pack;
         w.form->MMFileZipClick();
         // One box: the success text first, then the files of the package that are missing.
         QCOMPARE(w.dialogs.messages.entries.size(), 1);
         QCOMPARE(w.dialogs.messages.entries[0].kind, MessageKind::Information);
-        QVERIFY(w.dialogs.messages.entries[0].text.startsWith(
-            QStringLiteral("Files have been succssfully zipped.\r\n\r\n")));
-        QStringList names = entryNames(readZip(pack));
+        QVERIFY(w.dialogs.messages.entries[0].text.startsWith(said));
+        QStringList names =
+            archive.endsWith(".pak") ? pakEntryNames(pack) : entryNames(readZip(pack));
         names.sort(Qt::CaseInsensitive);
         QStringList expected;
         for (const QString& entry : testMapPackage())
             if (QFileInfo::exists(w.game.root + entry))
                 expected << entry.mid(QStringLiteral("/baseq2/").size());
         QCOMPARE(names, expected);
-        QVERIFY(!QFileInfo::exists(w.dir.filePath("test.exe")));
+        QVERIFY(!QFileInfo::exists(w.dir.filePath(QFileInfo(archive).completeBaseName() + ".exe")));
     }
 };
 
