@@ -339,7 +339,10 @@ private slots:
             QTest::addRow("10 MB face texture in a map source, %s", scan)
                 << "face.map" << world + planes << 10 * kMB << QByteArray(" 0 0 0 1 1\n}\n}\n")
                 << extended << "texture name of a brush face";
-            // The standard scan reads no model values.
+            // The standard scan reads no model or music values.
+            QTest::addRow("10 MB music in a map source, %s", scan)
+                << "music.map" << world + "\"music\" \"" << 10 * kMB << QByteArray("\"\n}\n")
+                << extended << (extended ? "music value" : "");
             QTest::addRow("10 MB model in a map source, %s", scan)
                 << "model.map" << world + "}\n{\n\"model\" \"" << 10 * kMB
                 << QByteArray(".md2\"\n}\n") << extended << (extended ? "model value" : "");
