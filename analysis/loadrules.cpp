@@ -1,5 +1,6 @@
 #include "analysis/loadrules.h"
 
+#include "analysis/packagecontents.h"
 #include "formats/entities.h"
 #include "formats/mapfindings.h"
 #include "formats/md2.h"
@@ -344,7 +345,7 @@ void MapRules::texinfo(const TextureName& texture) {
     if (met == m_mark)
         return;
     met = m_mark;
-    this->texture(texture, What::plain("texinfo"), Kind::Texinfo);
+    this->texture(texture, What::plain(kTexinfoReason), Kind::Texinfo);
 }
 
 void MapRules::face(const FaceTexture& face) {

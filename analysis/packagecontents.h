@@ -15,6 +15,10 @@
 
 namespace tolvex {
 
+// The reason of a texture a compiled map's faces name, in both scans: the texinfo records are
+// where a compiled map keeps them, a word mappers know from their compiler.
+inline constexpr char kTexinfoReason[] = "face texture (texinfo)";
+
 class PackageContents {
 public:
     // --- what it holds

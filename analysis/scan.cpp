@@ -353,7 +353,7 @@ void addCustomNames(MapScan& scan, bool mapSource, std::vector<bool>& offered, R
     what = "sky key";
     if (scan.sky)
         offer(scan.sky);
-    what = mapSource ? "brush face" : "texinfo";
+    what = mapSource ? "brush face" : kTexinfoReason;
     for (const Name* texture : scan.textures)
         offer(texture);
     const SortedList::KeyLess sortedBefore;

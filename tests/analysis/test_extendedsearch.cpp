@@ -90,7 +90,8 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QStringList>("reasons");
         QTest::newRow("texture") << "/baseq2/textures/custom/wall.wal"
-                                 << QStringList{"test.bsp: texinfo", "test.map: face line 10"};
+                                 << QStringList{"test.bsp: face texture (texinfo)",
+                                                "test.map: face line 10"};
         QTest::newRow("animation frame")
             << "/baseq2/textures/custom/fan3.wal"
             << QStringList{"test.bsp: animation after textures/custom/fan2.wal",

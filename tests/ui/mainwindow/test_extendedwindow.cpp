@@ -136,7 +136,7 @@ private slots:
         w.tick()->trigger();
         QCOMPARE(w.status(), QString());
         const int wall = w.rowOf("wall", "wal");
-        QCOMPARE(w.tooltipOf(wall), QStringLiteral("test.bsp: texinfo"));
+        QCOMPARE(w.tooltipOf(wall), QStringLiteral("test.bsp: face texture (texinfo)"));
         w.select(wall);
         QCOMPARE(w.status(), QString());
     }
