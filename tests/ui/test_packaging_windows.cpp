@@ -275,7 +275,14 @@ private slots:
                  QString("Information: Please select a custom icon."));
     }
 
+    // Cancel, or Escape as in any dialog: closed, and nothing written.
+    void cancelWritesNothing_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Escape") << true;
+    }
     void cancelWritesNothing() {
+        QFETCH(bool, escape);
         const QByteArray settings = "[Path]\r\nGameInstallDir=/q2\r\n[SFX]\r\nCaption=Kept\r\n";
         writeFile(m_ini, settings);
         TSfxForm form(m_program, m_dialogs, m_customIconPath, nullptr);
@@ -285,7 +292,13 @@ private slots:
         child<QRadioButton>(form, "RBYesNo")->click();
         child<QRadioButton>(form, "RBAlways")->click();
         child<QRadioButton>(form, "RBSfx")->click();
-        child<QPushButton>(form, "BtnCancel")->click();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        if (escape)
+            QTest::keyClick(child<QLineEdit>(form, "EditCaption"), Qt::Key_Escape);
+        else
+            child<QPushButton>(form, "BtnCancel")->click();
+        QVERIFY(!form.isVisible());
         QCOMPARE(form.result(), int(QDialog::Rejected));
         QCOMPARE(readFile(m_ini), settings);
     }

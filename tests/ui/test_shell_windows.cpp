@@ -271,7 +271,7 @@ private slots:
         const QList<QPair<QMenu*, QStringList>> menus = {
             {child<QMenu>(form, "MMFile"), {"Make &Zip...", "", "E&xit"}},
             {child<QMenu>(form, "MMOption"),
-             {"&Directories...", "Sf&x...", "&Auto Convert to Sfx", "Extended Search"}},
+             {"&Directories...", "Sf&x...", "&Auto Convert to Sfx", "&Extended Search"}},
             {child<QMenu>(form, "MMWindow"), {"640x480", "800x600", "1024x768"}},
             {child<QMenu>(form, "MMhelp"), {"About..."}},
         };

@@ -96,7 +96,7 @@ void TMainForm::buildMenu() {
     m_sfx = menuItem(m_optionMenu, "MMOptionSfx", "Sf&x...");
     m_autoSfx = menuItem(m_optionMenu, "MMOptionAutoSfx", "&Auto Convert to Sfx");
     m_autoSfx->setCheckable(true);
-    m_extended = menuItem(m_optionMenu, "MMOptionExtended", "Extended Search");
+    m_extended = menuItem(m_optionMenu, "MMOptionExtended", "&Extended Search");
     m_extended->setCheckable(true);
 
     m_windowMenu = menu(bar, "MMWindow", "&Window");
