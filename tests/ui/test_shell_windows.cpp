@@ -585,8 +585,8 @@ private slots:
         QCOMPARE(paths.first(), QDir::rootPath());
         QCOMPARE(paths.mid(paths.size() - 3),
                  QStringList({root.filePath("a"), root.filePath("a/b"), root.filePath("a/C")}));
-        // Opening an entry moves there.
-        emit folders->itemActivated(folders->item(paths.size() - 1));
+        // Opening an entry (a double-click) moves there.
+        emit folders->itemDoubleClicked(folders->item(paths.size() - 1));
         QCOMPARE(picker.directory(), root.filePath(QStringLiteral("a/C")));
         QCOMPARE(QDir::currentPath(), root.filePath(QStringLiteral("a/C")));
         QCOMPARE(child<QLineEdit>(picker, "EditCurrDir")->text(),
@@ -609,6 +609,39 @@ private slots:
             QCOMPARE(QDir::cleanPath(picker.directory()), expected);
             QCOMPARE(drives->drive(), drive);
         }
+    }
+
+    // The keyboard goes down level by level: Enter opens the highlighted entry and leaves the
+    // picker open, a single click only highlights, and OK takes the current directory.
+    void enterOpensAndOkAccepts() {
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("a/b/c")));
+        TFormPathDlg picker(QStringLiteral("Select Default Map Directory"), m_dialogs);
+        picker.setDirectory(root.path());
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        auto* folders = child<DirectoryListBox>(picker, "DirectoryListBox");
+        folders->setFocus();
+        for (const char* below : {"a", "a/b"}) {
+            QTest::keyClick(folders, Qt::Key_Down); // from the current directory to its folder
+            QTest::keyClick(folders, Qt::Key_Return);
+            QVERIFY(picker.isVisible());
+            QCOMPARE(picker.directory(), root.filePath(QLatin1String(below)));
+            QCOMPARE(child<QLineEdit>(picker, "EditCurrDir")->text(),
+                     root.filePath(QLatin1String(below)));
+        }
+        QListWidgetItem* c = folders->item(folders->count() - 1);
+        QTest::mouseClick(folders->viewport(), Qt::LeftButton, {},
+                          folders->visualItemRect(c).center());
+        QCOMPARE(folders->currentItem(), c);
+        QCOMPARE(picker.directory(), root.filePath(QStringLiteral("a/b")));
+        QTest::keyClick(folders, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(picker.directory(), root.filePath(QStringLiteral("a/b/c")));
+        QVERIFY(picker.isVisible());
+        child<QPushButton>(picker, "BtnOK")->click();
+        QVERIFY(!picker.isVisible());
+        QCOMPARE(picker.result(), int(QDialog::Accepted));
+        QCOMPARE(picker.directory(), root.filePath(QStringLiteral("a/b/c")));
     }
 
     void createMakesAFolderHere_data() {
