@@ -3,6 +3,7 @@
 #include "cli/cli_common.h"
 #include "core/stopsignal.h"
 #include "packaging/packprogress.h"
+#include "session/archivetypes.h"
 #include "session/packagesession.h"
 
 #include <QDir>
@@ -21,7 +22,7 @@ const QString kPackHelp = QStringLiteral(
     "  -o FILE              the archive to write (\".zip\" added when FILE has no extension)\n"
     "  --sfx                convert it to a self-extracting program with the [SFX] options\n"
     "                       of ./tolvex.ini\n"
-    "  --pkz                a Quake 2 pack (\".pkz\" added when FILE has no extension): the\n"
+    "  --pkz                a Quake 2 pack (\".pkz\" added unless FILE ends with it): the\n"
     "                       entries relative to the game folder, to be dropped into it\n"
     "  --strict             write nothing when a file of the package contents would be\n"
     "                       missing from the archive\n");
@@ -86,7 +87,8 @@ int runPackCommand(const QStringList& arguments) {
     commandLine.parser().addOption(
         QCommandLineOption(QStringLiteral("o"), QString(), QStringLiteral("FILE")));
     commandLine.parser().addOption(QCommandLineOption(QStringLiteral("sfx")));
-    commandLine.parser().addOption(QCommandLineOption(QStringLiteral("pkz")));
+    for (const AddedArchiveType& type : kAddedArchiveTypes)
+        commandLine.parser().addOption(QCommandLineOption(QLatin1String(type.extension)));
     commandLine.parser().addOption(QCommandLineOption(QStringLiteral("strict")));
     if (const int status = commandLine.parseOrExitStatus(arguments); status >= 0)
         return status;
@@ -96,12 +98,24 @@ int runPackCommand(const QStringList& arguments) {
         commandLine.printHelp(stderr);
         return kExitUsage;
     }
-    const bool pkz = commandLine.parser().isSet(QStringLiteral("pkz"));
     const bool sfx = commandLine.parser().isSet(QStringLiteral("sfx"));
-    if (pkz && sfx)
+    // The archive types we add, each by its option; at most one, and never converted.
+    PackRequest request;
+    QStringList typesGiven;
+    for (const AddedArchiveType& type : kAddedArchiveTypes)
+        if (commandLine.parser().isSet(QLatin1String(type.extension))) {
+            request.*type.chosen = true;
+            typesGiven << QStringLiteral("--") + QLatin1String(type.extension);
+        }
+    if (typesGiven.size() > 1)
         return reportUsageError(QStringLiteral("pack"),
-                                QStringLiteral("--pkz and --sfx do not go together: a .pkz is "
-                                               "dropped into the game folder as it is"));
+                                typesGiven.join(QStringLiteral(" and ")) +
+                                    QStringLiteral(" do not go together: one archive is written"));
+    if (!typesGiven.isEmpty() && sfx)
+        return reportUsageError(QStringLiteral("pack"),
+                                QStringLiteral("%1 and --sfx do not go together: a .%2 is "
+                                               "dropped into the game folder as it is")
+                                    .arg(typesGiven.first(), typesGiven.first().mid(2)));
     const QString outputProblem = archiveNameProblem(output);
     if (!outputProblem.isEmpty())
         return reportUsageError(QStringLiteral("pack"), outputProblem);
@@ -123,10 +137,8 @@ int runPackCommand(const QStringList& arguments) {
             // SIGTERM and SIGINT (Ctrl-C) stop the run like the window's Cancel, so that no partial
             // file is left behind.
             TerminalProgress terminal;
-            PackRequest request;
             request.archivePath = QFileInfo(output).absoluteFilePath();
             request.convertToSfx = sfx;
-            request.gameRelative = pkz;
             request.strict = commandLine.parser().isSet(QStringLiteral("strict"));
             const PackOutcome outcome =
                 session.pack(request, isatty(STDERR_FILENO) && !options.json ? &terminal : nullptr);

@@ -6,6 +6,7 @@
 #include "core/stopsignal.h"
 #include "lists/listfile.h"
 #include "packaging/zipmaster.h"
+#include "session/archivetypes.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -173,8 +174,7 @@ QList<int> PackageSession::rescan(ScanProgress& progress) {
 
 PackOutcome PackageSession::pack(const PackRequest& request, PackObserver* observer) {
     PackJob job;
-    job.archivePath = withDefaultExtension(
-        request.archivePath, request.gameRelative ? QStringLiteral("pkz") : QStringLiteral("zip"));
+    job.archivePath = archivePathOf(request);
     job.installDir = m_directories.gameInstallDir;
     job.entries = m_contents.toStringList();
     job.withFileId = m_options.fileId;

@@ -27,8 +27,8 @@ class ZipMaster;
 
 // What a packing run is asked for.
 struct PackRequest {
-    // The archive as chosen; ".zip" (".pkz" for a game-relative pack) is added when its name has
-    // no extension.
+    // The archive as chosen; ".zip" is added when its name has no extension, an added type's
+    // extension unless it ends with it (archivePathOf).
     QString archivePath;
     bool convertToSfx = false; // "Auto Convert to Sfx"
     // A ".pkz": entries relative to the game folder of the scan options, to be dropped into it.

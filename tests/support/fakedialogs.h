@@ -21,15 +21,20 @@ public:
         openRequests << options;
         return openAnswers.isEmpty() ? QString() : openAnswers.dequeue();
     }
-    QString saveFile(QWidget*, const FileDialogOptions& options) override {
+    // The chosen type comes from saveTypes, the first one when none is queued.
+    ChosenFile saveFile(QWidget*, const FileDialogOptions& options) override {
         saveRequests << options;
-        return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
+        ChosenFile chosen;
+        chosen.path = saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
+        chosen.type = saveTypes.isEmpty() ? 0 : saveTypes.dequeue();
+        return chosen;
     }
 
     RecordingSink messages;
     // Called while a message "is up", for tests that look at the state at that moment.
     std::function<void(MessageKind, const QString&)> onMessage;
     QQueue<QString> openAnswers, saveAnswers;
+    QQueue<int> saveTypes;
     QList<FileDialogOptions> openRequests, saveRequests;
 };
 

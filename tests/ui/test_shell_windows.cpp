@@ -10,20 +10,25 @@
 #include "ui/mainwindow/mainform.h"
 #include "ui/mainwindow/packagegrid.h"
 #include "ui/mainwindow/windowpreset.h"
+#include "ui/userdialogs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -693,6 +698,53 @@ private slots:
     }
 
     // --- About box
+
+    // Qt's file dialogs show each type's display text as given (not its masks a second time),
+    // filter by its masks, and tell which type was chosen.
+    void fileDialogsShowTheTypesAsGiven() {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("a.zip"), "");
+        writeFile(dir.filePath("b.pkz"), "");
+        FileDialogOptions options;
+        options.title = QStringLiteral("Save to ...");
+        options.directory = dir.path();
+        options.filter = QStringLiteral("Zip Files (*.zip)|*.zip|Quake 2 pack (*.pkz)|*.pkz|"
+                                        "All map files (*.bsp;*.map)|*.bsp;*.map");
+        options.defaultExtension = QStringLiteral("zip");
+        QStringList types;
+        ModalDriver driver([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            // Whatever fails below, the dialog closes.
+            const auto closed = qScopeGuard([modal] {
+                if (modal->isVisible())
+                    rejectModal(modal);
+            });
+            QVERIFY(dialog);
+            auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            for (int i = 0; i < combo->count(); ++i)
+                types << combo->itemText(i);
+            dialog->selectNameFilter(dialog->nameFilters().at(1));
+            emit dialog->filterSelected(dialog->selectedNameFilter());
+            // The folder is listed, and filtered again, in the background.
+            auto* files = dialog->findChild<QListView*>(QStringLiteral("listView"));
+            const auto listed = [files] {
+                QStringList names;
+                for (int i = 0; i < files->model()->rowCount(files->rootIndex()); ++i)
+                    names << files->model()->index(i, 0, files->rootIndex()).data().toString();
+                return names;
+            };
+            QTRY_COMPARE(listed(), QStringList{"b.pkz"});
+            // Typed as a user types it, then Save.
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("xmap_v1.2");
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        const ChosenFile chosen = QtUserDialogs().saveFile(nullptr, options);
+        QCOMPARE(driver.seen, 1);
+        QCOMPARE(types, QStringList({"Zip Files (*.zip)", "Quake 2 pack (*.pkz)",
+                                     "All map files (*.bsp;*.map)"}));
+        QCOMPARE(chosen.type, 1);
+        QCOMPARE(chosen.path, dir.filePath("xmap_v1.2"));
+    }
 
     void aboutBoxLinksAndCloses() {
         UrlRecorder recorder;

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/mainform.h"
 
+#include "session/archivetypes.h"
 #include "session/scansettings.h"
 #include "ui/about.h"
 #include "ui/formpath.h"
@@ -280,20 +281,15 @@ void TMainForm::ZipMasterProgress(const PackProgressUpdate& update) {
 }
 
 void TMainForm::MMFileZipClick() {
-    const bool extended = m_session.options().extended;
     FileDialogOptions options;
     options.title = QStringLiteral("Save to ...");
-    options.filter = QStringLiteral("Zip Files (*.zip)|*.zip");
-    // A pack relative to the game folder, to drop into it: the extended search's own.
-    if (extended)
-        options.filter += QStringLiteral("|Quake 2 pack (*.pkz)|*.pkz");
+    // The zip, then the types we add (a pack relative to the game folder, to drop into it).
+    options.filter = makeZipFilter(m_autoSfx->isChecked());
     options.defaultExtension = QStringLiteral("zip");
     options.directory = m_session.directories().defaultOutputDir;
-    const QString chosen = m_context.runSaveDialog(this, options);
-    if (chosen.isEmpty())
+    const ChosenFile chosen = m_context.runSaveDialog(this, options);
+    if (chosen.path.isEmpty())
         return;
-    const bool pkz = extended && QFileInfo(chosen).suffix().compare(QLatin1String("pkz"),
-                                                                    Qt::CaseInsensitive) == 0;
 
     // The progress window is modal: while packing runs the main window takes no commands.
     auto* form = new TProgressForm(this);
@@ -303,10 +299,8 @@ void TMainForm::MMFileZipClick() {
     form->setWindowModality(Qt::ApplicationModal);
     form->show();
 
-    PackRequest request;
-    request.archivePath = chosen;
+    PackRequest request = packRequestFor(chosen.path, chosen.type);
     request.convertToSfx = m_autoSfx->isChecked();
-    request.gameRelative = pkz;
     const PackOutcome outcome = m_session.pack(request, this);
 
     m_progressForm = nullptr;

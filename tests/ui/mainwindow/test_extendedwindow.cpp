@@ -70,6 +70,18 @@ struct Window {
         child<QTableView>(form, "SortGridFiles")->setCurrentIndex(gridModel(form)->index(row, 1));
     }
     QString status() { return child<QStatusBar>(form, "StatusBar")->currentMessage(); }
+    // The archive names of the test map's files that exist, sorted: relative to the install, or
+    // to the game folder in a pack.
+    QStringList packedTestMap(bool pack) const {
+        const QStringList entries =
+            form->session().options().extended ? testMapPackage() : standardTestMapPackage();
+        QStringList names;
+        for (const QString& entry : entries)
+            if (QFileInfo::exists(game.root + entry))
+                names << entry.mid(pack ? QStringLiteral("/baseq2/").size() : 1);
+        names.sort(Qt::CaseInsensitive);
+        return names;
+    }
 };
 } // namespace
 
@@ -141,21 +153,25 @@ private slots:
         QCOMPARE(w.status(), QString());
     }
 
-    // Make Zip offers a Quake 2 pack while the search is on; a .pkz holds the entries relative
+    // Make Zip offers every type, the search on or off; with "Auto Convert to Sfx" ticked the
+    // zip's type says a self-extracting program is written. A .pkz holds the entries relative
     // to the game folder and is not converted, whatever "Auto Convert to Sfx" says.
-    void makeZipOffersAQuake2Pack() {
+    void makeZipOffersEveryType() {
         Window w;
         w.addMap("test.bsp");
         w.form->MMFileZipClick(); // cancelled
-        QCOMPARE(w.dialogs.saveRequests.last().filter, QStringLiteral("Zip Files (*.zip)|*.zip"));
-        w.tick()->trigger();
-        w.form->MMFileZipClick();
         QCOMPARE(w.dialogs.saveRequests.last().filter,
                  QStringLiteral("Zip Files (*.zip)|*.zip|Quake 2 pack (*.pkz)|*.pkz"));
-
+        w.tick()->trigger();
         child<QAction>(w.form, "MMOptionAutoSfx")->setChecked(true);
+        w.form->MMFileZipClick();
+        QCOMPARE(w.dialogs.saveRequests.last().filter,
+                 QStringLiteral("Zip Files (*.zip), converted to a self-extracting program "
+                                "(.exe)|*.zip|Quake 2 pack (*.pkz)|*.pkz"));
+
         const QString pack = w.dir.filePath("test.pkz");
         w.dialogs.saveAnswers << pack;
+        w.dialogs.saveTypes << 1;
         w.form->MMFileZipClick();
         // One box: the success text first, then the files of the package that are missing.
         QCOMPARE(w.dialogs.messages.entries.size(), 1);
@@ -164,12 +180,51 @@ private slots:
             QStringLiteral("Files have been succssfully zipped.\r\n\r\n")));
         QStringList names = entryNames(readZip(pack));
         names.sort(Qt::CaseInsensitive);
-        QStringList expected;
-        for (const QString& entry : testMapPackage())
-            if (QFileInfo::exists(w.game.root + entry))
-                expected << entry.mid(QStringLiteral("/baseq2/").size());
-        QCOMPARE(names, expected);
+        QCOMPARE(names, w.packedTestMap(true));
         QVERIFY(!QFileInfo::exists(w.dir.filePath("test.exe")));
+    }
+
+    // The type chosen in the save dialog decides for the types we add, and ends the name with
+    // its extension unless it has it; the zip's type keeps the dialog's rule (an extension is
+    // added only to a name without one), and a name ending in ".pkz" is a pack there too.
+    void theChosenTypeDecidesTheFormat_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("pack");
+        QTest::newRow("pack, a version in the name") << 1 << "xmap_v1.2"
+                                                     << "xmap_v1.2.pkz" << true;
+        QTest::newRow("pack, named .pkz") << 1 << "xmap.pkz"
+                                          << "xmap.pkz" << true;
+        QTest::newRow("pack, named .PKZ") << 1 << "xmap.PKZ"
+                                          << "xmap.PKZ" << true;
+        QTest::newRow("pack, named .zip") << 1 << "xmap.zip"
+                                          << "xmap.zip.pkz" << true;
+        QTest::newRow("zip, a version in the name") << 0 << "xmap_v1.2"
+                                                    << "xmap_v1.2" << false;
+        QTest::newRow("zip, no extension") << 0 << "xmap"
+                                           << "xmap.zip" << false;
+        QTest::newRow("zip, named .pkz") << 0 << "xmap.pkz"
+                                         << "xmap.pkz" << true;
+    }
+    void theChosenTypeDecidesTheFormat() {
+        QFETCH(int, type);
+        QFETCH(QString, name);
+        QFETCH(QString, written);
+        QFETCH(bool, pack);
+        Window w;
+        w.addMap("test.bsp");
+        const QString out = w.dir.filePath("out");
+        QVERIFY(QDir().mkpath(out));
+        w.dialogs.saveAnswers << out + "/" + name;
+        w.dialogs.saveTypes << type;
+        w.form->MMFileZipClick();
+        QCOMPARE(w.dialogs.messages.entries.size(), 1);
+        QCOMPARE(w.dialogs.messages.entries[0].kind, MessageKind::Information);
+        QCOMPARE(filesIn(out), QStringList{written});
+        QStringList names = entryNames(readZip(out + "/" + written));
+        names.sort(Qt::CaseInsensitive);
+        QCOMPARE(names, w.packedTestMap(pack));
     }
 };
 
