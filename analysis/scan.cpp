@@ -156,7 +156,8 @@ private:
 
 // What one map gives, found on its own; the merge applies it in map-list order.
 struct MapScan {
-    bool found = false;                          // the map's file exists
+    bool found = false;      // the map's file exists
+    bool notRegular = false; // a folder, a FIFO or a device stands where the map's file would
     QList<RecordingSink::Entry> messages;        // what the reader said, in order
     const Name* sky = nullptr;                   // the sky value taken, if any
     std::vector<const Name*> textures;           // distinct, in the order the reader met them
@@ -290,8 +291,10 @@ QString mapFileOf(const QString& mapDir, const QString& entry, PathResolver& res
 void scanOneMap(const QString& mapDir, const QString& entry, PathResolver& resolver,
                 WorkerState& worker, bool keepNames, MapScan& out) {
     const QString path = mapFileOf(mapDir, entry, resolver);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        out.notRegular = !resolver.resolve(mapDir + u'/' + entry).isEmpty();
         return;
+    }
     out.found = true;
     const QString extension = mapExtension(entry);
     const QString kind = extension.toUpper();
@@ -400,6 +403,7 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
     PathResolver resolver;
     ScanNames names(stock, options);
     QString missing;
+    QStringList notRegular;
     QList<int> removed;
     {
         const QStringList maps = mapList;
@@ -436,7 +440,10 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
             progress.step(entry, i + 1);
             MapScan scan = scans.take(i);
             if (!scan.found) {
-                missing += entry + u' ';
+                if (scan.notRegular)
+                    notRegular << entry;
+                else
+                    missing += entry + u' ';
                 removed << i;
                 continue;
             }
@@ -472,12 +479,20 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
 
     for (const QString& warning : resolver.takeUnnamableWarnings())
         sink.showMessage(MessageKind::Warning, warning);
-    if (!missing.isEmpty()) {
+    if (!missing.isEmpty())
         sink.showMessage(MessageKind::Information,
                          missing + QStringLiteral(" not found and will be removed from map list."));
-        for (auto it = removed.crbegin(); it != removed.crend(); ++it)
-            mapList.removeAt(*it);
-    }
+    // A folder or a FIFO by the map's name is there, but holds no map to read.
+    if (!notRegular.isEmpty())
+        sink.showMessage(MessageKind::Information,
+                         notRegular.join(u' ') +
+                             (notRegular.size() == 1
+                                  ? QStringLiteral(" is not a regular file and will be removed "
+                                                   "from map list.")
+                                  : QStringLiteral(" are not regular files and will be removed "
+                                                   "from map list.")));
+    for (auto it = removed.crbegin(); it != removed.crend(); ++it)
+        mapList.removeAt(*it);
     for (const QString& rule : input.includeList)
         contents.applyRule(rule, mapList);
     return removed;

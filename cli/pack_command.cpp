@@ -76,6 +76,7 @@ void printJson(const PackOutcome& outcome) {
         {"written", outcome.ok ? QDir::toNativeSeparators(outcome.writtenPath) : QString()},
         {"leftOut", QJsonArray::fromStringList(outcome.leftOut + outcome.outsideGameFolder)},
         {"missing", QJsonArray::fromStringList(outcome.missing)},
+        {"notRegular", QJsonArray::fromStringList(outcome.notRegular)},
         {"message", QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))},
     };
     std::fputs(QJsonDocument(root).toJson(QJsonDocument::Indented).constData(), stdout);
@@ -148,6 +149,11 @@ int runPackCommand(const QStringList& arguments) {
                 sink.showMessage(MessageKind::Warning,
                                  QStringLiteral("Not found in the game install directory: ") +
                                      entry);
+            for (const QString& entry : outcome.notRegular)
+                sink.showMessage(
+                    MessageKind::Warning,
+                    QStringLiteral("%1 is not a regular file in the game install directory.")
+                        .arg(entry));
             sink.showMessage(
                 outcome.kind,
                 QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

@@ -54,6 +54,35 @@ QString notFoundCount(const QStringList& missing) {
                      .arg(missing.size());
 }
 
+// "N files of the package contents are not regular files in the game install directory".
+QString notRegularCount(const QStringList& notRegular) {
+    return notRegular.size() == 1
+               ? QStringLiteral("1 file of the package contents is not a regular file in the "
+                                "game install directory")
+               : QStringLiteral("%1 files of the package contents are not regular files in the "
+                                "game install directory")
+                     .arg(notRegular.size());
+}
+
+// What of the package contents has no file to pack, for a closing message: the files not found,
+// then the entries that are no regular files, each part naming the first kMissingNamed.
+// `leftOut` follows each count (" and left out"), or nothing.
+QString unpackableText(const PackOutcome& outcome, bool leftOut) {
+    QStringList parts;
+    if (!outcome.missing.isEmpty())
+        parts << notFoundCount(outcome.missing) +
+                     (leftOut ? QStringLiteral(" and left out") : QString()) +
+                     namedEntries(outcome.missing);
+    if (!outcome.notRegular.isEmpty())
+        parts << notRegularCount(outcome.notRegular) +
+                     (leftOut
+                          ? (outcome.notRegular.size() == 1 ? QStringLiteral(" and was left out")
+                                                            : QStringLiteral(" and were left out"))
+                          : QString()) +
+                     namedEntries(outcome.notRegular);
+    return parts.join(QStringLiteral("\r\n\r\n"));
+}
+
 // Names the package entries that were not packed, for the end of the closing message.
 QString leftOutText(const PackOutcome& outcome) {
     QString text;
@@ -215,7 +244,9 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
         entries << entry;
         // The add passes over what is not a file, as it finds files: in any letter case.
         if (!resolver.isFile(job.installDir, entry))
-            outcome.missing << entry;
+            (resolver.resolve(job.installDir, entry).isEmpty() ? outcome.missing
+                                                               : outcome.notRegular)
+                << entry;
     }
     if (!job.gameFolders.isEmpty())
         entries = gameFolderEntries(entries, job.gameFolders, outcome.outsideGameFolder);
@@ -230,13 +261,13 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
         return outcome;
     };
 
-    if (job.strict && (!outcome.missing.isEmpty() || !outcome.leftOut.isEmpty() ||
-                       !outcome.outsideGameFolder.isEmpty()))
-        return fail(outcome.missing.isEmpty()
-                        ? QStringLiteral("Nothing was packed: not every file of the package "
-                                         "contents can go into the archive.")
-                        : QStringLiteral("Nothing was packed: ") + notFoundCount(outcome.missing) +
-                              namedEntries(outcome.missing),
+    const bool unpackable = !outcome.missing.isEmpty() || !outcome.notRegular.isEmpty();
+    if (job.strict &&
+        (unpackable || !outcome.leftOut.isEmpty() || !outcome.outsideGameFolder.isEmpty()))
+        return fail(unpackable
+                        ? QStringLiteral("Nothing was packed: ") + unpackableText(outcome, false)
+                        : QStringLiteral("Nothing was packed: not every file of the "
+                                         "package contents can go into the archive."),
                     kept);
 
     // Both adds go into a file of its own; the chosen name is replaced only at the end.
@@ -275,7 +306,9 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
         return fail(
             QStringLiteral("None of the package files were found in the game install directory %1")
                     .arg(native(job.installDir)) +
-                namedEntries(outcome.missing),
+                (outcome.notRegular.isEmpty()
+                     ? namedEntries(outcome.missing)
+                     : QStringLiteral(".\r\n\r\n") + unpackableText(outcome, false)),
             kept);
     }
 
@@ -336,9 +369,8 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     outcome.ok = true;
     outcome.kind = MessageKind::Information;
     outcome.message = QLatin1String(job.convertToSfx ? kZippedAndConvertedText : kZippedText);
-    if (!outcome.missing.isEmpty())
-        outcome.message += QStringLiteral("\r\n\r\n") + notFoundCount(outcome.missing) +
-                           QStringLiteral(" and left out") + namedEntries(outcome.missing);
+    if (!outcome.missing.isEmpty() || !outcome.notRegular.isEmpty())
+        outcome.message += QStringLiteral("\r\n\r\n") + unpackableText(outcome, true);
     outcome.message += leftOutText(outcome);
     return outcome;
 }

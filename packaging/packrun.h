@@ -25,7 +25,7 @@ struct PackJob {
     // relative to the install.
     QStringList gameFolders;
     // Write nothing when a file of the package contents would be missing from the archive (not
-    // found, or left out as pointing outside the install).
+    // found, not a regular file, or left out as pointing outside the install).
     bool strict = false;
 };
 
@@ -35,7 +35,9 @@ struct PackOutcome {
     QString writtenPath; // the zip, or the program after a conversion
     QStringList leftOut; // package entries left out because they point outside the install
     QStringList outsideGameFolder; // left out of a pack for the game folder: not below it
-    QStringList missing;  // package entries whose files were not found, passed over by the add
+    QStringList missing; // package entries whose files were not found, passed over by the add
+    // Package entries that name a folder, a FIFO or a device: no file to pack, passed over too.
+    QStringList notRegular;
     QStringList warnings; // to be shown before the closing message, in order
     MessageKind kind = MessageKind::Error;
     QString message; // the closing message: the success text, or what failed and what was kept
@@ -56,7 +58,8 @@ inline const char* kSfxStubName = "ZipSFX.bin";
 // built under a temporary name beside the chosen one and renamed over it only when complete, so
 // a failed or cancelled run leaves an existing archive as it was and no partial file. The
 // closing message of a good run starts with the success text, then says how many files of the
-// package contents were not found and names the first kMissingNamed. Uses the component's
+// package contents were not found, and how many are not regular files, naming the first
+// kMissingNamed of each. Uses the component's
 // OnProgress as set by the caller.
 PackOutcome runPackaging(ZipMaster& zip, const PackJob& job);
 

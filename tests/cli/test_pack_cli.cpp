@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -226,6 +227,39 @@ private slots:
         const Run whole = cli(packArguments(m_dir.filePath("whole/demo.zip")) << "--strict");
         QCOMPARE(whole.exitCode, 0);
         QCOMPARE(whole.err, QString("Information: Files have been succssfully zipped.\n"));
+    }
+
+    // A folder or a FIFO where the package wants a file is said to be no regular file, not
+    // "not found"; --strict counts it as missing from the archive.
+    void entriesThatAreNoRegularFilesSaySo() {
+        const QString fifo = m_install + "/baseq2/sound/odd.wav";
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        const auto removed = qScopeGuard([fifo] { QFile::remove(fifo); });
+        QDir().mkpath(m_dir.filePath("odd"));
+        QStringList arguments = packArguments(m_dir.filePath("odd/demo.zip"));
+        arguments << "--include"
+                  << "/baseq2/maps"
+                  << "--include"
+                  << "/baseq2/sound/odd.wav"
+                  << "--json";
+        const Run run = cli(arguments);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err.split('\n').mid(0, 3),
+                 QStringList({"Warning: /baseq2/maps is not a regular file in the game install "
+                              "directory.",
+                              "Warning: /baseq2/sound/odd.wav is not a regular file in the game "
+                              "install directory.",
+                              "Information: Files have been succssfully zipped."}));
+        const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        QCOMPARE(json["notRegular"].toArray(),
+                 QJsonArray({"/baseq2/maps", "/baseq2/sound/odd.wav"}));
+        QCOMPARE(json["missing"].toArray(), QJsonArray());
+        QCOMPARE(entryNames(readZip(m_dir.filePath("odd/demo.zip"))), demoArchiveNames());
+        const Run strict = cli(QStringList(arguments) << "--strict");
+        QCOMPARE(strict.exitCode, 1);
+        QVERIFY2(strict.err.contains("Error: Nothing was packed: 2 files of the package contents "
+                                     "are not regular files in the game install directory:"),
+                 qPrintable(strict.err));
     }
 
     void failuresExitWithOne() {
