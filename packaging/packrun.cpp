@@ -83,6 +83,20 @@ QString unpackableText(const PackOutcome& outcome, bool leftOut) {
     return parts.join(QStringLiteral("\r\n\r\n"));
 }
 
+// The whole lists of the files not found and of the entries that are no regular files.
+QString unpackableDetails(const PackOutcome& outcome) {
+    QStringList parts;
+    if (!outcome.missing.isEmpty())
+        parts << QStringLiteral("Not found in the game install directory (%1):\n")
+                         .arg(outcome.missing.size()) +
+                     outcome.missing.join(u'\n');
+    if (!outcome.notRegular.isEmpty())
+        parts << QStringLiteral("Not regular files in the game install directory (%1):\n")
+                         .arg(outcome.notRegular.size()) +
+                     outcome.notRegular.join(u'\n');
+    return parts.join(QStringLiteral("\n\n"));
+}
+
 // Names the package entries that were not packed, for the end of the closing message.
 QString leftOutText(const PackOutcome& outcome) {
     QString text;
@@ -261,7 +275,11 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
         return outcome;
     };
 
+    // The closing messages that name the first of these have them all as their details.
     const bool unpackable = !outcome.missing.isEmpty() || !outcome.notRegular.isEmpty();
+    const QString details = unpackableDetails(outcome);
+    if (job.strict && unpackable)
+        outcome.details = details;
     if (job.strict &&
         (unpackable || !outcome.leftOut.isEmpty() || !outcome.outsideGameFolder.isEmpty()))
         return fail(unpackable
@@ -303,6 +321,7 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     }
     if (zip.SuccessCnt == 0) {
         discardPart();
+        outcome.details = details;
         return fail(
             QStringLiteral("None of the package files were found in the game install directory %1")
                     .arg(native(job.installDir)) +
@@ -369,8 +388,10 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     outcome.ok = true;
     outcome.kind = MessageKind::Information;
     outcome.message = QLatin1String(job.convertToSfx ? kZippedAndConvertedText : kZippedText);
-    if (!outcome.missing.isEmpty() || !outcome.notRegular.isEmpty())
+    if (unpackable) {
         outcome.message += QStringLiteral("\r\n\r\n") + unpackableText(outcome, true);
+        outcome.details = details;
+    }
     outcome.message += leftOutText(outcome);
     return outcome;
 }

@@ -41,6 +41,9 @@ struct PackOutcome {
     QStringList warnings; // to be shown before the closing message, in order
     MessageKind kind = MessageKind::Error;
     QString message; // the closing message: the success text, or what failed and what was kept
+    // Every file the message counts as not found or not regular, one a line, where the message
+    // names only the first kMissingNamed: for a window to show on request, to be copied.
+    QString details;
 };
 
 // The closing texts of a good run.

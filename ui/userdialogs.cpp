@@ -53,6 +53,24 @@ void QtUserDialogs::showMessage(MessageKind kind, const QString& text) {
     }
 }
 
+void QtUserDialogs::showDetailedMessage(MessageKind kind, const QString& text,
+                                        const QString& details) {
+    if (details.isEmpty()) {
+        showMessage(kind, text);
+        return;
+    }
+    const QMessageBox::Icon icon = kind == MessageKind::Warning       ? QMessageBox::Warning
+                                   : kind == MessageKind::Information ? QMessageBox::Information
+                                   : kind == MessageKind::Confirm     ? QMessageBox::Question
+                                                                      : QMessageBox::Critical;
+    QMessageBox box(icon, messageKindTitle(kind),
+                    kind == MessageKind::Unexpected ? unexpectedErrorText(text) : text,
+                    QMessageBox::Ok, QApplication::activeWindow());
+    // Shown behind the box's "Show Details..." button, in a read-only text that can be copied.
+    box.setDetailedText(details);
+    box.exec();
+}
+
 QFileDialog* fileDialog(QWidget* parent, const FileDialogOptions& o) {
     auto* dialog = new QFileDialog(parent, o.title, o.directory);
     // The display texts as given (they name their masks already); the masks Qt filters by go in

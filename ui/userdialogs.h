@@ -33,6 +33,10 @@ struct ChosenFile {
 
 class UserDialogs : public MessageSink {
 public:
+    // A message box whose details (the whole of a list the text names the start of) show on
+    // request and can be selected and copied; without details, a message as any other.
+    virtual void showDetailedMessage(MessageKind kind, const QString& text,
+                                     const QString& details) = 0;
     // The chosen file's full path, or empty when the dialog was cancelled.
     virtual QString openFile(QWidget* parent, const FileDialogOptions& options) = 0;
     virtual ChosenFile saveFile(QWidget* parent, const FileDialogOptions& options) = 0;
@@ -42,6 +46,8 @@ public:
 class QtUserDialogs : public UserDialogs {
 public:
     void showMessage(MessageKind kind, const QString& text) override;
+    void showDetailedMessage(MessageKind kind, const QString& text,
+                             const QString& details) override;
     QString openFile(QWidget* parent, const FileDialogOptions& options) override;
     ChosenFile saveFile(QWidget* parent, const FileDialogOptions& options) override;
 };

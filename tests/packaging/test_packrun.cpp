@@ -185,6 +185,12 @@ private slots:
         QCOMPARE(outcome.kind, MessageKind::Information);
         QCOMPARE(outcome.missing, gone);
         QCOMPARE(outcome.message, "Files have been succssfully zipped." + tail);
+        // The details name them all, past the twentieth too.
+        QCOMPARE(outcome.details,
+                 gone.isEmpty()
+                     ? QString()
+                     : QString("Not found in the game install directory (%1):\n").arg(missing) +
+                           gone.join('\n'));
         QCOMPARE(entryNames(readZip(m_out + "/pack.zip")), QStringList{"baseq2/maps/Test.bsp"});
     }
 
@@ -224,6 +230,10 @@ private slots:
         QVERIFY(outcome.ok);
         QCOMPARE(outcome.notRegular, notRegular);
         QCOMPARE(outcome.missing, missing);
+        QVERIFY(outcome.details.endsWith(QString("Not regular files in the game install "
+                                                 "directory (%1):\n")
+                                             .arg(notRegular.size()) +
+                                         notRegular.join('\n')));
         QCOMPARE(outcome.message, "Files have been succssfully zipped." + tail);
         QCOMPARE(entryNames(readZip(m_out + "/pack.zip")), QStringList{"baseq2/maps/Test.bsp"});
     }

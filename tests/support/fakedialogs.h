@@ -13,7 +13,12 @@ namespace tolvex {
 class FakeUserDialogs : public UserDialogs {
 public:
     void showMessage(MessageKind kind, const QString& text) override {
+        showDetailedMessage(kind, text, QString());
+    }
+    void showDetailedMessage(MessageKind kind, const QString& text,
+                             const QString& details) override {
         messages.showMessage(kind, text);
+        detailsOfMessages << details;
         if (onMessage)
             onMessage(kind, text);
     }
@@ -31,6 +36,7 @@ public:
     }
 
     RecordingSink messages;
+    QStringList detailsOfMessages; // of each message, in step with messages; empty for none
     // Called while a message "is up", for tests that look at the state at that moment.
     std::function<void(MessageKind, const QString&)> onMessage;
     QQueue<QString> openAnswers, saveAnswers;

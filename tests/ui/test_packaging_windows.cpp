@@ -398,7 +398,8 @@ private slots:
         }
     }
 
-    // One information box: the success text first, then what was not found.
+    // One information box: the success text first, then what was not found, the first twenty
+    // by name; all of them in its details.
     void makeZipNamesWhatWasNotFound() {
         const QString install = m_dir->filePath("q2"), out = m_dir->filePath("out");
         QDir().mkpath(out);
@@ -417,6 +418,20 @@ private slots:
                               "install directory and left out:",
                               "/baseq2/sound/gone.wav", "/baseq2/textures/gone.wal"}));
         QCOMPARE(entryNames(readZip(out + "/pack.zip")), QStringList{"baseq2/maps/door.bsp"});
+
+        QStringList gone;
+        for (int i = 0; i < 25; ++i)
+            gone << QString("/baseq2/textures/gone%1.wal").arg(i, 2, 10, QChar('0'));
+        addToCustomList(form.session(), gone);
+        m_dialogs.saveAnswers << out + "/pack.zip";
+        form.MMFileZipClick();
+        QCOMPARE(m_dialogs.messages.entries.size(), 2);
+        QVERIFY(m_dialogs.messages.entries[1].text.endsWith("\r\n... and 7 more."));
+        QStringList missing = form.session().customList().toStringList();
+        missing.removeOne("/baseq2/maps/door.bsp");
+        QCOMPARE(missing.size(), 27);
+        QCOMPARE(m_dialogs.detailsOfMessages[1].split('\n'),
+                 QStringList{"Not found in the game install directory (27):"} + missing);
     }
 
     void optionsMenuOpensTheDialogModally() {

@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -35,6 +36,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
@@ -744,6 +747,37 @@ private slots:
                                      "All map files (*.bsp;*.map)"}));
         QCOMPARE(chosen.type, 1);
         QCOMPARE(chosen.path, dir.filePath("xmap_v1.2"));
+    }
+
+    // A message with details shows them on request, whole, in a text that can be selected and
+    // copied; without details it is a box as any other.
+    void detailsShowOnRequestAndCanBeCopied() {
+        QString text, details, shown;
+        bool copyable = false;
+        ModalDriver driver([&](QWidget* modal) {
+            const auto closed = qScopeGuard([modal] { rejectModal(modal); });
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            text = box->text();
+            details = box->detailedText();
+            QAbstractButton* show = nullptr; // "Show Details...", beside OK
+            for (QAbstractButton* button : box->findChildren<QAbstractButton*>())
+                if (box->buttonRole(button) == QMessageBox::ActionRole)
+                    show = button;
+            show->click();
+            auto* edit = box->findChild<QTextEdit*>();
+            QVERIFY(edit && edit->isVisible());
+            shown = edit->toPlainText();
+            edit->selectAll();
+            copyable = edit->isReadOnly() && edit->textCursor().selection().toPlainText() == shown;
+        });
+        QtUserDialogs().showDetailedMessage(MessageKind::Information, "First twenty.",
+                                            "All:\na\nb");
+        QCOMPARE(driver.seen, 1);
+        QCOMPARE(text, QString("First twenty."));
+        QCOMPARE(details, QString("All:\na\nb"));
+        QCOMPARE(shown, details);
+        QVERIFY(copyable);
     }
 
     void aboutBoxLinksAndCloses() {

@@ -307,7 +307,7 @@ void TMainForm::MMFileZipClick() {
     form->hide();
     delete form;
     m_statusBar->clearMessage();
-    m_context.dialogs.showMessage(outcome.kind, outcome.message);
+    m_context.dialogs.showDetailedMessage(outcome.kind, outcome.message, outcome.details);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
