@@ -2,11 +2,17 @@
 
 #include "analysis/scanprogress.h"
 #include "analysis/stockfrompaks.h"
+#include "core/gameinstall.h"
 #include "lists/listfile.h"
 #include "session/packagesession.h"
 #include "session/scansettings.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
 
 namespace tolvex {
 
@@ -44,21 +50,27 @@ const Flag kFlags[] = {
 CommandLine::CommandLine(const QString& usage, const QString& commandHelp)
     : m_usage(usage), m_commandHelp(commandHelp) {
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    m_parser.addOptions({
-        {{"h", "help"}, QString()},
-        {"install", QString(), "DIR"},
-        {"maps", QString(), "DIR"},
-        {"stock", QString(), "DIR"},
-        {"map-list", QString(), "FILE"},
-        {"include", QString(), "RULE"},
-        {"include-list", QString(), "FILE"},
-        {"json", QString()},
-        {"extended", QString()},
-        {"game", QString(), "MOD"},
-    });
+    for (const QCommandLineOption& option : std::initializer_list<QCommandLineOption>{
+             {{"h", "help"}, QString()},
+             {"install", QString(), "DIR"},
+             {"maps", QString(), "DIR"},
+             {"stock", QString(), "DIR"},
+             {"map-list", QString(), "FILE"},
+             {"include", QString(), "RULE"},
+             {"include-list", QString(), "FILE"},
+             {"json", QString()},
+             {"extended", QString()},
+             {"game", QString(), "MOD"},
+         })
+        addOption(option);
     for (const Flag& flag : kFlags)
-        m_parser.addOption(QCommandLineOption(QLatin1String(flag.name)));
+        addOption(QCommandLineOption(QLatin1String(flag.name)));
     m_parser.addPositionalArgument(QStringLiteral("MAP"), QString(), QStringLiteral("[MAP...]"));
+}
+
+void CommandLine::addOption(const QCommandLineOption& option) {
+    m_parser.addOption(option);
+    m_optionNames << option.names();
 }
 
 int CommandLine::parseOrExitStatus(const QStringList& arguments) {
@@ -76,7 +88,9 @@ int CommandLine::parseOrExitStatus(const QStringList& arguments) {
 CommandLine::Outcome CommandLine::parse(const QStringList& arguments) {
     // The parser takes the first argument for the program's name.
     if (!m_parser.parse(QStringList{QStringLiteral("tolvex-cli")} + arguments)) {
-        reportUsageError(m_usage.section(u' ', 0, 0), m_parser.errorText());
+        const QString unknown = unknownOptionError(arguments);
+        reportUsageError(m_usage.section(u' ', 0, 0),
+                         unknown.isEmpty() ? m_parser.errorText() : unknown);
         return Outcome::BadUsage;
     }
     if (m_parser.isSet(QStringLiteral("help"))) {
@@ -110,6 +124,38 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments) {
     return Outcome::Run;
 }
 
+QString CommandLine::unknownOptionError(const QStringList& arguments) const {
+    const QStringList unknown = m_parser.unknownOptionNames();
+    if (unknown.isEmpty())
+        return QString();
+    // The first argument that holds an unknown name, as it was typed: "--colour", "--colour=x",
+    // or a word after one dash that the parser took for letters ("-extended").
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--"))
+            break;
+        if (!argument.startsWith(u'-') || argument.size() < 2)
+            continue;
+        const bool longForm = argument.startsWith(QLatin1String("--"));
+        const QString name = argument.mid(longForm ? 2 : 1).section(u'=', 0, 0);
+        const bool isUnknown = longForm ? unknown.contains(name)
+                                        : std::any_of(name.cbegin(), name.cend(), [&](QChar c) {
+                                              return unknown.contains(QString(c));
+                                          });
+        if (!isUnknown)
+            continue;
+        QStringList longNames;
+        for (const QString& known : m_optionNames)
+            if (known.size() > 1)
+                longNames << known;
+        const QString nearest = name.size() > 1 ? nearestWord(name, longNames) : QString();
+        QString text = QStringLiteral("unknown option '%1'").arg(argument.section(u'=', 0, 0));
+        if (!nearest.isEmpty())
+            text += QStringLiteral(" (did you mean --%1?)").arg(nearest);
+        return text;
+    }
+    return QString();
+}
+
 void CommandLine::printHelp(FILE* stream) const {
     std::fputs(qPrintable(QStringLiteral("Usage: tolvex-cli %1\n").arg(m_usage)), stream);
     std::fputs(qPrintable(m_commandHelp), stream);
@@ -125,6 +171,18 @@ CommonOptions CommandLine::commonOptions() const {
     };
     o.installDir = valueOr("install", settings.gameInstallDir);
     o.mapDir = valueOr("maps", settings.defaultMapDir);
+    o.installFrom = m_parser.isSet(QStringLiteral("install"))
+                        ? QStringLiteral("--install")
+                        : QStringLiteral("GameInstallDir of ./tolvex.ini");
+    o.mapDirFrom = m_parser.isSet(QStringLiteral("maps"))
+                       ? QStringLiteral("--maps")
+                       : QStringLiteral("DefaultMapDir of ./tolvex.ini");
+    o.settingsFound = QFileInfo::exists(settings.settingsPath());
+    // As the directory setup fills an empty map field: the install's own map folder.
+    if (o.mapDir.isEmpty() && !o.installDir.isEmpty()) {
+        o.mapDir = defaultMapDirOf(o.installDir);
+        o.mapDirFrom = QStringLiteral("the install's baseq2/maps");
+    }
     o.stockDirGiven = m_parser.isSet(QStringLiteral("stock"));
     o.stockDir = m_parser.value(QStringLiteral("stock"));
     o.mapListFile = m_parser.value(QStringLiteral("map-list"));
@@ -199,9 +257,19 @@ int runOnScannedSession(const CommonOptions& options, bool notingReasons,
     StandardErrorSink sink;
     int status = kExitFailed;
     runGuarded(sink, [&] {
+        // Without a usable install nothing of the rest means anything: said first.
+        if (const QString error = installError(options); !error.isEmpty()) {
+            sink.showMessage(MessageKind::Error, error);
+            return;
+        }
         PackageSession session(sink);
         if (!prepareSession(options, session))
             return;
+        if (const QString error = mapDirError(options);
+            !error.isEmpty() && !session.mapList().isEmpty()) {
+            sink.showMessage(MessageKind::Error, error);
+            return;
+        }
         NoProgress progress;
         session.setNotingReasons(notingReasons);
         session.rescan(progress);
@@ -209,6 +277,77 @@ int runOnScannedSession(const CommonOptions& options, bool notingReasons,
     });
     std::fflush(stdout);
     return status;
+}
+
+namespace {
+// " does not exist" or " is not a folder".
+QString notAFolder(const QString& path) {
+    return QFileInfo::exists(path) ? QStringLiteral("is not a folder")
+                                   : QStringLiteral("does not exist");
+}
+} // namespace
+
+QString installError(const CommonOptions& options) {
+    if (options.installDir.isEmpty())
+        return QStringLiteral("No game install directory: %1, and no --install DIR was given. "
+                              "Give the folder that holds quake2.exe or baseq2 with --install "
+                              "DIR, or set it in Tolvex's Option > Directories... started here.")
+            .arg(options.settingsFound
+                     ? QStringLiteral("./tolvex.ini has no GameInstallDir")
+                     : QStringLiteral("there is no tolvex.ini in the current directory"));
+    if (!QFileInfo(options.installDir).isDir())
+        return QStringLiteral("The game install directory \"%1\" (%2) %3. Give the folder that "
+                              "holds quake2.exe or baseq2 with --install DIR.")
+            .arg(QDir::toNativeSeparators(options.installDir), options.installFrom,
+                 notAFolder(options.installDir));
+    return QString();
+}
+
+QString mapDirError(const CommonOptions& options) {
+    if (QFileInfo(options.mapDir).isDir())
+        return QString();
+    return QStringLiteral("The map directory \"%1\" (%2) %3. Give the folder that holds the "
+                          "maps with --maps DIR.")
+        .arg(QDir::toNativeSeparators(options.mapDir), options.mapDirFrom,
+             notAFolder(options.mapDir));
+}
+
+QString nearestWord(const QString& typed, const QStringList& known) {
+    const QString word = typed.toLower();
+    QStringList begun;
+    for (const QString& candidate : known)
+        if (candidate.startsWith(word))
+            begun << candidate;
+    if (begun.size() == 1)
+        return begun.first();
+    // Letters added, left out, changed, or two side by side swapped, each counting one.
+    const auto distance = [](const QString& a, const QString& b) {
+        const qsizetype n = a.size(), m = b.size();
+        std::vector<std::vector<int>> d(std::size_t(n + 1), std::vector<int>(std::size_t(m + 1)));
+        for (qsizetype i = 0; i <= n; ++i)
+            d[i][0] = int(i);
+        for (qsizetype j = 0; j <= m; ++j)
+            d[0][j] = int(j);
+        for (qsizetype i = 1; i <= n; ++i)
+            for (qsizetype j = 1; j <= m; ++j) {
+                const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
+                d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+                if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                    d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        return d[n][m];
+    };
+    const int allowed = std::clamp(int(word.size()) / 3, 1, 3);
+    QString nearest;
+    int best = allowed + 1;
+    for (const QString& candidate : known) {
+        const int d = distance(word, candidate);
+        if (d < best) {
+            best = d;
+            nearest = candidate;
+        }
+    }
+    return nearest;
 }
 
 QString gameOptionError(const QString& game) {

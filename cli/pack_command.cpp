@@ -85,12 +85,12 @@ void printJson(const PackOutcome& outcome) {
 
 int runPackCommand(const QStringList& arguments) {
     CommandLine commandLine(QStringLiteral("pack [OPTIONS] -o FILE [MAP...]"), kPackHelp);
-    commandLine.parser().addOption(
+    commandLine.addOption(
         QCommandLineOption(QStringLiteral("o"), QString(), QStringLiteral("FILE")));
-    commandLine.parser().addOption(QCommandLineOption(QStringLiteral("sfx")));
+    commandLine.addOption(QCommandLineOption(QStringLiteral("sfx")));
     for (const AddedArchiveType& type : kAddedArchiveTypes)
-        commandLine.parser().addOption(QCommandLineOption(QLatin1String(type.extension)));
-    commandLine.parser().addOption(QCommandLineOption(QStringLiteral("strict")));
+        commandLine.addOption(QCommandLineOption(QLatin1String(type.extension)));
+    commandLine.addOption(QCommandLineOption(QStringLiteral("strict")));
     if (const int status = commandLine.parseOrExitStatus(arguments); status >= 0)
         return status;
     const QString output = commandLine.parser().value(QStringLiteral("o"));

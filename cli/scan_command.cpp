@@ -92,8 +92,8 @@ void printPlain(const PackageSession& session, Columns columns, MessageSink& sin
 
 int runScanCommand(const QStringList& arguments) {
     CommandLine commandLine(QStringLiteral("scan [OPTIONS] [MAP...]"), kScanHelp);
-    commandLine.parser().addOption(QCommandLineOption(QStringLiteral("exists")));
-    commandLine.parser().addOption(QCommandLineOption(QStringLiteral("why")));
+    commandLine.addOption(QCommandLineOption(QStringLiteral("exists")));
+    commandLine.addOption(QCommandLineOption(QStringLiteral("why")));
     if (const int status = commandLine.parseOrExitStatus(arguments); status >= 0)
         return status;
     const CommonOptions options = commandLine.commonOptions();
