@@ -81,10 +81,10 @@ struct SearchEntry {
     int reasonsId = -1;
 };
 
-// What the extended search found in one map; each warning once a scan. `entries` holds what
-// maps before this one gave, by entry key; `warned` marks the warnings given.
+// What the extended search found in one map; each warning once a scan, to `notes`. `entries`
+// holds what maps before this one gave, by entry key; `warned` marks the warnings given.
 void addSearchFindings(const MapSearch& search, const ExtendedSearch& extended, Recorder& recorder,
-                       MessageSink& sink, std::vector<SearchEntry>& entries,
+                       MessageSink& notes, std::vector<SearchEntry>& entries,
                        std::vector<bool>& warned) {
     std::vector<int> reasonIds(std::size_t(search.reasons.size()), -1);
     for (const MapSearch::Finding& finding : search.findings) {
@@ -105,7 +105,7 @@ void addSearchFindings(const MapSearch& search, const ExtendedSearch& extended, 
     for (const int key : search.warnings) {
         auto&& given = grown(warned, std::size_t(key));
         if (!given)
-            sink.showMessage(MessageKind::Warning, extended.warning(key));
+            notes.showMessage(MessageKind::Warning, extended.warning(key));
         given = true;
     }
 }
@@ -384,6 +384,12 @@ void fillFindings(const MapScan& scan, MapFindings& findings) {
 
 QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageContents& contents,
                        MapFindings& findings, MessageSink& sink, ScanProgress& progress) {
+    return ScanMapList(mapList, input, contents, findings, sink, sink, progress);
+}
+
+QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageContents& contents,
+                       MapFindings& findings, MessageSink& sink, MessageSink& notes,
+                       ScanProgress& progress) {
     const ScanOptions& options = input.options;
     const StockLists& stock = input.stock;
     // The extended search asks the user's game, as its paks were read before the scan.
@@ -457,7 +463,7 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
             if (scan.failure)
                 std::rethrow_exception(scan.failure);
             if (scan.search)
-                addSearchFindings(*scan.search, *extended, recorder, sink, searchEntries, warned);
+                addSearchFindings(*scan.search, *extended, recorder, notes, searchEntries, warned);
             else if (!game)
                 addCustomNames(scan, extension.toUpper() == QLatin1String(".MAP"), offered,
                                recorder);

@@ -46,5 +46,10 @@ struct ScanInput {
 // reading the maps one by one.
 QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageContents& contents,
                        MapFindings& findings, MessageSink& sink, ScanProgress& progress);
+// The same with the extended search's warnings, its notes on the maps, given to `notes` in
+// their place among the messages instead of to `sink`.
+QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageContents& contents,
+                       MapFindings& findings, MessageSink& sink, MessageSink& notes,
+                       ScanProgress& progress);
 
 } // namespace tolvex

@@ -18,6 +18,21 @@ QString nativePath(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
+// Takes the extended search's notes down, and passes them on to `sink` unless it is null.
+class NoteTaker : public MessageSink {
+public:
+    NoteTaker(QStringList& notes, MessageSink* sink) : m_notes(notes), m_sink(sink) {}
+    void showMessage(MessageKind kind, const QString& text) override {
+        m_notes << text;
+        if (m_sink)
+            m_sink->showMessage(kind, text);
+    }
+
+private:
+    QStringList& m_notes;
+    MessageSink* m_sink;
+};
+
 // Deletes the entries at the ascending places, from the last, so that the earlier places still
 // name the same entries.
 void removeRows(QStringList& list, const QList<int>& rows) {
@@ -158,14 +173,22 @@ QList<int> PackageSession::rescan(ScanProgress& progress) {
                     nullptr,
                     0,
                     m_notingReasons};
-    // The one place that decides when the game's paks are read.
+    // The one place that decides when the game's paks are read. What reading them said stays
+    // among the notes while they are used.
+    MessageSink* passedOn = m_notesApart ? nullptr : &m_sink;
+    m_searchNotes.clear();
     if (m_options.extended) {
-        if (!m_paks || !m_paks->isCurrent(m_directories.gameInstallDir, m_options.game))
-            m_paks = GamePaks::read(m_directories.gameInstallDir, m_options.game, m_sink);
+        if (!m_paks || !m_paks->isCurrent(m_directories.gameInstallDir, m_options.game)) {
+            m_pakNotes.clear();
+            NoteTaker pakNotes(m_pakNotes, passedOn);
+            m_paks = GamePaks::read(m_directories.gameInstallDir, m_options.game, pakNotes);
+        }
         input.paks = m_paks;
+        m_searchNotes = m_pakNotes;
     }
+    NoteTaker notes(m_searchNotes, passedOn);
     const QList<int> removed =
-        ScanMapList(m_mapList, input, m_contents, m_findings, m_sink, progress);
+        ScanMapList(m_mapList, input, m_contents, m_findings, m_sink, notes, progress);
     m_removedMaps.clear();
     for (int position : removed)
         m_removedMaps << before.at(position);

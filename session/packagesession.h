@@ -70,6 +70,12 @@ public:
     void setNotingReasons(bool on) { m_notingReasons = on; }
     // The maps the last scan took off the map list, in list order.
     const QStringList& removedMaps() const { return m_removedMaps; }
+    // The notes of the extended search at the last scan, each once, in order: what reading the
+    // game's paks found (while the scans use those paks), then its warnings on the maps. They
+    // go to the sink as warnings too, in their place among its messages, unless they are kept
+    // apart (the window shows them in a place of their own, not as boxes).
+    const QStringList& searchNotes() const { return m_searchNotes; }
+    void setKeepingNotesApart(bool apart) { m_notesApart = apart; }
 
     // The stock lists as the program loads them (the program directory first, then the data
     // shipped with it), or from one folder only.
@@ -133,6 +139,9 @@ private:
     PackageContents m_contents;
     MapFindings m_findings;
     QStringList m_removedMaps;
+    QStringList m_searchNotes;
+    QStringList m_pakNotes; // what the reading of m_paks said
+    bool m_notesApart = false;
     bool m_notingReasons = true;
     std::shared_ptr<const GamePaks> m_paks; // the extended search's, as last read
     // The archive component lives as long as the session: what a run sets on it stays until the

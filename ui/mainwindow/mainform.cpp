@@ -52,6 +52,7 @@ TMainForm::TMainForm(const MainFormServices& services, const QString& programDir
     : QMainWindow(parent), m_services(services),
       m_session(*services.dialogs), m_context{m_session, *services.dialogs, services.sound,
                                               QString()} {
+    m_session.setKeepingNotesApart(true);
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
     setFont(windowFont());
     resize(640, 480);
@@ -183,6 +184,8 @@ void TMainForm::rescanIfMaps() {
 
 void TMainForm::ScanMapList() {
     m_mapListPanel->removeScannedOut(m_session.rescan(scanProgressOf(m_services, m_formUpdate)));
+    // The extended search's notes of this scan go to the notes line, not into boxes.
+    m_packagePanel->showNotes(m_session.searchNotes());
 }
 
 void TMainForm::RefreshPackageView() {
@@ -250,8 +253,10 @@ void TMainForm::MMOptionExtendedClick() {
     if (sender() != m_extended)
         m_extended->setChecked(!m_extended->isChecked());
     m_session.options().extended = m_extended->isChecked();
-    if (!m_session.options().extended)
+    if (!m_session.options().extended) {
         m_statusBar->clearMessage();
+        m_packagePanel->showNotes({});
+    }
     runGuarded(m_context.dialogs, [this] {
         writeExtendedSetting(m_session.directories().settingsPath(), m_extended->isChecked());
     });

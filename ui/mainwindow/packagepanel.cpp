@@ -6,8 +6,10 @@
 #include "core/filebytes.h"
 #include "core/pathresolver.h"
 #include "session/packagesession.h"
+#include "ui/formnotes.h"
 #include "ui/imageloader.h"
 #include "ui/mainwindow/mainwindowcontext.h"
+#include "ui/mainwindow/notesline.h"
 #include "ui/mainwindow/packagegrid.h"
 #include "ui/mainwindow/panelwidgets.h"
 #include "ui/soundplayer.h"
@@ -95,6 +97,9 @@ PackagePanel::PackagePanel(MainWindowContext& context, QWidget* parent, QWidget*
     m_grid = new PackageGridView(this);
     m_grid->setObjectName(QStringLiteral("SortGridFiles"));
     column->addWidget(m_grid, 1);
+    m_notes = new NotesLine(this);
+    column->addWidget(m_notes);
+    connect(m_notes, &QToolButton::clicked, this, &PackagePanel::NotesLineClick);
     m_model = new PackageGridModel(this);
     m_grid->setModel(m_model);
     m_grid->setShowGrid(true);
@@ -228,6 +233,15 @@ void PackagePanel::SortGridFilesSelectCell(int, int row) {
 
 void PackagePanel::clearPicture() {
     showPicture(m_image, QImage());
+}
+
+void PackagePanel::showNotes(const QStringList& notes) {
+    m_notes->setNotes(notes);
+}
+
+void PackagePanel::NotesLineClick() {
+    TFormNotes notes(m_notes->notes(), window());
+    notes.exec();
 }
 
 } // namespace tolvex

@@ -11,6 +11,7 @@ class QTableView;
 namespace tolvex {
 
 struct MainWindowContext;
+class NotesLine;
 class PackageGridModel;
 class ScanProgress;
 class PackageContents;
@@ -35,6 +36,10 @@ public:
     void SortGridFilesSelectCell(int column, int row);
     // Empties the preview box; a playing sound goes on.
     void clearPicture();
+    // The notes line under the grid shows these notes of the extended search (hidden when
+    // there are none); a click on it opens them in full.
+    void showNotes(const QStringList& notes);
+    void NotesLineClick();
 
     // The path of the file previewed last (LastPreviewPath).
     const QString& lastPreviewPath() const { return m_lastPreviewPath; }
@@ -48,6 +53,7 @@ private:
     QLabel* m_title = nullptr;
     QTableView* m_grid = nullptr;
     PackageGridModel* m_model = nullptr;
+    NotesLine* m_notes = nullptr;
     QFrame* m_previewBox = nullptr;
     QLabel* m_image = nullptr;
     QString m_lastPreviewPath;

@@ -7,14 +7,20 @@
 #include "support/gamefixtures.h"
 #include "support/windowtest.h"
 #include "support/ziptestutil.h"
+#include "ui/formnotes.h"
 #include "ui/mainwindow/mainform.h"
+#include "ui/mainwindow/notesline.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -151,6 +157,44 @@ private slots:
         QCOMPARE(w.tooltipOf(wall), QStringLiteral("test.bsp: face texture (texinfo)"));
         w.select(wall);
         QCOMPARE(w.status(), QString());
+    }
+
+    // The search's notes go to the notes line under the grid, once a scan and never as a box;
+    // a click opens them in full; a scan with nothing to say hides the line.
+    void notesGoToTheNotesLine() {
+        Window w("[Scan]\r\nExtended=1\r\n");
+        writeFile(w.game.base("maps/bad.bsp"),
+                  makeBsp({}, "{\n\"classname\" \"worldspawn\"\n\"model\" \"../../x.md2\"\n}\n"));
+        const QString note = "bad.bsp: \"../../x.md2\" (entity 0 worldspawn model) points "
+                             "outside the game folder and is left out.";
+        w.addMap("bad.bsp");
+        auto* line = child<NotesLine>(w.form, "NotesLine");
+        QCOMPARE(w.form->session().searchNotes(), QStringList{note});
+        QVERIFY(!line->isHidden());
+        QCOMPARE(line->summary(), "1 note of the extended search: " + note);
+        // Another scan (an option ticked) says it again, once.
+        child<QCheckBox>(w.form, "CBSounds")->click();
+        QCOMPARE(line->notes(), QStringList{note});
+        w.addMap("test.bsp");
+        QCOMPARE(line->notes(), QStringList{note});
+        QCOMPARE(w.dialogs.messages.entries.size(), 0);
+
+        QString shown;
+        QTimer::singleShot(0, w.form.get(), [&] {
+            auto* notes = qobject_cast<TFormNotes*>(QApplication::activeModalWidget());
+            if (!notes)
+                return;
+            shown = child<QPlainTextEdit>(notes, "MemoNotes")->toPlainText();
+            child<QPushButton>(notes, "BtnClose")->click();
+        });
+        line->click();
+        QCOMPARE(shown, note);
+
+        w.form->session().removeMaps({0});
+        mapListPanel(w.form)->showMapList();
+        emit mapListPanel(w.form)->mapListChanged(true);
+        QCOMPARE(w.form->session().mapList(), QStringList{"test.bsp"});
+        QVERIFY(line->isHidden());
     }
 
     // Make Zip offers every type, the search on or off; with "Auto Convert to Sfx" ticked the
