@@ -25,6 +25,10 @@ const QString kCommonHelp = QStringLiteral(
     "  --map-list FILE      maps from a map list file\n"
     "  --include RULE       an include rule (repeatable, applied in order)\n"
     "  --include-list FILE  rules from an include list file (applied before --include)\n"
+    "  --exclude PATTERN    leave the entries PATTERN names out of the package (repeatable): an\n"
+    "                       entry as scan prints it, <MAP> as in include rules, * for any\n"
+    "                       run of characters within one folder\n"
+    "  --exclude-list FILE  patterns from a left-out list file (taken before --exclude)\n"
     "  --no-sky --no-sounds --no-textures   leave out custom skies, sounds, textures\n"
     "  --no-bsp --with-map --with-txt       leave out the .bsp; add the .map, the .txt\n"
     "  --extended           the extended search: every file the maps load that the game's\n"
@@ -58,6 +62,8 @@ CommandLine::CommandLine(const QString& usage, const QString& commandHelp)
              {"map-list", QString(), "FILE"},
              {"include", QString(), "RULE"},
              {"include-list", QString(), "FILE"},
+             {"exclude", QString(), "PATTERN"},
+             {"exclude-list", QString(), "FILE"},
              {"json", QString()},
              {"extended", QString()},
              {"game", QString(), "MOD"},
@@ -121,6 +127,11 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments) {
             return Outcome::BadUsage;
         }
     }
+    for (const QString& pattern : m_parser.values(QStringLiteral("exclude")))
+        if (pattern.isEmpty()) {
+            printLine(stderr, QStringLiteral("tolvex-cli: an exclusion pattern cannot be empty."));
+            return Outcome::BadUsage;
+        }
     return Outcome::Run;
 }
 
@@ -188,6 +199,8 @@ CommonOptions CommandLine::commonOptions() const {
     o.mapListFile = m_parser.value(QStringLiteral("map-list"));
     o.includeListFile = m_parser.value(QStringLiteral("include-list"));
     o.includeRules = m_parser.values(QStringLiteral("include"));
+    o.exclusionListFile = m_parser.value(QStringLiteral("exclude-list"));
+    o.exclusions = m_parser.values(QStringLiteral("exclude"));
     o.maps = m_parser.positionalArguments();
     for (const Flag& flag : kFlags)
         if (m_parser.isSet(QLatin1String(flag.name)))
@@ -248,6 +261,14 @@ bool prepareSession(const CommonOptions& options, PackageSession& session) {
     }
     for (const QString& rule : options.includeRules)
         session.addRule(rule);
+
+    if (!options.exclusionListFile.isEmpty()) {
+        warnOnOtherExtension(options.exclusionListFile, kExclusionListFile, sink);
+        if (!session.loadExclusionList(options.exclusionListFile))
+            return false;
+    }
+    for (const QString& pattern : options.exclusions)
+        session.addExclusion(pattern);
     return true;
 }
 } // namespace

@@ -32,13 +32,15 @@ struct CommonOptions {
     bool settingsFound = false; // ./tolvex.ini is there
     QString stockDir;           // --stock: the stock lists from this folder only
     bool stockDirGiven = false;
-    QString mapListFile;      // --map-list
-    QString includeListFile;  // --include-list
-    QStringList includeRules; // --include, in order
-    QStringList maps;         // the MAP arguments
-    ScanOptions scan;         // the six option flags, --extended and --game
-    bool gameGiven = false;   // --game; else [Scan] Game= of ./tolvex.ini
-    bool json = false;        // --json
+    QString mapListFile;       // --map-list
+    QString includeListFile;   // --include-list
+    QStringList includeRules;  // --include, in order
+    QString exclusionListFile; // --exclude-list
+    QStringList exclusions;    // --exclude, in order
+    QStringList maps;          // the MAP arguments
+    ScanOptions scan;          // the six option flags, --extended and --game
+    bool gameGiven = false;    // --game; else [Scan] Game= of ./tolvex.ini
+    bool json = false;         // --json
 };
 
 // The command line of one command: the common options, plus those a command adds itself.

@@ -77,6 +77,7 @@ void printJson(const PackOutcome& outcome) {
         {"leftOut", QJsonArray::fromStringList(outcome.leftOut + outcome.outsideGameFolder)},
         {"missing", QJsonArray::fromStringList(outcome.missing)},
         {"notRegular", QJsonArray::fromStringList(outcome.notRegular)},
+        {"excluded", QJsonArray::fromStringList(outcome.excluded)},
         {"message", QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))},
     };
     std::fputs(QJsonDocument(root).toJson(QJsonDocument::Indented).constData(), stdout);

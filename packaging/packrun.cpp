@@ -97,6 +97,17 @@ QString unpackableDetails(const PackOutcome& outcome) {
     return parts.join(QStringLiteral("\n\n"));
 }
 
+// "\r\n\r\nN files of the package contents were left out by choice.", or nothing.
+QString excludedText(const QStringList& excluded) {
+    if (excluded.isEmpty())
+        return QString();
+    return excluded.size() == 1
+               ? QStringLiteral("\r\n\r\n1 file of the package contents was left out by choice.")
+               : QStringLiteral("\r\n\r\n%1 files of the package contents were left out by "
+                                "choice.")
+                     .arg(excluded.size());
+}
+
 // Names the package entries that were not packed, for the end of the closing message.
 QString leftOutText(const PackOutcome& outcome) {
     QString text;
@@ -248,6 +259,15 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
         return outcome;
     }
 
+    outcome.excluded = job.excluded;
+    if (job.entries.isEmpty() && !job.excluded.isEmpty()) {
+        outcome.message =
+            QStringLiteral("Nothing was packed: every file of the package contents is left out "
+                           "by choice.\r\n") +
+            kept;
+        return outcome;
+    }
+
     QStringList entries;
     PathResolver resolver;
     for (const QString& entry : job.entries) {
@@ -392,6 +412,7 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
         outcome.message += QStringLiteral("\r\n\r\n") + unpackableText(outcome, true);
         outcome.details = details;
     }
+    outcome.message += excludedText(outcome.excluded);
     outcome.message += leftOutText(outcome);
     return outcome;
 }

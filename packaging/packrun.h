@@ -16,7 +16,8 @@ class PathResolver;
 struct PackJob {
     QString archivePath;       // the chosen zip
     QString installDir;        // GameInstallDir
-    QStringList entries;       // CustomList, in its order
+    QStringList entries;       // CustomList, in its order, but what is left out by choice
+    QStringList excluded;      // the entries of CustomList left out by choice, not packed
     bool withFileId = false;   // the ".txt" option: add File_Id.diz from the temporary directory
     bool convertToSfx = false; // "Auto Convert to Sfx"
     QString programDir;        // settings file, icons, the self-extractor stub
@@ -32,8 +33,9 @@ struct PackJob {
 struct PackOutcome {
     bool ok = false;
     bool cancelled = false;
-    QString writtenPath; // the zip, or the program after a conversion
-    QStringList leftOut; // package entries left out because they point outside the install
+    QString writtenPath;  // the zip, or the program after a conversion
+    QStringList leftOut;  // package entries left out because they point outside the install
+    QStringList excluded; // package entries the user left out by choice (the job's)
     QStringList outsideGameFolder; // left out of a pack for the game folder: not below it
     QStringList missing; // package entries whose files were not found, passed over by the add
     // Package entries that name a folder, a FIFO or a device: no file to pack, passed over too.

@@ -4,6 +4,7 @@
 #include "analysis/scan.h"
 #include "core/messages.h"
 #include "core/stopsignal.h"
+#include "lists/exclusions.h"
 #include "lists/listfile.h"
 #include "packaging/zipmaster.h"
 #include "session/archivetypes.h"
@@ -126,14 +127,21 @@ bool PackageSession::saveMapList(const QString& path) const {
     return writeEntries(path, m_mapList);
 }
 
+void PackageSession::replaceCustomList(PackageContents contents) {
+    m_contents = std::move(contents);
+    markExclusions();
+}
+
 void PackageSession::addRule(const QString& rule) {
     m_includeList << rule;
     m_contents.applyRule(rule, m_mapList);
+    markExclusions();
 }
 
 void PackageSession::addFileRule(const QString& rule) {
     m_includeList << rule;
     m_contents.addFileRule(rule);
+    markExclusions();
 }
 
 void PackageSession::withdrawRules(const QList<int>& rows) {
@@ -157,11 +165,64 @@ bool PackageSession::loadIncludeList(const QString& path) {
     m_includeList = std::move(*rules);
     for (const QString& rule : std::as_const(m_includeList))
         m_contents.applyRule(rule, m_mapList);
+    markExclusions();
     return true;
 }
 
 bool PackageSession::saveIncludeList(const QString& path) const {
     return writeEntries(path, m_includeList);
+}
+
+void PackageSession::markExclusions() {
+    m_contents.leaveOut(ExclusionMatcher(m_exclusions, m_mapList), m_exclusions);
+}
+
+void PackageSession::addExclusion(const QString& pattern) {
+    if (pattern.isEmpty())
+        return;
+    for (const QString& made : std::as_const(m_exclusions))
+        if (exclusionKey(made) == exclusionKey(pattern))
+            return;
+    m_exclusions << pattern;
+    markExclusions();
+}
+
+void PackageSession::leaveOut(const QStringList& entries) {
+    for (const QString& entry : entries)
+        addExclusion(entry);
+}
+
+QList<int> PackageSession::exclusionsOf(const QStringList& entries) const {
+    QList<int> places;
+    for (int place = 0; place < m_exclusions.size(); ++place) {
+        const ExclusionMatcher one({m_exclusions[place]}, m_mapList);
+        for (const QString& entry : entries)
+            if (one.patternOf(entry) >= 0) {
+                places << place;
+                break;
+            }
+    }
+    return places;
+}
+
+void PackageSession::takeBack(const QList<int>& places) {
+    removeRows(m_exclusions, places);
+    markExclusions();
+}
+
+bool PackageSession::loadExclusionList(const QString& path) {
+    std::optional<QStringList> patterns = readEntries(path);
+    if (!patterns)
+        return false;
+    m_exclusions.clear();
+    for (const QString& pattern : std::as_const(*patterns))
+        addExclusion(pattern);
+    markExclusions();
+    return true;
+}
+
+bool PackageSession::saveExclusionList(const QString& path) const {
+    return writeEntries(path, m_exclusions);
 }
 
 QList<int> PackageSession::rescan(ScanProgress& progress) {
@@ -192,6 +253,7 @@ QList<int> PackageSession::rescan(ScanProgress& progress) {
     m_removedMaps.clear();
     for (int position : removed)
         m_removedMaps << before.at(position);
+    markExclusions();
     return removed;
 }
 
@@ -199,7 +261,8 @@ PackOutcome PackageSession::pack(const PackRequest& request, PackObserver* obser
     PackJob job;
     job.archivePath = archivePathOf(request);
     job.installDir = m_directories.gameInstallDir;
-    job.entries = m_contents.toStringList();
+    job.entries = m_contents.packedEntries();
+    job.excluded = m_contents.leftOutEntries();
     job.withFileId = m_options.fileId;
     // A game-relative pack is dropped into the game folder as it is, never converted.
     job.convertToSfx = request.convertToSfx && !request.gameRelative;

@@ -64,7 +64,7 @@ public:
     const MapFindings& findings() const { return m_findings; }
     // Puts contents made elsewhere in place of the custom list (the rows of a benchmark or a
     // test); the next scan rebuilds it from the lists as always.
-    void replaceCustomList(PackageContents contents) { m_contents = std::move(contents); }
+    void replaceCustomList(PackageContents contents);
     // Whether the scans note the reasons (on by default); a caller that never shows them spares
     // the work. The include list commands note theirs always.
     void setNotingReasons(bool on) { m_notingReasons = on; }
@@ -111,23 +111,43 @@ public:
     bool loadIncludeList(const QString& path);
     bool saveIncludeList(const QString& path) const;
 
+    // --- exclusions: patterns (lists/exclusions.h) of the entries left out of the package by
+    // choice, in the order they were made. They outlast every scan and list command; each change
+    // of the custom list marks the entries they name anew (PackageContents::isLeftOut).
+    const QStringList& exclusions() const { return m_exclusions; }
+    // Adds a pattern unless one equal to it (separators and letter case aside) is there.
+    void addExclusion(const QString& pattern);
+    // Leaves these entries out, each by a pattern of its own.
+    void leaveOut(const QStringList& entries);
+    // The places of the patterns that leave any of these entries out, ascending.
+    QList<int> exclusionsOf(const QStringList& entries) const;
+    // Takes back the patterns at these places (ascending): what they left out is packed again.
+    void takeBack(const QList<int>& places);
+    // Replaces the patterns with those of a left-out list file (trimmed, empty ones dropped).
+    // "Cannot open file ..." and false when it cannot be read; the patterns then stay as they
+    // were.
+    bool loadExclusionList(const QString& path);
+    bool saveExclusionList(const QString& path) const;
+
     // --- the scan: rebuilds the custom list from the map list, the options and the include list.
     // Returns the places the missing maps had in the map list (ascending); they are off the map
     // list once the message naming them has been closed. The extended search reads the game's
     // paks at its first scan and again only when the install, the game or its pak files change.
     QList<int> rescan(ScanProgress& progress);
 
-    // --- packing: the custom list as the request says, with the ".txt" option of the scan
-    // options, through the session's one archive component. Each report of the component moves
-    // the session's progress counters, and `observer`, when given, is shown what that changes.
-    // SIGTERM and SIGINT stop a run as its Cancel does. The run's warnings go to the sink; the
-    // caller shows the closing message.
+    // --- packing: the custom list but what is left out by choice, as the request says, with the
+    // ".txt" option of the scan options, through the session's one archive component. Each report
+    // of the component moves the session's progress counters, and `observer`, when given, is shown
+    // what that changes. SIGTERM and SIGINT stop a run as its Cancel does. The run's warnings go to
+    // the sink; the caller shows the closing message.
     PackOutcome pack(const PackRequest& request, PackObserver* observer = nullptr);
     // Asks the running pack to stop (its progress window's Cancel); for the observer to call.
     void cancelPacking();
 
 private:
     std::optional<QStringList> readEntries(const QString& path) const;
+    // Marks what the exclusions leave out, after any change of the custom list or of them.
+    void markExclusions();
     bool writeEntries(const QString& path, const QStringList& entries) const;
 
     MessageSink& m_sink;
@@ -136,6 +156,7 @@ private:
     StockLists m_stock;
     QStringList m_mapList;
     QStringList m_includeList;
+    QStringList m_exclusions;
     PackageContents m_contents;
     MapFindings m_findings;
     QStringList m_removedMaps;

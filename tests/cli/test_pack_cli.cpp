@@ -262,6 +262,57 @@ private slots:
                  qPrintable(strict.err));
     }
 
+    // --exclude (and a left-out list) leave entries out by choice: scan does not print them,
+    // --why and --json list them saying so, pack leaves them out and counts them apart from the
+    // files not found.
+    void exclusionsLeaveEntriesOut() {
+        const QStringList exclude{"--exclude", "/baseq2/env/*.tga", "--exclude",
+                                  "baseq2\\maps\\<map>.bsp"};
+        QStringList scan = packArguments(QString()).mid(0, 5);
+        scan[0] = "scan";
+        scan << "demo_yard.bsp";
+        const Run plain = cli(scan + exclude);
+        QCOMPARE(plain.exitCode, 0);
+        QStringList expected;
+        for (const char* face : {"bk", "dn", "ft", "lf", "rt", "up"})
+            expected << QStringLiteral("/baseq2/env/demodusk%1.pcx").arg(face);
+        expected << "/baseq2/sound/tolvex/fountain.wav"
+                 << "/baseq2/textures/tolvex/yard_floor.wal"
+                 << "/baseq2/textures/tolvex/yard_wall.wal";
+        QCOMPARE(plain.out.split('\n', Qt::SkipEmptyParts), expected);
+        const Run why = cli(scan + exclude + QStringList{"--why"});
+        QVERIFY(why.out.contains("/baseq2/maps/demo_yard.bsp\tdemo_yard.bsp: compiled map; left "
+                                 "out by choice (baseq2\\maps\\<map>.bsp)\n"));
+        const Run json = cli(scan + exclude + QStringList{"--json"});
+        int excluded = 0;
+        for (const QJsonValue& entry :
+             QJsonDocument::fromJson(json.out.toUtf8()).object()["customList"].toArray())
+            excluded += entry["excluded"].toBool();
+        QCOMPARE(excluded, 7);
+
+        QDir().mkpath(m_dir.filePath("left"));
+        writeFile(m_dir.filePath("left/tga.dxl"), "/baseq2/env/*.tga\r\n");
+        QStringList arguments = packArguments(m_dir.filePath("left/demo.zip"));
+        arguments << "--exclude-list" << m_dir.filePath("left/tga.dxl") << "--include"
+                  << "/baseq2/gone.txt"
+                  << "--json";
+        const Run pack = cli(arguments);
+        QCOMPARE(pack.exitCode, 0);
+        QVERIFY2(pack.err.endsWith("\n\n6 files of the package contents were left out by "
+                                   "choice.\n"),
+                 qPrintable(pack.err));
+        QCOMPARE(QJsonDocument::fromJson(pack.out.toUtf8()).object()["excluded"].toArray().size(),
+                 6);
+        QStringList names = demoArchiveNames();
+        names.removeIf([](const QString& name) { return name.endsWith(".tga"); });
+        QCOMPARE(entryNames(readZip(m_dir.filePath("left/demo.zip"))), names);
+
+        const Run empty = cli(QStringList(arguments) << "--exclude"
+                                                     << "");
+        QCOMPARE(empty.exitCode, 2);
+        QCOMPARE(empty.err, QString("tolvex-cli: an exclusion pattern cannot be empty.\n"));
+    }
+
     void failuresExitWithOne() {
         writeFile(m_dir.filePath("blocked"), "a file where the folder should be");
         const Run blocked = cli(packArguments(m_dir.filePath("blocked/demo.zip")));

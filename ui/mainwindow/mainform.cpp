@@ -144,6 +144,7 @@ void TMainForm::connectHandlers() {
     connect(m_mapListPanel, &MapListPanel::optionClicked, this, &TMainForm::rescanIfMaps);
     connect(m_includeListPanel, &IncludeListPanel::packageChanged, this,
             &TMainForm::RefreshPackageView);
+    connect(m_packagePanel, &PackagePanel::packageChanged, this, &TMainForm::RefreshPackageView);
 
     connect(m_makeZip, &QAction::triggered, this, &TMainForm::MMFileZipClick);
     connect(m_exit, &QAction::triggered, this, &TMainForm::MMFileExitClick);

@@ -8,12 +8,14 @@
 #include "session/packagesession.h"
 #include "ui/formnotes.h"
 #include "ui/imageloader.h"
+#include "ui/mainwindow/formleftout.h"
 #include "ui/mainwindow/mainwindowcontext.h"
 #include "ui/mainwindow/notesline.h"
 #include "ui/mainwindow/packagegrid.h"
 #include "ui/mainwindow/panelwidgets.h"
 #include "ui/soundplayer.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFileInfo>
@@ -22,6 +24,8 @@
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace tolvex {
 
@@ -105,7 +109,8 @@ PackagePanel::PackagePanel(MainWindowContext& context, QWidget* parent, QWidget*
     m_grid->setShowGrid(true);
     m_grid->setWordWrap(false);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several rows can be selected, to be left out of the package at once.
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Tab moves between the window's lists, not from cell to cell.
     m_grid->setTabKeyNavigation(false);
@@ -134,6 +139,41 @@ PackagePanel::PackagePanel(MainWindowContext& context, QWidget* parent, QWidget*
                 SortGridFilesSelectCell(current.column(), current.row() + 1);
                 emit rowSelected(m_model->rowTip(current.row() + 1));
             });
+
+    // The grid's commands: its context menu, and Delete while it has the focus.
+    m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const auto gridCommand = [this](const char* name, const char* caption) {
+        auto* action = new QAction(QLatin1String(caption), m_grid);
+        action->setObjectName(QLatin1String(name));
+        m_grid->addAction(action);
+        return action;
+    };
+    m_leaveOut = gridCommand("PopupLeaveOut", "&Leave Out");
+    m_leaveOut->setShortcut(Qt::Key_Delete);
+    m_leaveOut->setShortcutContext(Qt::WidgetShortcut);
+    m_takeBack = gridCommand("PopupTakeBack", "&Take Back");
+    auto* separator = new QAction(m_grid);
+    separator->setSeparator(true);
+    m_grid->addAction(separator);
+    m_leftOut = gridCommand("PopupLeftOut", "Left Out &Files...");
+    connect(m_leaveOut, &QAction::triggered, this, &PackagePanel::PopupLeaveOutClick);
+    connect(m_takeBack, &QAction::triggered, this, &PackagePanel::PopupTakeBackClick);
+    connect(m_leftOut, &QAction::triggered, this, &PackagePanel::PopupLeftOutClick);
+    const auto followSelection = [this] {
+        bool packed = false, leftOut = false;
+        for (const QModelIndex& index : m_grid->selectionModel()->selectedRows()) {
+            const GridRow row = m_model->row(index.row() + 1);
+            if (row.entry.isEmpty())
+                continue;
+            (row.leftOut ? leftOut : packed) = true;
+        }
+        m_leaveOut->setEnabled(packed);
+        m_takeBack->setEnabled(leftOut);
+    };
+    connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            followSelection);
+    connect(m_model, &QAbstractItemModel::modelReset, this, followSelection);
+    followSelection();
 
     m_previewBox = new QFrame(previewParent);
     m_previewBox->setObjectName(QStringLiteral("PanelRBR"));
@@ -180,7 +220,7 @@ QStringList PackagePanel::refresh(const PackageContents& entries, const QString&
     for (const QString& entry : entries) {
         progress.step(entry, i / 10);
         rows << GridRow{packageRow(gameInstallDir, entry, resolver).cells(),
-                        entries.reasonsOf(entry).join(u'\n')};
+                        entries.reasonsOf(entry).join(u'\n'), entry, entries.isLeftOut(entry)};
         ++i;
     }
     // All rows at once: one model reset instead of a signal per cell.
@@ -233,6 +273,45 @@ void PackagePanel::SortGridFilesSelectCell(int, int row) {
 
 void PackagePanel::clearPicture() {
     showPicture(m_image, QImage());
+}
+
+QStringList PackagePanel::selectedEntries() const {
+    QList<int> rows;
+    for (const QModelIndex& index : m_grid->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    QStringList entries;
+    for (int row : rows) {
+        const QString entry = m_model->row(row + 1).entry;
+        if (!entry.isEmpty())
+            entries << entry;
+    }
+    return entries;
+}
+
+void PackagePanel::PopupLeaveOutClick() {
+    QStringList entries;
+    for (const QString& entry : selectedEntries())
+        if (!m_context.session.customList().isLeftOut(entry))
+            entries << entry;
+    if (entries.isEmpty())
+        return;
+    m_context.session.leaveOut(entries);
+    emit packageChanged();
+}
+
+void PackagePanel::PopupTakeBackClick() {
+    const QList<int> places = m_context.session.exclusionsOf(selectedEntries());
+    if (places.isEmpty())
+        return;
+    m_context.session.takeBack(places);
+    emit packageChanged();
+}
+
+void PackagePanel::PopupLeftOutClick() {
+    TFormLeftOut form(m_context, window());
+    connect(&form, &TFormLeftOut::exclusionsChanged, this, &PackagePanel::packageChanged);
+    form.exec();
 }
 
 void PackagePanel::showNotes(const QStringList& notes) {

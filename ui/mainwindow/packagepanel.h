@@ -5,6 +5,7 @@
 
 #include <QFrame>
 
+class QAction;
 class QLabel;
 class QTableView;
 
@@ -41,12 +42,22 @@ public:
     void showNotes(const QStringList& notes);
     void NotesLineClick();
 
+    // The grid's own commands, from its context menu (and Delete for the first): leave the
+    // selected rows' entries out of the package, take them back, list what is left out.
+    void PopupLeaveOutClick();
+    void PopupTakeBackClick();
+    void PopupLeftOutClick();
+    // The entries of the selected rows, in grid order.
+    QStringList selectedEntries() const;
+
     // The path of the file previewed last (LastPreviewPath).
     const QString& lastPreviewPath() const { return m_lastPreviewPath; }
 
 signals:
     // A row became the current one: why its entry is in the package, one reason a line.
     void rowSelected(const QString& reasons);
+    // A command of the grid changed what is packed: the window refreshes the view.
+    void packageChanged();
 
 private:
     MainWindowContext& m_context;
@@ -54,6 +65,7 @@ private:
     QTableView* m_grid = nullptr;
     PackageGridModel* m_model = nullptr;
     NotesLine* m_notes = nullptr;
+    QAction *m_leaveOut = nullptr, *m_takeBack = nullptr, *m_leftOut = nullptr;
     QFrame* m_previewBox = nullptr;
     QLabel* m_image = nullptr;
     QString m_lastPreviewPath;
