@@ -19,8 +19,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -75,6 +77,7 @@ TMainForm::TMainForm(const MainFormServices& services, const QString& programDir
         MMOptionDirClick();
     readScanSettings(dirs.settingsPath(), m_session.options(), m_context.dialogs);
     m_extended->setChecked(m_session.options().extended);
+    showSearchStatus();
     // 5. The six lists start empty. 6.
     m_session.freeLists();
     m_session.loadStockLists();
@@ -115,6 +118,15 @@ void TMainForm::buildLayout() {
     m_statusBar->setObjectName(QStringLiteral("StatusBar"));
     m_statusBar->setFixedHeight(19);
     setStatusBar(m_statusBar);
+    m_summary = new QLabel(m_statusBar);
+    m_summary->setObjectName(QStringLiteral("LabelSummary"));
+    m_missingOnly = new QCheckBox(QStringLiteral("Missing only"), m_statusBar);
+    m_missingOnly->setObjectName(QStringLiteral("CBMissingOnly"));
+    m_missingOnly->setFocusPolicy(Qt::ClickFocus);
+    m_statusBar->addPermanentWidget(m_summary);
+    m_statusBar->addPermanentWidget(m_missingOnly);
+    m_summary->hide();
+    m_missingOnly->hide();
 
     auto* client = new QWidget(this);
     setCentralWidget(client);
@@ -145,6 +157,10 @@ void TMainForm::connectHandlers() {
     connect(m_includeListPanel, &IncludeListPanel::packageChanged, this,
             &TMainForm::RefreshPackageView);
     connect(m_packagePanel, &PackagePanel::packageChanged, this, &TMainForm::RefreshPackageView);
+    // The tick and the grid's "Missing Only" are one switch.
+    QAction* missingOnly = m_packagePanel->missingOnlyAction();
+    connect(m_missingOnly, &QCheckBox::toggled, missingOnly, &QAction::setChecked);
+    connect(missingOnly, &QAction::toggled, m_missingOnly, &QCheckBox::setChecked);
 
     connect(m_makeZip, &QAction::triggered, this, &TMainForm::MMFileZipClick);
     connect(m_exit, &QAction::triggered, this, &TMainForm::MMFileExitClick);
@@ -197,6 +213,7 @@ void TMainForm::RefreshPackageView() {
     const QStringList warnings =
         m_packagePanel->refresh(m_session.customList(), m_session.directories().gameInstallDir,
                                 scanProgressOf(m_services, m_formUpdate));
+    m_summary->setText(m_packagePanel->summary().text());
     // A "No" that only a file's name causes is said, once a run: the view is refreshed after
     // every list command.
     for (const QString& warning : warnings) {
@@ -205,6 +222,13 @@ void TMainForm::RefreshPackageView() {
         m_shownWarnings.insert(warning);
         m_context.dialogs.showMessage(MessageKind::Warning, warning);
     }
+}
+
+void TMainForm::showSearchStatus() {
+    const bool on = m_session.options().extended;
+    m_packagePanel->setSummarizing(on);
+    m_summary->setVisible(on);
+    m_missingOnly->setVisible(on);
 }
 
 void TMainForm::UpdateZipCommand() {
@@ -254,6 +278,7 @@ void TMainForm::MMOptionExtendedClick() {
     if (sender() != m_extended)
         m_extended->setChecked(!m_extended->isChecked());
     m_session.options().extended = m_extended->isChecked();
+    showSearchStatus();
     if (!m_session.options().extended) {
         m_statusBar->clearMessage();
         m_packagePanel->showNotes({});

@@ -156,6 +156,9 @@ PackagePanel::PackagePanel(MainWindowContext& context, QWidget* parent, QWidget*
     separator->setSeparator(true);
     m_grid->addAction(separator);
     m_leftOut = gridCommand("PopupLeftOut", "Left Out &Files...");
+    m_missingOnly = gridCommand("PopupMissingOnly", "&Missing Only");
+    m_missingOnly->setCheckable(true);
+    connect(m_missingOnly, &QAction::toggled, this, &PackagePanel::packageChanged);
     connect(m_leaveOut, &QAction::triggered, this, &PackagePanel::PopupLeaveOutClick);
     connect(m_takeBack, &QAction::triggered, this, &PackagePanel::PopupTakeBackClick);
     connect(m_leftOut, &QAction::triggered, this, &PackagePanel::PopupLeftOutClick);
@@ -202,6 +205,7 @@ void PackagePanel::setUpGrid() {
 
 QStringList PackagePanel::refresh(const PackageContents& entries, const QString& gameInstallDir,
                                   ScanProgress& progress) {
+    m_summary = PackageSummary();
     if (entries.isEmpty()) {
         m_model->setRows({GridRow()}); // one empty data row
         return {};
@@ -217,17 +221,32 @@ QStringList PackagePanel::refresh(const PackageContents& entries, const QString&
     rows.reserve(count);
     // Each row carries why its entry is there, as its tooltip.
     int i = 0;
+    const bool missingOnly = m_missingOnly->isChecked();
     for (const QString& entry : entries) {
         progress.step(entry, i / 10);
-        rows << GridRow{packageRow(gameInstallDir, entry, resolver).cells(),
-                        entries.reasonsOf(entry).join(u'\n'), entry, entries.isLeftOut(entry)};
         ++i;
+        const PackageRow row = packageRow(gameInstallDir, entry, resolver);
+        const bool leftOut = entries.isLeftOut(entry);
+        if (m_summarizing)
+            m_summary.add(leftOut, row.exists,
+                          row.exists && !leftOut ? packageFileSize(gameInstallDir, entry, resolver)
+                                                 : 0);
+        if (missingOnly && (row.exists || leftOut))
+            continue;
+        rows << GridRow{row.cells(), entries.reasonsOf(entry).join(u'\n'), entry, leftOut};
     }
+    const int shown = int(rows.size());
+    if (rows.isEmpty())
+        rows << GridRow(); // nothing missing: the grid's one empty row
     // All rows at once: one model reset instead of a signal per cell.
     m_model->setRows(std::move(rows));
 
     const int sortColumn = m_model->sortColumn();
-    if (count > 1) {
+    if (shown == 0) {
+        progress.end();
+        return resolver.takeUnnamableWarnings();
+    }
+    if (shown > 1) {
         m_model->sortRows(sortColumn, Qt::AscendingOrder, Qt::CaseSensitive);
         // Show the arrow as ascending without the view sorting again (its sort ignores case).
         const QSignalBlocker quiet(m_grid->horizontalHeader());

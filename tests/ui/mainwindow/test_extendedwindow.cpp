@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -157,6 +159,53 @@ private slots:
         QCOMPARE(w.tooltipOf(wall), QStringLiteral("test.bsp: face texture (texinfo)"));
         w.select(wall);
         QCOMPARE(w.status(), QString());
+    }
+
+    // With the search on, the status bar sums the package up (files, of which missing, bytes,
+    // what is left out) and offers to show only the missing rows, as the grid's context menu
+    // does; off, neither shows.
+    void theStatusBarSumsThePackageUp() {
+        Window w("[Scan]\r\nExtended=1\r\n");
+        w.addMap("test.bsp");
+        auto* summary = child<QLabel>(w.form, "LabelSummary");
+        auto* tick = child<QCheckBox>(w.form, "CBMissingOnly");
+        QVERIFY(!summary->isHidden() && !tick->isHidden());
+        QStringList missing;
+        qint64 bytes = 0;
+        for (const QString& entry : testMapPackage()) {
+            const QFileInfo file(w.game.root + entry);
+            if (file.exists())
+                bytes += file.size();
+            else
+                missing << entry;
+        }
+        QCOMPARE(missing.size(), 3);
+        QCOMPARE(summary->text(), QStringLiteral("%1 files, 3 missing, %2")
+                                      .arg(testMapPackage().size())
+                                      .arg(QLocale::c().formattedDataSize(
+                                          bytes, 1, QLocale::DataSizeTraditionalFormat)));
+        w.form->session().leaveOut({"/baseq2/maps/test.bsp"});
+        w.form->RefreshPackageView();
+        QVERIFY(summary->text().startsWith(
+            QStringLiteral("%1 files, 3 missing, ").arg(testMapPackage().size() - 1)));
+        QVERIFY(summary->text().endsWith(", 1 left out"));
+
+        const auto shown = [&] {
+            QStringList entries;
+            for (int r = 1; r < gridModel(w.form)->gridRowCount(); ++r)
+                entries << gridModel(w.form)->row(r).entry;
+            entries.sort(Qt::CaseInsensitive);
+            return entries;
+        };
+        tick->click();
+        QVERIFY(child<QAction>(w.form, "PopupMissingOnly")->isChecked());
+        QCOMPARE(shown(), missing);
+        child<QAction>(w.form, "PopupMissingOnly")->trigger();
+        QVERIFY(!tick->isChecked());
+        QCOMPARE(shown().size(), testMapPackage().size());
+
+        w.tick()->trigger(); // the search off
+        QVERIFY(summary->isHidden() && tick->isHidden());
     }
 
     // The search's notes go to the notes line under the grid, once a scan and never as a box;
