@@ -244,29 +244,26 @@ bool prepareSession(const CommonOptions& options, PackageSession& session) {
     else
         session.loadStockLists();
 
+    // A list file given is loaded as the window loads it, after the same warning.
+    const auto loaded = [&](const QString& file, const ListFileKind& kind,
+                            bool (PackageSession::*load)(const QString&)) {
+        if (file.isEmpty())
+            return true;
+        warnOnOtherExtension(file, kind, sink);
+        return (session.*load)(file);
+    };
     // A loaded map list takes its sorted place with its repeats; MAP arguments join it as the
     // map picker adds files: at their sorted place, and only when not there in any letter case.
-    if (!options.mapListFile.isEmpty()) {
-        warnOnOtherExtension(options.mapListFile, kMapListFile, sink);
-        if (!session.loadMapList(options.mapListFile))
-            return false;
-    }
+    if (!loaded(options.mapListFile, kMapListFile, &PackageSession::loadMapList))
+        return false;
     for (const QString& map : options.maps)
         session.addMapName(map);
-
-    if (!options.includeListFile.isEmpty()) {
-        warnOnOtherExtension(options.includeListFile, kIncludeListFile, sink);
-        if (!session.loadIncludeList(options.includeListFile))
-            return false;
-    }
+    if (!loaded(options.includeListFile, kIncludeListFile, &PackageSession::loadIncludeList))
+        return false;
     for (const QString& rule : options.includeRules)
         session.addRule(rule);
-
-    if (!options.exclusionListFile.isEmpty()) {
-        warnOnOtherExtension(options.exclusionListFile, kExclusionListFile, sink);
-        if (!session.loadExclusionList(options.exclusionListFile))
-            return false;
-    }
+    if (!loaded(options.exclusionListFile, kExclusionListFile, &PackageSession::loadExclusionList))
+        return false;
     for (const QString& pattern : options.exclusions)
         session.addExclusion(pattern);
     return true;

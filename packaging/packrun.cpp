@@ -44,24 +44,23 @@ QString namedEntries(const QStringList& entries) {
     return text;
 }
 
+// "1 file of the package contents " and `one`, or "N files of the package contents " and `many`.
+QString packageFiles(qsizetype count, const char* one, const char* many) {
+    return count == 1 ? QStringLiteral("1 file of the package contents ") + QLatin1String(one)
+                      : QStringLiteral("%1 files of the package contents ").arg(count) +
+                            QLatin1String(many);
+}
+
 // "N files of the package contents were not found in the game install directory".
 QString notFoundCount(const QStringList& missing) {
-    return missing.size() == 1
-               ? QStringLiteral("1 file of the package contents was not found in the game "
-                                "install directory")
-               : QStringLiteral("%1 files of the package contents were not found in the game "
-                                "install directory")
-                     .arg(missing.size());
+    return packageFiles(missing.size(), "was not found in the game install directory",
+                        "were not found in the game install directory");
 }
 
 // "N files of the package contents are not regular files in the game install directory".
 QString notRegularCount(const QStringList& notRegular) {
-    return notRegular.size() == 1
-               ? QStringLiteral("1 file of the package contents is not a regular file in the "
-                                "game install directory")
-               : QStringLiteral("%1 files of the package contents are not regular files in the "
-                                "game install directory")
-                     .arg(notRegular.size());
+    return packageFiles(notRegular.size(), "is not a regular file in the game install directory",
+                        "are not regular files in the game install directory");
 }
 
 // What of the package contents has no file to pack, for a closing message: the files not found,
@@ -101,11 +100,8 @@ QString unpackableDetails(const PackOutcome& outcome) {
 QString excludedText(const QStringList& excluded) {
     if (excluded.isEmpty())
         return QString();
-    return excluded.size() == 1
-               ? QStringLiteral("\r\n\r\n1 file of the package contents was left out by choice.")
-               : QStringLiteral("\r\n\r\n%1 files of the package contents were left out by "
-                                "choice.")
-                     .arg(excluded.size());
+    return QStringLiteral("\r\n\r\n") +
+           packageFiles(excluded.size(), "was left out by choice.", "were left out by choice.");
 }
 
 // Names the package entries that were not packed, for the end of the closing message.
