@@ -4,7 +4,7 @@
 #include "core/datafiles.h"
 #include "core/stopsignal.h"
 #include "ui/mainwindow/mainform.h"
-#include "ui/qtsoundplayer.h"
+#include "ui/soundplayer.h"
 #include "ui/userdialogs.h"
 #include "ui/windowtext.h"
 
@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QIcon>
 #include <QSettings>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -45,24 +44,23 @@ int main(int argc, char** argv) {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, throwawaySettings.path());
     }
 
-    const QString programDir = QDir::currentPath();
+    // As the system gives it: with "\" between the parts on Windows.
+    const QString programDir = QDir::toNativeSeparators(QDir::currentPath());
     const QString icon = findDataFile(programDir, QStringLiteral("tolvex.ico"));
     if (!icon.isEmpty())
         QApplication::setWindowIcon(QIcon(icon));
 
     QtUserDialogs dialogs;
-    QtSoundPlayer sound;
+    const std::unique_ptr<SoundPlayer> sound = systemSoundPlayer();
     MainFormServices services;
     services.dialogs = &dialogs;
-    services.sound = &sound;
+    services.sound = sound.get();
     // SIGTERM and SIGINT end the program as closing it does: a running packing run stops as
     // Cancel stops it (its archive component asks the same flag), every open dialog and the
     // main loop end, and the instance marker goes. Set up before the main window, whose start
     // may already wait in the directory setup.
-    StopSignalPipe stopPipe;
-    QSocketNotifier stopNotifier(stopPipe.readDescriptor(), QSocketNotifier::Read);
-    QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, [&stopPipe] {
-        stopPipe.drain();
+    StopSignalNotifier stopNotifier;
+    QObject::connect(&stopNotifier, &StopSignalNotifier::stopRequested, &app, [] {
         // exit(), not quit(): a dialog that refuses to close must not keep the program.
         QCoreApplication::exit(0);
     });

@@ -3,6 +3,7 @@
 #include "analysis/scanprogress.h"
 #include "analysis/stockfrompaks.h"
 #include "core/gameinstall.h"
+#include "core/platform.h"
 #include "lists/listfile.h"
 #include "session/packagesession.h"
 #include "session/scansettings.h"
@@ -375,9 +376,11 @@ QString gameOptionError(const QString& game) {
 }
 
 void printLine(FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fputc('\n', stream);
+    platform::writeText(stream, text + u'\n');
+}
+
+void printJsonDocument(FILE* stream, const QJsonDocument& document) {
+    platform::writeText(stream, QString::fromUtf8(document.toJson(QJsonDocument::Indented)));
 }
 
 int reportUsageError(const QString& command, const QString& text) {

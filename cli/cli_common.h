@@ -7,6 +7,7 @@
 #include "session/directories.h"
 
 #include <QCommandLineParser>
+#include <QJsonDocument>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -110,8 +111,10 @@ QString mapDirError(const CommonOptions& options);
 // letter left out, added, changed or two swapped); empty when none is near.
 QString nearestWord(const QString& typed, const QStringList& known);
 
-// One line of text to a stream, in the locale's encoding.
+// One line of text to a stream, as the terminal shows it (platform::writeText).
 void printLine(FILE* stream, const QString& text);
+// A JSON document, indented, the same way.
+void printJsonDocument(FILE* stream, const QJsonDocument& document);
 
 // Prints "tolvex-cli: TEXT" and where the command's help is to standard error; gives kExitUsage.
 int reportUsageError(const QString& command, const QString& text);

@@ -1,5 +1,6 @@
 // tolvex-cli: the program's core without a window, for build scripts, batch packaging and tests.
 #include "cli/cli_common.h"
+#include "core/platform.h"
 #include "core/stopsignal.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,7 @@ void printUsage(FILE* stream) {
 int main(int argc, char** argv) {
     // Before anything is read or written: SIGTERM and SIGINT end a run as Cancel does.
     installStopSignals();
+    platform::writeStandardStreamsAsGiven();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tolvex-cli"));
     const QStringList arguments = QCoreApplication::arguments().mid(1);

@@ -1,6 +1,7 @@
 // tolvex-cli pack: writes the package contents of the maps into a zip, and with --sfx converts it
 // into a self-extracting program, as "Make Zip" does in the window.
 #include "cli/cli_common.h"
+#include "core/platform.h"
 #include "core/stopsignal.h"
 #include "packaging/packprogress.h"
 #include "session/archivetypes.h"
@@ -11,8 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <unistd.h>
 
 namespace tolvex {
 
@@ -43,7 +42,8 @@ public:
             return;
         m_shownPercent = m_percent;
         m_shownFile = m_file;
-        std::fprintf(stderr, "\r\033[K%3d%% %s", m_percent, qPrintable(m_file.left(70)));
+        platform::writeText(
+            stderr, QStringLiteral("\r\033[K%1% %2").arg(m_percent, 3).arg(m_file.left(70)));
         std::fflush(stderr);
     }
 
@@ -80,7 +80,7 @@ void printJson(const PackOutcome& outcome) {
         {"excluded", QJsonArray::fromStringList(outcome.excluded)},
         {"message", QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))},
     };
-    std::fputs(QJsonDocument(root).toJson(QJsonDocument::Indented).constData(), stdout);
+    printJsonDocument(stdout, QJsonDocument(root));
 }
 } // namespace
 
@@ -142,8 +142,8 @@ int runPackCommand(const QStringList& arguments) {
             request.archivePath = QFileInfo(output).absoluteFilePath();
             request.convertToSfx = sfx;
             request.strict = commandLine.parser().isSet(QStringLiteral("strict"));
-            const PackOutcome outcome =
-                session.pack(request, isatty(STDERR_FILENO) && !options.json ? &terminal : nullptr);
+            const PackOutcome outcome = session.pack(
+                request, platform::isTerminal(stderr) && !options.json ? &terminal : nullptr);
 
             // Every file the archive lacks gets a line of its own, before the closing message.
             for (const QString& entry : outcome.missing)

@@ -72,7 +72,7 @@ void printJson(const PackageSession& session, Columns columns, StandardErrorSink
         {"removedMaps", QJsonArray::fromStringList(session.removedMaps())},
         {"messages", messageArray},
     };
-    std::fputs(QJsonDocument(root).toJson(QJsonDocument::Indented).constData(), stdout);
+    printJsonDocument(stdout, QJsonDocument(root));
 }
 
 void printPlain(const PackageSession& session, Columns columns, MessageSink& sink) {

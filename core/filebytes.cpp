@@ -1,71 +1,20 @@
 #include "core/filebytes.h"
 
+#include "core/platform.h"
+
 #include <QFileInfo>
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tolvex {
 
-namespace {
-
-// Why a file of this type is not read.
-QString notRegularReason(mode_t mode) {
-    return S_ISDIR(mode) ? QStringLiteral("it is a folder")
-                         : QStringLiteral("it is not a regular file");
-}
-
-// The descriptor of the regular file at `path`, opened for reading without blocking, and its
-// size; -1 with the status and why otherwise.
-int openRegularDescriptor(const QString& path, FileReadStatus& status, QString* reason,
-                          qint64* size = nullptr) {
-    const QByteArray native = QFile::encodeName(path);
-    auto fail = [&status, reason](FileReadStatus failure, const QString& why) {
-        status = failure;
-        if (reason)
-            *reason = why;
-        return -1;
-    };
-    struct stat before {};
-    if (path.isEmpty() || ::stat(native.constData(), &before) != 0)
-        return errno == ENOENT || errno == ENOTDIR || path.isEmpty()
-                   ? fail(FileReadStatus::Missing, QStringLiteral("it does not exist"))
-                   : fail(FileReadStatus::Unreadable, systemErrorText(errno));
-    if (!S_ISREG(before.st_mode))
-        return fail(FileReadStatus::NotRegular, notRegularReason(before.st_mode));
-    // Non-blocking, so that a FIFO swapped in after the check cannot hold the open; no
-    // controlling terminal from a device either. The descriptor's own type decides.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return fail(errno == ENOENT ? FileReadStatus::Missing : FileReadStatus::Unreadable,
-                    systemErrorText(errno));
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        const mode_t type = opened.st_mode;
-        ::close(fd);
-        return fail(FileReadStatus::NotRegular, notRegularReason(type));
-    }
-    if (size)
-        *size = opened.st_size;
-    status = FileReadStatus::Ok;
-    return fd;
-}
-
-} // namespace
-
 bool openRegularFile(QFile& file, const QString& path, QString* reason, QIODevice::OpenMode mode) {
     FileReadStatus status = FileReadStatus::Ok;
-    const int fd = openRegularDescriptor(path, status, reason);
+    const int fd = platform::openRegularFile(path, status, reason, nullptr, true);
     if (fd < 0)
         return false;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (!file.open(fd, mode | QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+        platform::closeFile(fd);
         if (reason)
             *reason = file.errorString();
         return false;
@@ -78,7 +27,7 @@ FileRead readRegularFile(const QString& path, qint64 maxSize) {
     qint64 size = 0;
     // Read from the descriptor itself: a regular file reads the same without blocking, and
     // each small file costs a few system calls only.
-    const int fd = openRegularDescriptor(path, read.status, &read.reason, &size);
+    const int fd = platform::openRegularFile(path, read.status, &read.reason, &size, false);
     if (fd < 0)
         return read;
     const auto tooLarge = [&read, maxSize] {
@@ -88,7 +37,7 @@ FileRead readRegularFile(const QString& path, qint64 maxSize) {
     // A regular file's size is true, so the common case is refused unread; the loop still stops
     // one byte past the limit, for a file that grows while it is read.
     if (size > maxSize) {
-        ::close(fd);
+        platform::closeFile(fd);
         tooLarge();
         return read;
     }
@@ -103,21 +52,17 @@ FileRead readRegularFile(const QString& path, qint64 maxSize) {
             break;
         const qsizetype at = read.bytes.size();
         read.bytes.resize(at + qsizetype(want));
-        ssize_t got;
-        do
-            got = ::read(fd, read.bytes.data() + at, size_t(want));
-        while (got < 0 && errno == EINTR);
-        read.bytes.resize(at + qsizetype(qMax<ssize_t>(got, 0)));
+        const qint64 got = platform::readSome(fd, read.bytes.data() + at, want, &read.reason);
+        read.bytes.resize(at + qsizetype(qMax<qint64>(got, 0)));
         if (got < 0) {
             read.status = FileReadStatus::Unreadable;
-            read.reason = systemErrorText(errno);
-            ::close(fd);
+            platform::closeFile(fd);
             return read;
         }
         if (got == 0)
             break;
     }
-    ::close(fd);
+    platform::closeFile(fd);
     if (read.bytes.size() > maxSize) {
         tooLarge();
         read.bytes.clear();
@@ -126,8 +71,8 @@ FileRead readRegularFile(const QString& path, qint64 maxSize) {
 }
 
 bool isRegularFileUpTo(const QString& path, qint64 maxSize) {
-    const QFileInfo info(path);
-    return info.isFile() && info.size() <= maxSize;
+    return platform::entryKind(path) == platform::EntryKind::File &&
+           QFileInfo(path).size() <= maxSize;
 }
 
 QString systemErrorText(int error) {

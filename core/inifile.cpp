@@ -101,7 +101,8 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     bool unreadable = false;
     const QByteArray bytes = readBytes(&unreadable);
     if (unreadable)
-        throw UnexpectedError(QStringLiteral("Unable to write to ") + m_path);
+        throw UnexpectedError(QStringLiteral("Unable to write to ") +
+                              QDir::toNativeSeparators(m_path));
     const qsizetype nul = bytes.indexOf('\0');
     const QByteArray hidden = nul < 0 ? QByteArray() : bytes.mid(nul);
     QStringList lines = splitTextLines(bytes);
@@ -128,7 +129,8 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     file.setDirectWriteFallback(true);
     const QByteArray written = joinTextLines(lines) + hidden;
     if (!file.open(QIODevice::WriteOnly) || file.write(written) != written.size() || !file.commit())
-        throw UnexpectedError(QStringLiteral("Unable to write to ") + m_path);
+        throw UnexpectedError(QStringLiteral("Unable to write to ") +
+                              QDir::toNativeSeparators(m_path));
 }
 
 QString settingsFilePath(const QString& programDir) {

@@ -4,13 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-
-#ifdef Q_OS_UNIX
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#endif
 
 #include <utility>
 
@@ -22,33 +15,11 @@ struct PathResolver::Listing {
     bool readable = false;          // false: the directory could not be listed
     QHash<QString, Kind> exact;     // name on disk -> what it is
     QHash<QString, QString> folded; // case-folded name -> name on disk
-    QList<QByteArray> undecodable;  // raw names that do not survive decoding
+    // Names that text cannot carry: the raw name, and the text a list line of it gives.
+    QList<std::pair<QByteArray, QString>> undecodable;
 };
 
 namespace {
-
-#ifdef Q_OS_UNIX
-Kind kindOf(const struct stat& st) {
-    if (S_ISREG(st.st_mode))
-        return Kind::File;
-    return S_ISDIR(st.st_mode) ? Kind::Directory : Kind::Other;
-}
-#endif
-
-// What is at `path`, links followed (a link that leads nowhere is Missing).
-Kind statKind(const QString& path) {
-#ifdef Q_OS_UNIX
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return Kind::Missing;
-    return kindOf(st);
-#else
-    const QFileInfo info(path);
-    if (!info.exists())
-        return Kind::Missing;
-    return info.isFile() ? Kind::File : info.isDir() ? Kind::Directory : Kind::Other;
-#endif
-}
 
 void addEntry(PathResolver::Listing& listing, const QString& name, Kind kind) {
     listing.exact.insert(name, kind);
@@ -60,55 +31,30 @@ void addEntry(PathResolver::Listing& listing, const QString& name, Kind kind) {
 }
 
 void listInto(const QString& dir, PathResolver::Listing& listing) {
-#ifdef Q_OS_UNIX
-    DIR* handle = ::opendir(QFile::encodeName(dir).constData());
-    listing.readable = handle != nullptr;
-    if (!handle)
-        return;
-    while (const dirent* entry = ::readdir(handle)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-            continue;
-        Kind kind = Kind::Other;
-        switch (entry->d_type) {
-        case DT_REG:
-            kind = Kind::File;
-            break;
-        case DT_DIR:
-            kind = Kind::Directory;
-            break;
-        case DT_LNK:
-        case DT_UNKNOWN: {
-            // A link counts as what it points to; one that leads nowhere is still an entry.
-            struct stat st;
-            if (::fstatat(::dirfd(handle), name, &st, 0) == 0)
-                kind = kindOf(st);
-            break;
-        }
-        default:
-            break;
-        }
-        // A name Qt cannot carry (not valid UTF-8) cannot be opened through the decoded text:
-        // it is no entry here, and a miss says so (noteUnnamable).
-        const QString decoded = QFile::decodeName(name);
-        if (QFile::encodeName(decoded) != QByteArrayView(name)) {
-            listing.undecodable << QByteArray(name);
-            continue;
-        }
-        addEntry(listing, decoded, kind);
+    listing.readable = platform::listFolder(
+        dir, [&listing](const QString& name, Kind kind, bool nameable, const QByteArray& raw) {
+            // A name that cannot be opened through its text is no entry here, and a miss says
+            // so (noteUnnamable).
+            if (nameable)
+                addEntry(listing, name, kind);
+            else
+                listing.undecodable.append({raw, name});
+        });
+}
+
+// The length of the root a whole path (with "/" separators) starts from: "/", and on Windows
+// a drive ("C:/") or a share ("//server/share/"); 0 for a relative path.
+qsizetype wholePathRootLength(const QString& path) {
+#ifdef Q_OS_WIN
+    if (path.size() >= 3 && path[0].isLetter() && path[1] == u':' && path[2] == u'/')
+        return 3;
+    if (path.startsWith(QLatin1String("//"))) {
+        const qsizetype server = path.indexOf(u'/', 2);
+        const qsizetype share = server < 0 ? -1 : path.indexOf(u'/', server + 1);
+        return share < 0 ? path.size() : share + 1;
     }
-    ::closedir(handle);
-#else
-    const QDir directory(dir);
-    listing.readable = directory.exists();
-    const QFileInfoList entries = directory.entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QFileInfo& info : entries)
-        addEntry(listing, info.fileName(),
-                 info.isFile()  ? Kind::File
-                 : info.isDir() ? Kind::Directory
-                                : Kind::Other);
 #endif
+    return path.startsWith(u'/') ? 1 : 0;
 }
 
 } // namespace
@@ -142,14 +88,15 @@ Kind PathResolver::rootKind(const QString& root) {
         if (it != shard.roots.cend())
             return *it;
     }
-    const Kind kind = statKind(root);
+    const Kind kind = platform::entryKind(root);
     std::lock_guard<std::mutex> lock(shard.mutex);
     shard.roots.insert(root, kind);
     return kind;
 }
 
 PathResolver::Found PathResolver::find(const QString& root, const QString& relative) {
-    QString current = root.isEmpty() ? QStringLiteral(".") : root;
+    // "/" between the parts of every path made here; the root as given otherwise.
+    QString current = root.isEmpty() ? QStringLiteral(".") : QDir::fromNativeSeparators(root);
     Kind kind = rootKind(current);
     if (kind == Kind::Missing)
         return {};
@@ -165,7 +112,7 @@ PathResolver::Found PathResolver::find(const QString& root, const QString& relat
             // Only the name as given can be found in a directory that cannot be listed; "." and
             // ".." are no entries of a listing.
             current = prefix + part;
-            kind = statKind(current);
+            kind = platform::entryKind(current);
             if (kind == Kind::Missing)
                 return {};
             continue;
@@ -187,13 +134,15 @@ PathResolver::Found PathResolver::find(const QString& root, const QString& relat
 
 PathResolver::Found PathResolver::findWhole(const QString& path) {
     const QString normal = QString(path).replace(u'\\', u'/');
-    // The path as given first: one look at the disk instead of a listing per part.
-    const Kind kind = statKind(normal);
+#ifndef Q_OS_WIN
+    // The path as given first: one look at the disk instead of a listing per part. (Windows
+    // finds a path in any letter case, so there the parts are looked up for their names on disk.)
+    const Kind kind = platform::entryKind(normal);
     if (kind != Kind::Missing)
         return {normal, kind};
-    if (normal.startsWith(u'/'))
-        return find(QStringLiteral("/"), normal.mid(1));
-    return find(QString(), normal);
+#endif
+    const qsizetype rootLength = wholePathRootLength(normal);
+    return find(rootLength ? normal.left(rootLength) : QString(), normal.mid(rootLength));
 }
 
 QString PathResolver::resolve(const QString& root, const QString& relative) {
@@ -234,11 +183,10 @@ std::optional<QStringList> pathPartsWithin(const QString& path) {
 
 void PathResolver::noteUnnamable(const QString& dir, const Listing& names, const QString& part) {
     const QString wanted = part.toCaseFolded();
-    for (const QByteArray& raw : names.undecodable) {
+    for (const auto& [raw, decoded] : names.undecodable) {
         // The same bytes read from a list file or picked in a list of files give U+FFFD where
         // the name does; a name typed by hand may be the Latin-1 reading of it.
-        if (QFile::decodeName(raw).toCaseFolded() != wanted &&
-            QString::fromLatin1(raw).toCaseFolded() != wanted)
+        if (decoded.toCaseFolded() != wanted && QString::fromLatin1(raw).toCaseFolded() != wanted)
             continue;
         const QString warning =
             QStringLiteral("The folder %1 holds a file whose name is not valid UTF-8: %2. It "

@@ -4,6 +4,8 @@
 // of the resolver (which entries it holds and which of them are regular files): make one per
 // command so that each command sees the files as they are. A resolver may be shared by threads.
 
+#include "core/platform.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -42,7 +44,7 @@ public:
     QStringList takeUnnamableWarnings();
 
     // What a directory entry is, links followed.
-    enum class Kind { Missing, File, Directory, Other };
+    using Kind = platform::EntryKind;
     // One directory's entries, as listed once.
     struct Listing;
 

@@ -91,6 +91,16 @@ void SortedList::clear() {
 
 const SortedList::Map& SortedList::sorted() const {
     if (!m_sortedValid) {
+        m_sorted.clear();
+        m_sorted.reserve(size_t(m_index.size()));
+#ifdef Q_OS_WIN
+        // The system's comparison itself (CompareString): under wine its sort keys do not
+        // always come in the same order.
+        for (auto it = m_index.cbegin(); it != m_index.cend(); ++it)
+            m_sorted.emplace_back(it.key(), it.value());
+        std::sort(m_sorted.begin(), m_sorted.end(),
+                  [](const auto& a, const auto& b) { return KeyLess()(a.first, b.first); });
+#else
         // Each entry's collation key is made once, so the sort compares plain bytes; the order
         // is the one KeyLess gives.
         struct Item {
@@ -107,10 +117,9 @@ const SortedList::Map& SortedList::sorted() const {
             const int r = a.collationKey.compare(b.collationKey);
             return r != 0 ? r < 0 : *a.key < *b.key;
         });
-        m_sorted.clear();
-        m_sorted.reserve(items.size());
         for (const Item& item : items)
             m_sorted.emplace_back(*item.key, *item.text);
+#endif
         m_sortedValid = true;
     }
     return m_sorted;

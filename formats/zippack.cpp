@@ -1,5 +1,7 @@
 #include "formats/zippack.h"
 
+#include "core/platform.h"
+
 #include <QFile>
 #include <QMutexLocker>
 
@@ -20,7 +22,7 @@ bool ZipPack::open(const QString& path, QString* error) {
     m_names.clear();
     m_index.clear();
     int code = 0;
-    m_archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    m_archive = zip_open(platform::libraryPath(path).constData(), ZIP_RDONLY, &code);
     if (!m_archive) {
         if (error) {
             zip_error_t zipError;

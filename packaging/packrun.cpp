@@ -3,14 +3,12 @@
 #include "core/datafiles.h"
 #include "core/filebytes.h"
 #include "core/pathresolver.h"
+#include "core/platform.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-
-#include <cerrno>
-#include <unistd.h>
 
 namespace tolvex {
 
@@ -159,11 +157,9 @@ bool createEmptyArchive(const QString& partPath, const QString& archivePath, QSt
     if (fd < 0)
         return false;
     const char endRecord[22] = {'P', 'K', 5, 6};
-    const bool written = ::write(fd, endRecord, sizeof endRecord) == qint64(sizeof endRecord);
-    const int code = errno;
-    if (::close(fd) != 0 || !written) {
-        *error = systemErrorText(written ? errno : code);
-        QFile::remove(partPath);
+    const bool written = platform::writeAll(fd, endRecord, sizeof endRecord, error);
+    if (!platform::finishFile(fd, false, written ? error : nullptr) || !written) {
+        removeTemporary(partPath);
         return false;
     }
     return true;
@@ -211,14 +207,7 @@ void applySfxSettings(ZipMaster& zip, const SfxSettings& settings, const QString
 }
 
 QString fileIdDirectory() {
-    QString dir = qEnvironmentVariable("TMPDIR");
-    if (dir.isEmpty())
-        dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    while (dir.size() > 1 && (dir.endsWith(u'/') || dir.endsWith(u'\\')))
-        dir.chop(1);
-    return dir;
+    return platform::userTemporaryFolder();
 }
 
 QString ownFileIdPath(const QString& directory) {
@@ -226,15 +215,8 @@ QString ownFileIdPath(const QString& directory) {
     const QString found = resolver.resolve(directory, QStringLiteral("File_Id.diz"));
     if (found.isEmpty())
         return QString();
-    const QFileInfo info(found);
-    if (info.isSymLink() || !info.isFile())
-        return QString();
-#ifdef Q_OS_UNIX
     // In a shared temporary directory anyone can leave a file: take only our own.
-    if (info.ownerId() != uint(geteuid()))
-        return QString();
-#endif
-    return found;
+    return platform::isOwnRegularFile(found) ? found : QString();
 }
 
 QString withDefaultExtension(const QString& path, const QString& extension) {
@@ -314,10 +296,7 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     auto namingTheArchive = [&](QString text) {
         return text.replace(native(partPath), native(archivePath));
     };
-    auto discardPart = [&] {
-        if (QFileInfo::exists(partPath))
-            QFile::remove(partPath);
-    };
+    auto discardPart = [&] { removeTemporary(partPath); };
 
     zip.ZipFileName = partPath;
     zip.RootDir = job.installDir;
@@ -349,7 +328,9 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
 
     QString fileId;
     if (job.withFileId) {
-        const QString dir = fileIdDirectory();
+        QString dir = fileIdDirectory();
+        if (dir.isEmpty())
+            dir = job.programDir; // the system names none
         fileId = ownFileIdPath(dir);
         if (!fileId.isEmpty()) {
             zip.AddOptions &= ~AddDirNames;

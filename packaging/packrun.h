@@ -78,7 +78,8 @@ bool mayBePacked(const QString& installDir, const QString& entry, PathResolver& 
 void applySfxSettings(ZipMaster& zip, const SfxSettings& settings, const QString& programDir);
 
 // The directory File_Id.diz is taken from: TMPDIR when set, else the per-user runtime directory,
-// else the system's temporary directory; trailing separators removed.
+// else the system's temporary directory; on Windows the one the system names for temporary
+// files. Trailing separators removed; empty when there is none (then the program directory).
 QString fileIdDirectory();
 // The File_Id.diz of that directory when it is a regular file (not a link) owned by the user
 // running us; empty otherwise.

@@ -1,6 +1,7 @@
 #include "packaging/sfxconvert.h"
 
 #include "core/filebytes.h"
+#include "core/platform.h"
 #include "core/textfile.h"
 #include "packaging/zipmaster.h"
 #include "sfx/core/entrypath.h"
@@ -12,9 +13,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace tolvex {
 
@@ -137,7 +136,7 @@ bool writeSfxProgram(const QString& stubPath, const QString& zipPath, const QStr
     if (!writeSfxProgramAs(stubPath, zipPath, partPath, exePath, options, error))
         return false;
     if (!replaceFile(partPath, exePath, error)) {
-        QFile::remove(partPath);
+        removeTemporary(partPath);
         return false;
     }
     return true;
@@ -152,9 +151,9 @@ public:
         : m_part(partPath), m_exe(exePath) {}
     ~ProgramFile() {
         if (m_fd >= 0)
-            ::close(m_fd);
+            platform::finishFile(m_fd, false, nullptr);
         if (!m_done)
-            QFile::remove(m_part);
+            removeTemporary(m_part);
     }
     bool create(const QString& modelPath, QString* error) {
         QString why;
@@ -164,33 +163,23 @@ public:
         return m_fd >= 0;
     }
     bool write(const char* data, qint64 size, QString* error) {
-        while (size > 0) {
-            const ssize_t written = ::write(m_fd, data, size_t(qMin<qint64>(size, 1 << 20)));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return failed(written < 0 ? errno : ENOSPC, error);
-            data += written;
-            size -= written;
-        }
-        return true;
+        QString why;
+        return platform::writeAll(m_fd, data, size, &why) || failed(why, error);
     }
     // Flushed to the disk and closed: a full disk may show only here.
     bool finish(QString* error) {
-        if (::fsync(m_fd) != 0 && errno != EINVAL)
-            return failed(errno, error);
         const int fd = m_fd;
         m_fd = -1;
-        if (::close(fd) != 0)
-            return failed(errno, error);
+        QString why;
+        if (!platform::finishFile(fd, true, &why))
+            return failed(why, error);
         m_done = true;
         return true;
     }
 
 private:
-    bool failed(int code, QString* error) {
-        *error = QStringLiteral("The program %1 cannot be written: %2.")
-                     .arg(shown(m_exe), systemErrorText(code));
+    bool failed(const QString& why, QString* error) {
+        *error = QStringLiteral("The program %1 cannot be written: %2.").arg(shown(m_exe), why);
         return false;
     }
     QString m_part, m_exe;

@@ -2,6 +2,8 @@
 
 #include "core/filebytes.h"
 #include "core/pathresolver.h"
+#include "core/platform.h"
+#include "core/stopsignal.h"
 #include "packaging/deflateworkers.h"
 
 #include <QCryptographicHash>
@@ -11,22 +13,15 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
 
 #include <zip.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
 #include <limits>
 #include <memory>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace tolvex {
 
@@ -359,7 +354,8 @@ bool ZipMaster::Add() {
         return finish(false, QStringLiteral("No archive name was given."));
 
     int openError = 0;
-    zip_t* archive = zip_open(QFile::encodeName(ZipFileName).constData(), ZIP_CREATE, &openError);
+    zip_t* archive =
+        zip_open(platform::libraryPath(ZipFileName).constData(), ZIP_CREATE, &openError);
     if (!archive) {
         zip_error_t error;
         zip_error_init_with_code(&error, openError);
@@ -504,13 +500,13 @@ bool ZipMaster::ConvertSFX() {
         return false;
     }
     if (QFileInfo::exists(exePath) && !discardFile(exePath)) {
-        QFile::remove(partPath);
+        removeTemporary(partPath);
         ErrorMessage = QStringLiteral("The existing program %1 could not be removed.")
                            .arg(QDir::toNativeSeparators(exePath));
         return false;
     }
     if (!replaceFile(partPath, exePath, &error)) {
-        QFile::remove(partPath);
+        removeTemporary(partPath);
         ErrorMessage = error;
         return false;
     }
@@ -520,11 +516,7 @@ bool ZipMaster::ConvertSFX() {
 }
 
 bool discardFile(const QString& path) {
-#ifdef Q_OS_UNIX
-    // The trash lives in the user's data directory, which a fresh account may not have yet.
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-#endif
-    if (QFile::moveToTrash(path))
+    if (platform::moveToTrash(path))
         return true;
     QFile::remove(path);
     return !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
@@ -542,17 +534,23 @@ QString hostTag() {
             .left(8));
 }
 
-// Removes what killed runs (kill -9, a file-size limit) left beside `path`: regular files, not
-// links, named exactly as temporarySibling names them on this machine (or as libzip names its
-// own temporary of one), owned by the user, whose process is gone.
+// Removes what killed runs (kill -9, a file-size limit, a second signal) left in the folder of
+// `path`, whatever archive they were writing: regular files, not links, named exactly as
+// temporarySibling names them on this machine (or as libzip names its own temporary of one),
+// owned by the user, whose process is gone.
 void removeStaleTemporaries(const QString& path) {
-    const QFileInfo target(path);
-    const QDir dir = target.dir();
-    // Ours, and the one libzip makes beside it while it writes ("NAME.XXXXXX").
-    const QRegularExpression pattern(
-        QStringLiteral("\\A%1%2(\\d+)-%3-[0-9a-f]{8}(?:\\.[A-Za-z0-9]{6})?\\z")
-            .arg(QRegularExpression::escape(target.fileName()),
-                 QRegularExpression::escape(QLatin1String(kPartMarker)), hostTag()));
+    const QDir dir = QFileInfo(path).dir();
+    // Ours, and the one libzip makes beside it while it writes: "NAME.XXXXXX" (mkstemp), on
+    // Windows "NAME.%08x".
+#ifdef Q_OS_WIN
+    constexpr char kAddsOwn[] = "\\.[0-9a-f]{8}";
+#else
+    constexpr char kAddsOwn[] = "\\.[A-Za-z0-9]{6}";
+#endif
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A.+%1(\\d+)-%2-[0-9a-f]{8}(?:%3)?\\z")
+            .arg(QRegularExpression::escape(QLatin1String(kPartMarker)), hostTag(),
+                 QLatin1String(kAddsOwn)));
     // No name filter: its wildcards would read "[" or "?" in the archive's own name.
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
@@ -561,17 +559,9 @@ void removeStaleTemporaries(const QString& path) {
             continue;
         bool ok = false;
         const qint64 pid = match.captured(1).toLongLong(&ok);
-        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pid == getpid())
-            continue;
-        const QByteArray native = QFile::encodeName(dir.filePath(name));
-        struct stat st {};
-        if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
-            continue;
-        // Only a process that is gone: one that lives (or belongs to someone we may not signal)
-        // may still be writing.
-        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
-            continue;
-        ::unlink(native.constData());
+        const QString file = dir.filePath(name);
+        if (ok && platform::isStaleTemporary(file, pid))
+            QFile::remove(file);
     }
 }
 } // namespace
@@ -580,67 +570,33 @@ QString temporarySibling(const QString& path) {
     removeStaleTemporaries(path);
     const QString prefix = QStringLiteral("%1%2%3-%4-")
                                .arg(path, QLatin1String(kPartMarker))
-                               .arg(getpid())
+                               .arg(platform::processId())
                                .arg(hostTag());
     for (;;) {
         const QString candidate =
             prefix + QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16,
                                               QLatin1Char('0'));
-        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink()) {
+            noteOwnTemporary(candidate);
             return candidate;
+        }
     }
+}
+
+void removeTemporary(const QString& path) {
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        QFile::remove(path);
+    forgetOwnTemporary(path);
 }
 
 int createTemporaryFile(const QString& temporary, const QString& modelPath, QString* error) {
-    mode_t mode = 0666; // a new file's, less the umask
-    struct stat model {};
-    const bool modelled = !modelPath.isEmpty() &&
-                          ::stat(QFile::encodeName(modelPath).constData(), &model) == 0 &&
-                          S_ISREG(model.st_mode);
-    if (modelled)
-        mode = model.st_mode & 0777;
-    const int fd = ::open(QFile::encodeName(temporary).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) {
-        if (error)
-            *error = systemErrorText(errno);
-        return -1;
-    }
-    if (modelled) {
-        // The umask only ever took bits away; now the model's exactly, owner first, as a change
-        // of owner clears the set-id bits. Only root may give a file away (EPERM: it stays ours).
-        if (model.st_uid != geteuid() || model.st_gid != getegid()) [[maybe_unused]]
-            const int given = ::fchown(fd, model.st_uid, model.st_gid);
-        ::fchmod(fd, mode);
-    }
-    return fd;
+    return platform::createExclusive(temporary, modelPath, error);
 }
 
 bool replaceFile(const QString& from, const QString& to, QString* error) {
-    // The new file takes the old one's mode (and owner, where we may give it away), so that a
-    // replaced archive is no more open than it was; a link's target decides, as it holds what
-    // the user protected.
-    const QByteArray nativeFrom = QFile::encodeName(from);
-    struct stat old {};
-    if (::stat(QFile::encodeName(to).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
-        struct stat now {};
-        if (::lstat(nativeFrom.constData(), &now) == 0 && S_ISREG(now.st_mode)) {
-            // Only root may give a file away (EPERM otherwise: it stays ours, with the old mode).
-            if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) [[maybe_unused]]
-                const int given = ::lchown(nativeFrom.constData(), old.st_uid, old.st_gid);
-            // After the owner: a change of owner clears the set-id bits.
-            ::chmod(nativeFrom.constData(), old.st_mode & 07777);
-        }
-    }
-    std::error_code code;
-    std::filesystem::rename(nativeFrom.toStdString(), QFile::encodeName(to).toStdString(), code);
-    if (code) {
-        if (error)
-            *error = QStringLiteral("Cannot rename %1 to %2: %3")
-                         .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to),
-                              QString::fromLocal8Bit(code.message().c_str()));
+    if (!platform::replaceFile(from, to, error))
         return false;
-    }
+    forgetOwnTemporary(from);
     return true;
 }
 

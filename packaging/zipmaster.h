@@ -94,16 +94,19 @@ private:
 // Moves a file to the trash, or deletes it where there is no trash. True when it is gone.
 bool discardFile(const QString& path);
 // A path beside `path` that does not exist yet, for writing a file that replaces it at the end:
-// "PATH.part-PID-HOST-RANDOM", with our process id and a tag of this machine in it. The
-// temporaries that runs now gone left beside `path` are removed first.
+// "PATH.part-PID-HOST-RANDOM", with our process id and a tag of this machine in it; a stop that
+// ends the process at once removes it (noteOwnTemporary). The temporaries that runs now gone
+// left in that folder are removed first, whatever file they were to replace.
 QString temporarySibling(const QString& path);
+// Removes a temporary of temporarySibling's that is not needed any more.
+void removeTemporary(const QString& path);
 // Creates `temporary` as a new file (never an existing one, never through a link) with the mode
 // of `modelPath` when that exists, else a new file's mode: it is never more open than the file it
 // is to replace. Returns its descriptor open for writing, or -1 with `error` set to the system's
 // reason.
 int createTemporaryFile(const QString& temporary, const QString& modelPath, QString* error);
 // Renames `from` over `to`, replacing an existing file in one step; `from` first takes the mode
-// of the file it replaces, and its owner where that is allowed.
+// of the file it replaces, and its owner where that is allowed (platform::replaceFile).
 bool replaceFile(const QString& from, const QString& to, QString* error);
 
 } // namespace tolvex

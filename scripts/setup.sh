@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libqt6svg6
   libzip-dev zlib1g-dev
   g++-mingw-w64-x86-64
-  unzip zip p7zip-full icoutils wine wine64 xvfb xauth
+  unzip zip p7zip-full icoutils wine wine64 xvfb xauth x11-utils
   clang libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev
 )

@@ -12,6 +12,12 @@
 #include <QPushButton>
 #include <QUrl>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <shellapi.h>
+#endif
+
 namespace tolvex {
 
 namespace {
@@ -40,13 +46,21 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int left, 
     return l;
 }
 
-void openLink(const char* address) {
-    // Whatever the desktop has for the address opens it; when nothing can, nothing is said.
-    QDesktopServices::openUrl(QUrl(QLatin1String(address)));
-}
 } // namespace
 
-TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
+void TAboutForm::openWithShell(QWidget* owner, const QString& target) {
+    // Whatever the desktop has for the address opens it; when nothing can, nothing is said.
+#ifdef Q_OS_WIN
+    ShellExecuteW(owner ? reinterpret_cast<HWND>(owner->window()->winId()) : nullptr, L"open",
+                  reinterpret_cast<const wchar_t*>(target.utf16()), L"", nullptr, SW_SHOWNORMAL);
+#else
+    Q_UNUSED(owner);
+    QDesktopServices::openUrl(QUrl(target));
+#endif
+}
+
+TAboutForm::TAboutForm(QWidget* parent, LinkOpener openLink)
+    : QDialog(parent), m_openLink(std::move(openLink)) {
     setObjectName(QStringLiteral("AboutForm"));
     setFont(windowFont());
     setWindowTitle(QStringLiteral("About Tolvex"));
@@ -103,13 +117,13 @@ bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TAboutForm::LogoClick() {
-    openLink(TolvexLinks::kHomePage);
+    m_openLink(this, QLatin1String(TolvexLinks::kHomePage));
 }
 void TAboutForm::Label4Click() {
-    openLink(TolvexLinks::kDownloadPage);
+    m_openLink(this, QLatin1String(TolvexLinks::kDownloadPage));
 }
 void TAboutForm::Label3Click() {
-    openLink(TolvexLinks::kAuthorMail);
+    m_openLink(this, QLatin1String(TolvexLinks::kAuthorMail));
 }
 void TAboutForm::BtnOKClick() {
     accept();

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 
@@ -19,7 +21,12 @@ inline const char* const kAuthorMail = "mailto:team@tolvex.example.org";
 class TAboutForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutForm(QWidget* parent = nullptr);
+    // Hands a link's target to the platform's shell with the verb "open", the box as owner; the
+    // shell's result is not looked at. Tests put a recorder in its place.
+    using LinkOpener = std::function<void(QWidget* owner, const QString& target)>;
+    static void openWithShell(QWidget* owner, const QString& target);
+
+    explicit TAboutForm(QWidget* parent = nullptr, LinkOpener openLink = openWithShell);
 
     // The program's logo, 340 by 128, drawn at run time.
     static QPixmap drawLogo();
@@ -37,6 +44,7 @@ private:
     QLabel *Logo = nullptr, *Software = nullptr, *Label1 = nullptr, *Label2 = nullptr,
            *Label5 = nullptr, *Author = nullptr, *Label4 = nullptr;
     QPushButton* BtnOK = nullptr;
+    LinkOpener m_openLink;
 };
 
 } // namespace tolvex

@@ -1,5 +1,7 @@
 #include "ui/directorylistbox.h"
 
+#include "core/platform.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -7,6 +9,10 @@
 #include <QSignalBlocker>
 #include <QStorageInfo>
 #include <QStyle>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace tolvex {
 
@@ -59,7 +65,7 @@ void DirectoryListBox::setDirectory(const QString& path) {
     if (!QFileInfo(target).isDir())
         return;
     m_directory = target;
-    QDir::setCurrent(m_directory);
+    platform::setCurrentDirectory(m_directory);
     refresh();
     emit directoryChanged(directory());
 }
@@ -112,6 +118,27 @@ QString DriveComboBox::drive() const {
 
 QString DriveComboBox::rootOf(const QString& path) {
     return QStorageInfo(path).rootPath();
+}
+
+QString DriveComboBox::currentDirectoryOn(const QString& root) {
+    const QString here = QDir::currentPath();
+    if (rootOf(here) == root)
+        return here;
+#ifdef Q_OS_WIN
+    // "D:" alone names that drive's current directory, which the system keeps for each drive.
+    if (root.size() >= 2 && root[1] == u':') {
+        const wchar_t drive[] = {wchar_t(root[0].unicode()), L':', L'\0'};
+        wchar_t full[MAX_PATH + 1];
+        const DWORD length = GetFullPathNameW(drive, MAX_PATH + 1, full, nullptr);
+        if (length > 0 && length <= MAX_PATH) {
+            const QString current =
+                QDir::fromNativeSeparators(QString::fromWCharArray(full, int(length)));
+            if (QFileInfo(current).isDir())
+                return current;
+        }
+    }
+#endif
+    return root;
 }
 
 void DriveComboBox::showDriveOf(const QString& path) {

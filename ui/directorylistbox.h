@@ -38,7 +38,7 @@ private:
     QString m_directory; // clean absolute path with "/"
 };
 
-// The drives: the roots of the mounted file systems.
+// The drives: the roots of the mounted file systems (on Windows the drive letters).
 class DriveComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -50,6 +50,10 @@ public:
 
     // The root that holds `path`.
     static QString rootOf(const QString& path);
+    // The drive's current directory, where choosing the drive goes: where the process is, when
+    // that lies on the drive; otherwise on Windows the directory the system keeps as that
+    // drive's current one; else the drive's root.
+    static QString currentDirectoryOn(const QString& root);
 
 signals:
     // The user chose another drive.

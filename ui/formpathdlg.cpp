@@ -77,9 +77,7 @@ TFormPathDlg::TFormPathDlg(const QString& caption, UserDialogs& dialogs, QWidget
     connect(folderList, &DirectoryListBox::directoryChanged, this,
             &TFormPathDlg::DirectoryListBoxChange);
     connect(driveCombo, &DriveComboBox::driveChanged, this, [this](const QString& root) {
-        // The drive's current directory: where the process is, when that lies on the drive.
-        const QString here = QDir::currentPath();
-        folderList->setDirectory(DriveComboBox::rootOf(here) == root ? here : root);
+        folderList->setDirectory(DriveComboBox::currentDirectoryOn(root));
     });
     connect(BtnOK, &QPushButton::clicked, this, &TFormPathDlg::BtnOKClick);
     connect(BtnCreate, &QPushButton::clicked, this, &TFormPathDlg::BtnCreateClick);

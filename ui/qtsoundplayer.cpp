@@ -5,6 +5,10 @@
 
 namespace tolvex {
 
+std::unique_ptr<SoundPlayer> systemSoundPlayer() {
+    return std::make_unique<QtSoundPlayer>();
+}
+
 QtSoundPlayer::QtSoundPlayer() = default;
 QtSoundPlayer::~QtSoundPlayer() = default;
 

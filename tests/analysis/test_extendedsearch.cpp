@@ -232,8 +232,9 @@ private slots:
         ExtendedScan scan;
         writeFile(scan.game.base(file), bytes);
         const QStringList entries = scan.run({"test.bsp", "test.map"});
-        QCOMPARE(scan.warnings().filter(warning.arg(QDir::toNativeSeparators(scan.game.root))),
-                 QStringList{"Warning: " + warning.arg(QDir::toNativeSeparators(scan.game.root))});
+        // The warnings name their files with the system's separators.
+        const QString expected = QDir::toNativeSeparators(warning.arg(scan.game.root));
+        QCOMPARE(scan.warnings().filter(expected), QStringList{"Warning: " + expected});
         QCOMPARE(scan.warnings().size(), 1);
         if (file.endsWith(".pak") || file.endsWith(".pk3"))
             return; // the rest is the game's files counted custom or missing
@@ -383,9 +384,9 @@ private slots:
         loadStockListsFrom(sourceDataDir(), scan.stock, loading);
         scan.mapDir = scan.dir.filePath("realmaps");
         QDir().mkpath(scan.mapDir);
-        QVERIFY(QFile::link(source, scan.mapDir + "/" + name + ".map"));
-        QVERIFY(QFile::link(repoFixture(kSpirit + "compiled/" + name + ".bsp"),
-                            scan.mapDir + "/" + name + ".bsp"));
+        QVERIFY(placeFixture(source, scan.mapDir + "/" + name + ".map"));
+        QVERIFY(placeFixture(repoFixture(kSpirit + "compiled/" + name + ".bsp"),
+                             scan.mapDir + "/" + name + ".bsp"));
         QFile::remove(scan.game.base("pak0.pak"));
         QFile::remove(scan.game.base("extra.pk3"));
         const QStringList fromSource = scan.run({name + ".map"});

@@ -5,6 +5,7 @@
 #include "analysis/gamecontent.h"
 #include "analysis/scan.h"
 #include "support/gamefixtures.h"
+#include "support/hostilefiles.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -12,8 +13,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/stat.h>
 
 using namespace tolvex;
 
@@ -62,7 +61,7 @@ struct Scan {
     }
     // A map in the map folder under `name`, standing for a real map.
     void link(const QString& name, const QString& path) {
-        QVERIFY(QFile::link(path, mapDir.filePath(name)));
+        QVERIFY(placeFixture(path, mapDir.filePath(name)));
     }
     void write(const QString& name, const QByteArray& bytes) {
         writeFile(mapDir.filePath(name), bytes);
@@ -397,7 +396,7 @@ private slots:
         scan.link("kept.bsp", repoFixture(kSpirit + "compiled/spirit2dm1.bsp"));
         QVERIFY(QDir(scan.mapDir.path()).mkdir("second.bsp"));
         const QString fifo = scan.mapDir.filePath("Third.bsp");
-        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        makeNonRegularFile(fifo);
         QStringList maps{"first.bsp", "kept.bsp", "second.bsp", "third.bsp", "zero.bsp"};
         const QStringList entries =
             scan.run(maps, {"/baseq2/maps/Readme_<Map>.txt", "/docs\\fixed.txt"});
@@ -509,18 +508,27 @@ private slots:
         Scan scan;
         QStringList maps;
         layOutNamesInLetterCase(scan, maps);
-        const QString odd = QString::fromLocal8Bit("tex\xe9") + ".wal";
-        QStringList expected{"/baseq2/maps/a.bsp",         "/baseq2/maps/b.bsp",
-                             "/baseq2/maps/c.bsp",         "/baseq2/sound/.wav",
-                             "/baseq2/sound/amb/Drip.wav", "/baseq2/sound/amb/Loud.wav",
-                             "/baseq2/textures/" + odd,    "/baseq2/textures/Town/Wall.wal"};
-        expected += skyEntries("Night_");
-        expected.sort(Qt::CaseInsensitive);
+        // In UTF-8 both odd bytes are U+FFFD, one name; the ANSI code page of Windows reads
+        // them as two letters, which the lists order as the locale does.
+        SortedList oddNames;
+        oddNames.add(QString::fromLocal8Bit("tex\xe9") + ".wal");
+        oddNames.add(QString::fromLocal8Bit("tex\xe8") + ".wal");
+        const QStringList odd = oddNames.toStringList();
+        SortedList entries;
+        for (const QString& entry :
+             QStringList{"/baseq2/maps/a.bsp", "/baseq2/maps/b.bsp", "/baseq2/maps/c.bsp",
+                         "/baseq2/sound/.wav", "/baseq2/sound/amb/Drip.wav",
+                         "/baseq2/sound/amb/Loud.wav", "/baseq2/textures/Town/Wall.wal"} +
+                 skyEntries("Night_"))
+            entries.add(entry);
+        for (const QString& name : odd)
+            entries.add("/baseq2/textures/" + name);
+        const QStringList expected = entries.toStringList();
         QCOMPARE(scan.run(maps, {}, {}, workers), expected);
         QCOMPARE(scan.log.messages(), QStringList{});
         QCOMPARE(scan.findings.sky, QStringLiteral("night_"));
         QCOMPARE(scan.findings.textures.toStringList(),
-                 QStringList({"e1u1/BASEMAP.wal", odd, "TOWN/wall.wal"}));
+                 QStringList{"e1u1/BASEMAP.wal"} + odd + QStringList{"TOWN/wall.wal"});
         QCOMPARE(scan.findings.sounds.toStringList(),
                  QStringList({"AMB/DRIP", "amb/loud", "amb/LOUD.WAV"}));
     }

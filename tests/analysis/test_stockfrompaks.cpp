@@ -256,8 +256,9 @@ private slots:
         QCOMPARE(run.status, 1);
         const QString folder = QDir::toNativeSeparators(install.filePath("baseq2"));
         QCOMPARE(run.err,
-                 QStringList({"Warning: Damaged pak file " + folder +
-                                  "/pak0.pak left out: the directory lies outside the pak",
+                 QStringList({"Warning: Damaged pak file " +
+                                  QDir::toNativeSeparators(install.filePath("baseq2/pak0.pak")) +
+                                  " left out: the directory lies outside the pak",
                               "Warning: No pak file could be read in " + folder,
                               "Error: No pak file could be read; no stock lists written."}));
         QCOMPARE(readFile(work.filePath("skys.txt")), QByteArray("kept\n"));
@@ -291,14 +292,16 @@ private slots:
         const ProgramRun parentIsFile =
             runStockLists(work.path(), {"--install", install.path(), "-o", "afile/lists"});
         QCOMPARE(parentIsFile.status, 1);
-        QCOMPARE(parentIsFile.err, QStringList{"Error: Cannot create folder afile/lists"});
+        QCOMPARE(parentIsFile.err, QStringList{"Error: Cannot create folder " +
+                                               QDir::toNativeSeparators("afile/lists")});
 
         QVERIFY(QDir(work.path()).mkpath("out/sounds.txt"));
         const ProgramRun folderInTheWay =
             runStockLists(work.path(), {"--install", install.path(), "-o", "out"});
         QCOMPARE(folderInTheWay.status, 1);
         QCOMPARE(folderInTheWay.err.size(), 1);
-        QVERIFY(folderInTheWay.err.first().startsWith("Error: Cannot write out/sounds.txt: "));
+        QVERIFY(folderInTheWay.err.first().startsWith(
+            "Error: Cannot write " + QDir::toNativeSeparators("out/sounds.txt") + ": "));
     }
 
     void badUsage_data() {

@@ -25,6 +25,9 @@ class TestDeb : public QObject {
     Q_OBJECT
 private slots:
     void packageInstallsAndRuns() {
+#ifdef Q_OS_WIN
+        QSKIP("the Debian package is Linux's; scripts/test-windows.sh checks the Windows release");
+#endif
         const QString dpkg = QStandardPaths::findExecutable(QStringLiteral("dpkg"));
         const QString dpkgDeb = QStandardPaths::findExecutable(QStringLiteral("dpkg-deb"));
         const QString dpkgQuery = QStandardPaths::findExecutable(QStringLiteral("dpkg-query"));

@@ -33,6 +33,9 @@ class TestInstall : public QObject {
 
 private slots:
     void initTestCase() {
+#ifdef Q_OS_WIN
+        QSKIP("this is the Linux install tree; scripts/test-windows.sh checks the Windows release");
+#endif
         QVERIFY(m_root.isValid());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DESTDIR"), m_root.path());

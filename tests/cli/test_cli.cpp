@@ -49,6 +49,25 @@ QStringList skyEntries(const QString& sky) {
 class TestCli : public QObject {
     Q_OBJECT
 private slots:
+    // Letters beyond ASCII, and beyond any 8-bit code page, in the arguments reach the program
+    // whole (on Windows its wide command line) and come back whole in its output (UTF-8 where it
+    // is not a console).
+    void namesBeyondAsciiInArgumentsAndOutput() {
+        QTemporaryDir work;
+        const QString maps = work.filePath(QString::fromUtf8("\u041a\u0430\u0440\u0442\u044b"));
+        const QString map = QString::fromUtf8("Caf\u00e9 \u03a9.bsp");
+        QVERIFY(QDir().mkpath(maps));
+        QVERIFY(QFile::copy(repoFixture(kCompiled + "/spirit2dm1.bsp"), maps + "/" + map));
+        const Run run = runCli(work.path(), {"scan", "--install", work.path(), "--maps", maps,
+                                             "--stock", sourceDataDir(), "--no-sky", "--no-sounds",
+                                             "--no-textures", "--exists", map});
+        QCOMPARE(run.err, QStringList{});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(QString::fromUtf8(run.rawOut).split('\n', Qt::SkipEmptyParts),
+                 QStringList{"/baseq2/maps/" + map + "\tNo\t" +
+                             QDir::toNativeSeparators(work.filePath("baseq2/maps/" + map))});
+    }
+
     void scanPrintsTheCustomListInItsOrder() {
         QTemporaryDir work;
         const Run run =
@@ -72,8 +91,8 @@ private slots:
     void messagesOnStandardError() {
         QTemporaryDir work;
         writeFile(work.filePath("maps/bad.bsp"), "PSBI and nothing more, but long enough? no");
-        QVERIFY(QFile::link(repoFixture(kCompiled + "/spirit2dm1.bsp"),
-                            work.filePath("maps/spirit2dm1.bsp")));
+        QVERIFY(placeFixture(repoFixture(kCompiled + "/spirit2dm1.bsp"),
+                             work.filePath("maps/spirit2dm1.bsp")));
         const Run run = runCli(work.path(), {"scan", "--install", work.path(), "--maps", "maps",
                                              "--stock", "nowhere", "gone.bsp", "bad.bsp",
                                              "Spirit2dm1.BSP", "--include", "/baseq2/<MAP>.txt"});
@@ -107,10 +126,12 @@ private slots:
                       .toLocal8Bit());
         const Run run = runCli(work.path(), {"scan", "--exists", "--with-txt", "spirit2dm1.bsp"});
         QCOMPARE(run.err, QStringList{});
-        QCOMPARE(run.out, QStringList({"/baseq2/maps/spirit2dm1.bsp\tYes\t" + install +
-                                           "/BaseQ2/Maps/Spirit2dm1.BSP",
-                                       "/baseq2/txt/spirit2dm1.txt\tNo\t" + install +
-                                           "/baseq2/txt/spirit2dm1.txt"}));
+        QCOMPARE(
+            run.out,
+            QStringList({"/baseq2/maps/spirit2dm1.bsp\tYes\t" +
+                             QDir::toNativeSeparators(install + "/BaseQ2/Maps/Spirit2dm1.BSP"),
+                         "/baseq2/txt/spirit2dm1.txt\tNo\t" +
+                             QDir::toNativeSeparators(install + "/baseq2/txt/spirit2dm1.txt")}));
     }
 
     // Map list and include list files as the window loads them; MAP arguments join the map list
@@ -185,8 +206,9 @@ private slots:
                "the folder that holds quake2.exe or baseq2 with --install DIR.";
         QTest::newRow("map folder not there")
             << QStringList{"scan", "--install", ".", "x.bsp"} << 1
-            << "Error: The map directory \"./baseq2/maps\" (the install's baseq2/maps) does not "
-               "exist. Give the folder that holds the maps with --maps DIR.";
+            << "Error: The map directory \"" + QDir::toNativeSeparators("./baseq2/maps") +
+                   "\" (the install's baseq2/maps) does not exist. Give the folder that holds the "
+                   "maps with --maps DIR.";
         QTest::newRow("no command")
             << QStringList{} << 2 << "Usage: tolvex-cli COMMAND [OPTIONS] [MAP...]";
         QTest::newRow("unknown command")

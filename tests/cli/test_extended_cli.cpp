@@ -71,9 +71,10 @@ private slots:
         QCOMPARE(missing,
                  QStringList({"/baseq2/models/custom/skin2.pcx", "/baseq2/sound/custom/gone.wav",
                               "/baseq2/textures/custom/modwall.wal"}));
-        QVERIFY(lines.contains("/baseq2/textures/custom/fan3.wal\tYes\t" +
-                               install.game.base("textures/custom/fan3.wal") +
-                               "\ttest.bsp: animation after textures/custom/fan2.wal"));
+        QVERIFY(
+            lines.contains("/baseq2/textures/custom/fan3.wal\tYes\t" +
+                           QDir::toNativeSeparators(install.game.base("textures/custom/fan3.wal")) +
+                           "\ttest.bsp: animation after textures/custom/fan2.wal"));
 
         // Several reasons are joined by "; "; --json gives them as a list.
         const ProgramRun both = install.cli({"scan", "--extended", "--why", "test.bsp", "test.map",

@@ -1,6 +1,7 @@
 // tolvex-cli pack as a user runs it: a demo install, the archive it writes, its messages and exit
 // statuses.
 #include "support/desktoptest.h"
+#include "support/hostilefiles.h"
 #include "support/testsupport.h"
 #include "support/ziptestutil.h"
 
@@ -15,10 +16,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -27,10 +32,52 @@ struct Run {
     QString out, err;
 };
 
+#ifdef Q_OS_WIN
+// Holds (or lets go) every thread of a process, as SIGSTOP and SIGCONT do.
+bool holdProcess(qint64 pid, bool hold) {
+    using Call = LONG(WINAPI*)(HANDLE);
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const auto call = reinterpret_cast<Call>(reinterpret_cast<void*>(
+        GetProcAddress(ntdll, hold ? "NtSuspendProcess" : "NtResumeProcess")));
+    const HANDLE process = OpenProcess(PROCESS_SUSPEND_RESUME, FALSE, DWORD(pid));
+    const bool done = call && process && call(process) == 0;
+    if (process)
+        CloseHandle(process);
+    return done;
+}
+
+BOOL WINAPI notForUs(DWORD) {
+    return TRUE;
+}
+
+// Sends Ctrl+C or Ctrl+Break to a process that runs in a console of its own (startInOwnConsole),
+// as a user at that console would.
+bool pressInConsoleOf(qint64 pid, DWORD event) {
+    FreeConsole();
+    if (!AttachConsole(DWORD(pid)))
+        return false;
+    // The event reaches every process of the console: this one passes it over.
+    SetConsoleCtrlHandler(notForUs, TRUE);
+    const bool sent = GenerateConsoleCtrlEvent(event, 0);
+    FreeConsole();
+    return sent;
+}
+
+// Starts the program in a console of its own, hidden, so that control events can be sent to it
+// alone.
+void startInOwnConsole(QProcess& process) {
+    process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* arguments) {
+        arguments->flags |= CREATE_NEW_CONSOLE;
+        arguments->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
+        arguments->startupInfo->wShowWindow = SW_HIDE;
+    });
+}
+#else
 mode_t modeOf(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
+#endif
 
 // The temporaries a run writes beside `archive`.
 QStringList partsBeside(const QString& archive) {
@@ -38,6 +85,9 @@ QStringList partsBeside(const QString& archive) {
     return QDir(info.path())
         .entryList({info.fileName() + ".part-*"}, QDir::Files | QDir::Hidden | QDir::System);
 }
+
+// The archive library's own temporary inside ours ("PART.XXXXXX", on Windows "PART.%08x").
+const QRegularExpression kAddsOwnTemporary("-[0-9a-f]{8}\\.(?:[A-Za-z0-9]{6}|[0-9a-f]{8})$");
 
 // The archive's names for the demo's two maps with the default options, in the package's order.
 QStringList demoArchiveNames() {
@@ -70,7 +120,9 @@ private:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", m_dir.filePath("home"));
         env.insert("XDG_DATA_HOME", m_dir.filePath("home/share"));
+        // The temporary directory as the system names it: TMPDIR, or TMP on Windows.
         env.insert("TMPDIR", m_dir.filePath("tmp"));
+        env.insert("TMP", QDir::toNativeSeparators(m_dir.filePath("tmp")));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(workingDir.isEmpty() ? m_dir.path() : workingDir);
     }
@@ -91,6 +143,7 @@ private:
         process.start(builtCli(), arguments);
         return finished(process, timeout);
     }
+#ifndef Q_OS_WIN
     // tolvex-cli under a file-size limit of `blocks` blocks of 512 bytes (as sh's ulimit counts).
     Run cliWithFileSizeLimit(int blocks, const QStringList& arguments,
                              const QString& workingDir = QString()) {
@@ -101,12 +154,21 @@ private:
                                 arguments);
         return finished(process);
     }
-    // Starts a pack of the big package into `archive` and stops it (SIGSTOP) as soon as `ready`
-    // holds, so that what is on disk then can be looked at and signals come at a known point.
+#endif
+    // Starts a pack of the big package into `archive` and stops it (SIGSTOP; on Windows all its
+    // threads held) as soon as `ready` holds, so that what is on disk then can be looked at and
+    // signals come at a known point. No core file is written when a signal ends it so; on
+    // Windows it runs in a console of its own, which control events can be sent to.
     bool startAndHoldWhen(QProcess& process, const QString& archive,
                           const std::function<bool()>& ready) {
         prepare(process);
+#ifdef Q_OS_WIN
+        startInOwnConsole(process);
         process.start(builtCli(), bigPackArguments(archive));
+#else
+        process.start("sh", QStringList{"-c", "ulimit -c 0; exec \"$@\"", "sh", builtCli()} +
+                                bigPackArguments(archive));
+#endif
         if (!process.waitForStarted())
             return false;
         QElapsedTimer clock;
@@ -116,7 +178,11 @@ private:
             if (process.waitForFinished(1) || clock.elapsed() > 60000)
                 return false;
         }
+#ifdef Q_OS_WIN
+        return holdProcess(process.processId(), true);
+#else
         return ::kill(pid_t(process.processId()), SIGSTOP) == 0;
+#endif
     }
     QStringList bigPackArguments(const QString& archive) const {
         return packArguments(archive) << "--include"
@@ -215,7 +281,8 @@ private slots:
                          "Error: Nothing was packed: 2 files of the package contents were "
                          "not found in the game install directory:",
                          "/baseq2/maps/demo_tower_readme.txt", "/baseq2/maps/demo_yard_readme.txt",
-                         m_dir.filePath("gaps/demo.zip") + " was left as it was."}));
+                         QDir::toNativeSeparators(m_dir.filePath("gaps/demo.zip")) +
+                             " was left as it was."}));
         QCOMPARE(QJsonDocument::fromJson(strict.out.toUtf8()).object()["missing"].toArray(),
                  QJsonArray(
                      {"/baseq2/maps/demo_tower_readme.txt", "/baseq2/maps/demo_yard_readme.txt"}));
@@ -233,8 +300,8 @@ private slots:
     // "not found"; --strict counts it as missing from the archive.
     void entriesThatAreNoRegularFilesSaySo() {
         const QString fifo = m_install + "/baseq2/sound/odd.wav";
-        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
-        const auto removed = qScopeGuard([fifo] { QFile::remove(fifo); });
+        makeNonRegularFile(fifo);
+        const auto removed = qScopeGuard([fifo] { QFile::remove(fifo) || QDir().rmdir(fifo); });
         QDir().mkpath(m_dir.filePath("odd"));
         QStringList arguments = packArguments(m_dir.filePath("odd/demo.zip"));
         arguments << "--include"
@@ -361,13 +428,16 @@ private slots:
         const Run run = cli(arguments, work.path());
         QCOMPARE(run.exitCode, 2);
         if (!reason.isEmpty())
-            QVERIFY2(run.err.startsWith("tolvex-cli: " + reason + "\n"), qPrintable(run.err));
+            QVERIFY2(run.err.startsWith(
+                         "tolvex-cli: " +
+                         QString(reason).replace(output, QDir::toNativeSeparators(output)) + "\n"),
+                     qPrintable(run.err));
         QCOMPARE(filesIn(work.path()), QStringList());
         QCOMPARE(filesIn(work.filePath("usage")), QStringList());
     }
 
-    // A FIFO named as a list file or as the icon is never opened: the run ends at once with the
-    // usual message instead of waiting for a writer for ever.
+    // A FIFO (on Windows a named pipe) named as a list file or as the icon is never opened: the
+    // run ends at once with the usual message instead of waiting for a writer for ever.
     void aFifoInPlaceOfAFileDoesNotHang_data() {
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("message");
@@ -386,8 +456,7 @@ private slots:
         if (option == "Icon=" && !hasStub())
             QSKIP("this build has no self-extractor stub, whose absence is reported first");
         QTemporaryDir work;
-        const QString fifo = work.filePath("fifo");
-        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        const QString fifo = makeHostileFile(work.filePath("fifo"), "fifo", 0);
         const QString archive = work.filePath("out.zip");
         QStringList arguments = packArguments(archive);
         if (option == "Icon=") {
@@ -397,9 +466,12 @@ private slots:
         } else {
             arguments << option << fifo;
         }
+        FifoWatch watch(fifo);
         const Run run = cli(arguments, work.path(), 20000);
+        QVERIFY2(!watch.sawReader(), "the run opened the FIFO");
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.endsWith(message.replace("%1", fifo).replace("%2", archive)),
+        QVERIFY2(run.err.endsWith(message.replace("%1", QDir::toNativeSeparators(fifo))
+                                      .replace("%2", QDir::toNativeSeparators(archive))),
                  qPrintable(run.err));
         QCOMPARE(QFileInfo::exists(archive), option == "Icon=");
     }
@@ -413,6 +485,10 @@ private slots:
     }
     void namesThatAreNotUtf8AreSaid() {
         QFETCH(QString, how);
+#ifdef Q_OS_WIN
+        QSKIP("Windows names are UTF-16; the one kind text cannot carry (a lone surrogate) "
+              "cannot be made under wine");
+#else
         QTemporaryDir work;
         const QString folder = m_install + "/baseq2/odd";
         QDir().mkpath(folder);
@@ -440,30 +516,94 @@ private slots:
         QCOMPARE(pack.exitCode, 0);
         QVERIFY2(pack.err.startsWith(warning), qPrintable(pack.err));
         QVERIFY(::unlink(latin1Name.constData()) == 0);
+#endif
     }
 
-    // SIGTERM and SIGINT end a run as Cancel does: the old archive as it was, no partial file.
+    // SIGTERM, SIGINT and SIGHUP (a closed terminal) end a run as Cancel does: the old archive
+    // as it was, no partial file. On Windows: Ctrl+C and Ctrl+Break at the run's console.
     void stopSignalsEndARunAsCancelDoes_data() {
         QTest::addColumn<int>("signal");
+#ifdef Q_OS_WIN
+        QTest::newRow("Ctrl+C") << int(CTRL_C_EVENT);
+        QTest::newRow("Ctrl+Break") << int(CTRL_BREAK_EVENT);
+#else
         QTest::newRow("SIGTERM") << int(SIGTERM);
         QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+#endif
     }
     void stopSignalsEndARunAsCancelDoes() {
         QFETCH(int, signal);
+#ifdef Q_OS_WIN
+        if (signal == CTRL_BREAK_EVENT &&
+            GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+            QSKIP("wine sends no Ctrl+Break to a console (only Ctrl+C)");
+#endif
         const QString archive = m_dir.filePath("stopped/pack.zip");
         writeFile(archive, "the old archive");
         QProcess process;
         QVERIFY(
             startAndHoldWhen(process, archive, [&] { return !partsBeside(archive).isEmpty(); }));
+#ifdef Q_OS_WIN
+        QVERIFY(holdProcess(process.processId(), false));
+        QVERIFY(pressInConsoleOf(process.processId(), DWORD(signal)));
+#else
         const pid_t pid = pid_t(process.processId());
         QCOMPARE(::kill(pid, signal), 0);
         QCOMPARE(::kill(pid, SIGCONT), 0);
+#endif
         const Run run = finished(process);
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.err,
-                 "Information: Packing was cancelled.\n" + archive + " was left as it was.\n");
+        QCOMPARE(run.err, "Information: Packing was cancelled.\n" +
+                              QDir::toNativeSeparators(archive) + " was left as it was.\n");
         QCOMPARE(readFile(archive), QByteArray("the old archive"));
         QCOMPARE(filesIn(m_dir.filePath("stopped")), QStringList{"pack.zip"});
+    }
+
+    // A second stop signal, or SIGQUIT, ends the run at once, as the signal does; the run's own
+    // temporaries (the add's inside ours too) go first. The signals come together while the
+    // run is held, so the second one finds the first one's stop under way.
+    //
+    // On Windows a second Ctrl+C ends the run at once too, but a temporary that the archive
+    // library holds open cannot be removed before the process ends: the next pack in that
+    // folder, to any archive, removes it as the temporary of a process that is gone.
+    void aSecondSignalEndsTheRunAtOnceWithoutItsTemporaries_data() {
+        QTest::addColumn<QList<int>>("stops");
+#ifdef Q_OS_WIN
+        QTest::newRow("Ctrl+C twice") << QList<int>{CTRL_C_EVENT, CTRL_C_EVENT};
+#else
+        QTest::newRow("SIGINT, then SIGTERM") << QList<int>{SIGINT, SIGTERM};
+        QTest::newRow("SIGHUP, then SIGINT") << QList<int>{SIGHUP, SIGINT};
+        QTest::newRow("SIGQUIT") << QList<int>{SIGQUIT};
+#endif
+    }
+    void aSecondSignalEndsTheRunAtOnceWithoutItsTemporaries() {
+        QFETCH(QList<int>, stops);
+        const QString archive = m_dir.filePath("twice/pack.zip");
+        writeFile(archive, "the old archive");
+        QProcess process;
+        QVERIFY(startAndHoldWhen(process, archive, [&] {
+            const QStringList parts = partsBeside(archive);
+            return !parts.filter(kAddsOwnTemporary).isEmpty();
+        }));
+#ifdef Q_OS_WIN
+        QVERIFY(holdProcess(process.processId(), false));
+        for (int stop : stops)
+            QVERIFY(pressInConsoleOf(process.processId(), DWORD(stop)));
+        QVERIFY(process.waitForFinished(60000));
+        const Run other = cli(packArguments(m_dir.filePath("twice/other.zip")));
+        QCOMPARE(other.exitCode, 0);
+        QCOMPARE(filesIn(m_dir.filePath("twice")), QStringList({"other.zip", "pack.zip"}));
+#else
+        const pid_t pid = pid_t(process.processId());
+        for (int signal : stops)
+            QCOMPARE(::kill(pid, signal), 0);
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(filesIn(m_dir.filePath("twice")), QStringList{"pack.zip"});
+#endif
+        QCOMPARE(readFile(archive), QByteArray("the old archive"));
     }
 
     // A run killed half-way leaves its temporaries; the next run to the same archive removes
@@ -471,24 +611,32 @@ private slots:
     void temporariesOfAKilledRunGoWithTheNextRun() {
         const QString archive = m_dir.filePath("killed/pack.zip");
         writeFile(archive, "the old archive");
+#ifndef Q_OS_WIN
         QVERIFY(::chmod(QFile::encodeName(archive).constData(), 0600) == 0);
+#endif
         QProcess process;
         // The add's own temporary inside ours ("pack.zip.part-....XXXXXX") is being written.
         QVERIFY(startAndHoldWhen(process, archive, [&] {
             const QStringList parts = partsBeside(archive);
-            return !parts.filter(QRegularExpression("-[0-9a-f]{8}\\.[A-Za-z0-9]{6}$")).isEmpty();
+            return !parts.filter(kAddsOwnTemporary).isEmpty();
         }));
+#ifdef Q_OS_WIN
+        process.kill(); // TerminateProcess: nothing of the program runs any more
+#else
         for (const QString& part : partsBeside(archive))
             QVERIFY2((modeOf(m_dir.filePath("killed/" + part)) & ~mode_t(0600)) == 0,
                      qPrintable(part));
         QCOMPARE(::kill(pid_t(process.processId()), SIGKILL), 0);
+#endif
         process.waitForFinished();
         QVERIFY(!partsBeside(archive).isEmpty());
 
         const Run again = cli(packArguments(archive));
         QCOMPARE(again.exitCode, 0);
         QCOMPARE(filesIn(m_dir.filePath("killed")), QStringList{"pack.zip"});
+#ifndef Q_OS_WIN
         QCOMPARE(modeOf(archive), mode_t(0600));
+#endif
         QCOMPARE(entryNames(readZip(archive)), demoArchiveNames());
     }
 
@@ -502,6 +650,9 @@ private slots:
     }
     void aFileSizeLimitIsAFailureNotAKill() {
         QFETCH(bool, sfx);
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no file-size limit of a process (ulimit -f) to make a write fail");
+#else
         if (sfx && !hasStub())
             QSKIP("this build has no self-extractor stub");
         QTemporaryDir work;
@@ -527,6 +678,7 @@ private slots:
             QCOMPARE(readFile(archive), QByteArray("the old archive"));
             QCOMPARE(filesIn(work.path()), QStringList{"pack.zip"});
         }
+#endif
     }
 };
 

@@ -68,16 +68,20 @@ private slots:
                                  << "" << false;
         QTest::newRow("exact name preferred") << "/BaseQ2/Two.wal"
                                               << "BaseQ2/Two.wal" << true;
-        QTest::newRow("exact name preferred, other form") << "/BaseQ2/two.WAL"
-                                                          << "BaseQ2/two.WAL" << true;
+        // Names that differ in letter case only, and links, are not on Windows' file systems.
+        if (namesDifferInCaseOnly())
+            QTest::newRow("exact name preferred, other form") << "/BaseQ2/two.WAL"
+                                                              << "BaseQ2/two.WAL" << true;
         QTest::newRow("below a file") << "/baseq2/textures/city/wall3.wal/x"
                                       << "" << false;
-        QTest::newRow("link to a file") << "/baseq2/LINKED.wal"
-                                        << "BaseQ2/linked.wal" << true;
-        QTest::newRow("link to a folder walked") << "/baseq2/town/wall3.wal"
-                                                 << "BaseQ2/Town/Wall3.WAL" << true;
-        QTest::newRow("link that leads nowhere") << "/baseq2/gone.wal"
-                                                 << "BaseQ2/gone.wal" << false;
+        if (testsCanMakeLinks()) {
+            QTest::newRow("link to a file") << "/baseq2/LINKED.wal"
+                                            << "BaseQ2/linked.wal" << true;
+            QTest::newRow("link to a folder walked") << "/baseq2/town/wall3.wal"
+                                                     << "BaseQ2/Town/Wall3.WAL" << true;
+            QTest::newRow("link that leads nowhere") << "/baseq2/gone.wal"
+                                                     << "BaseQ2/gone.wal" << false;
+        }
         QTest::newRow("dot and dot-dot parts")
             << "/baseq2/./textures/../textures/city/wall3.wal"
             << "BaseQ2/./Textures/../Textures/City/Wall3.WAL" << true;
@@ -89,10 +93,13 @@ private slots:
         QTemporaryDir dir;
         writeFile(dir.filePath("BaseQ2/Textures/City/Wall3.WAL"), "x");
         writeFile(dir.filePath("BaseQ2/Two.wal"), "x");
-        writeFile(dir.filePath("BaseQ2/two.WAL"), "x");
-        QVERIFY(QFile::link(dir.filePath("BaseQ2/Two.wal"), dir.filePath("BaseQ2/linked.wal")));
-        QVERIFY(QFile::link(dir.filePath("BaseQ2/Textures/City"), dir.filePath("BaseQ2/Town")));
-        QVERIFY(QFile::link(dir.filePath("BaseQ2/none"), dir.filePath("BaseQ2/gone.wal")));
+        if (namesDifferInCaseOnly())
+            writeFile(dir.filePath("BaseQ2/two.WAL"), "x");
+        if (testsCanMakeLinks()) {
+            QVERIFY(QFile::link(dir.filePath("BaseQ2/Two.wal"), dir.filePath("BaseQ2/linked.wal")));
+            QVERIFY(QFile::link(dir.filePath("BaseQ2/Textures/City"), dir.filePath("BaseQ2/Town")));
+            QVERIFY(QFile::link(dir.filePath("BaseQ2/none"), dir.filePath("BaseQ2/gone.wal")));
+        }
         PathResolver resolver;
         QCOMPARE(resolver.resolve(dir.path(), relative),
                  found.isEmpty() ? QString() : dir.filePath(found));
@@ -101,6 +108,10 @@ private slots:
                  file ? dir.filePath(found) : QString());
         // A whole path finds the same.
         QCOMPARE(resolver.isFile(dir.path() + relative), file);
+        // So does a root as the system writes it: with a drive letter and "\\" on Windows.
+        PathResolver native;
+        QCOMPARE(native.resolve(QDir::toNativeSeparators(dir.path()), relative),
+                 found.isEmpty() ? QString() : dir.filePath(found));
     }
 
     // A resolver lists each folder once and answers from that listing for its life, so a file

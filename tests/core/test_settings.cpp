@@ -9,7 +9,26 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using namespace tolvex;
+
+namespace {
+#ifdef Q_OS_WIN
+// What Windows' own profile functions read: in the system's ANSI code page, at most 2047
+// characters.
+QString profileRead(const QString& ini, const QString& section, const QString& key,
+                    const QString& deflt) {
+    char value[2048] = {};
+    GetPrivateProfileStringA(section.toLocal8Bit().constData(), key.toLocal8Bit().constData(),
+                             deflt.toLocal8Bit().constData(), value, sizeof value,
+                             QDir::toNativeSeparators(ini).toLocal8Bit().constData());
+    return QString::fromLocal8Bit(value);
+}
+#endif
+} // namespace
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -56,6 +75,11 @@ private slots:
         QTest::newRow("key of the next section")
             << QByteArray("[Path]\r\nDefaultMapDir=x\r\n[SFX]\r\nGameInstallDir=y\r\n") << path
             << key << deflt;
+        // Letters beyond ASCII, in the system's 8-bit code page (on Windows its ANSI one).
+        const QString accented = QString::fromUtf8("C:\\Spiele\\B\u00fchne\\Quake \u00c6");
+        QTest::newRow("8-bit letters")
+            << "[Path]\r\nGameInstallDir=" + accented.toLocal8Bit() + "\r\n"
+            << path << key << accented;
     }
     void readGivesValueOrDefault() {
         QFETCH(QByteArray, file);
@@ -67,7 +91,45 @@ private slots:
         if (!file.isEmpty())
             writeFile(ini, file);
         QCOMPARE(IniFile(ini).readString(section, key, QStringLiteral("<default>")), expected);
+#ifdef Q_OS_WIN
+        // Windows' own profile functions read the same file the same way.
+        QCOMPARE(profileRead(ini, section, key, QStringLiteral("<default>")), expected);
+#endif
     }
+
+#ifdef Q_OS_WIN
+    // What the settings file writes, Windows' profile functions read, and what they write, it
+    // reads: the same keys both ways, in the ANSI code page.
+    void writesAgreeWithTheProfileFunctions() {
+        const QList<std::pair<QString, QString>> keys{
+            {QStringLiteral("GameInstallDir"), QString::fromUtf8("C:\\Spiele\\B\u00fchne")},
+            {QStringLiteral("DefaultOutputDir"), QStringLiteral("C:\\")},
+            {QStringLiteral("DefaultMapDir"), QStringLiteral("C:\\\\baseq2\\maps")},
+            {QStringLiteral("Other"), QStringLiteral("a=b|><")},
+        };
+        QTemporaryDir dir;
+        const QString ours = dir.filePath(QStringLiteral("ours.ini"));
+        const QString theirs = dir.filePath(QStringLiteral("theirs.ini"));
+        writeFile(ours, "[SFX]\r\nIcon=sfx\r\n");
+        writeFile(theirs, "[SFX]\r\nIcon=sfx\r\n");
+        IniFile file(ours);
+        for (const auto& [key, value] : keys) {
+            file.writeString(QStringLiteral("Path"), key, value);
+            QVERIFY(WritePrivateProfileStringA(
+                "Path", key.toLocal8Bit().constData(), value.toLocal8Bit().constData(),
+                QDir::toNativeSeparators(theirs).toLocal8Bit().constData()));
+        }
+        for (const auto& [key, value] : keys) {
+            QCOMPARE(profileRead(ours, QStringLiteral("path"), key, QString()), value);
+            QCOMPARE(IniFile(theirs).readString(QStringLiteral("PATH"), key, QString()), value);
+        }
+        QCOMPARE(profileRead(ours, QStringLiteral("SFX"), QStringLiteral("Icon"), QString()),
+                 QStringLiteral("sfx"));
+        QCOMPARE(
+            IniFile(theirs).readString(QStringLiteral("SFX"), QStringLiteral("Icon"), QString()),
+            QStringLiteral("sfx"));
+    }
+#endif
 
     void writeAppendsSectionAndKeysInOrder() {
         QTemporaryDir dir;
@@ -145,7 +207,8 @@ private slots:
                                      QStringLiteral("/q2"));
             QFAIL("the write should have failed");
         } catch (const UnexpectedError& e) {
-            QCOMPARE(e.message(), QStringLiteral("Unable to write to ") + ini);
+            QCOMPARE(e.message(),
+                     QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(ini));
         }
         QCOMPARE(unexpectedErrorText(QStringLiteral("Unable to write to ") + ini),
                  "Unable to write to " + ini + ".");

@@ -141,8 +141,13 @@ private slots:
             << QByteArray("skybox") << -1 << QByteArray("x.md2s") << false;
         QTest::newRow("same length, other key")
             << QByteArray("speed") << -1 << QByteArray("models/x.md2/tris") << false;
-        QTest::newRow("decoded first")
-            << QByteArray("\xc5\xbfky") << 1 << QByteArray("caf\xc3\xa9/x.\xc5\xbfp2") << true;
+        // Decoded in the system's 8-bit encoding: UTF-8 here, on Windows the ANSI code page.
+        if (QString::fromLocal8Bit("\xc5\xbf") == QString::fromUtf8("\xc5\xbf"))
+            QTest::newRow("decoded first")
+                << QByteArray("\xc5\xbfky") << 1 << QByteArray("caf\xc3\xa9/x.\xc5\xbfp2") << true;
+        else
+            QTest::newRow("decoded first, in the ANSI code page")
+                << QByteArray("sk\xfd") << -1 << QByteArray("caf\xe9/x.SP2") << true;
         QTest::newRow("no extension")
             << QByteArray("_tb_name") << -1 << QByteArray("speed") << false;
         QTest::newRow("a dot only") << QByteArray() << -1 << QByteArray("sprites/x.") << false;

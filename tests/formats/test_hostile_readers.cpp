@@ -21,6 +21,7 @@
 #include "session/packagesession.h"
 #include "support/testsupport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -90,17 +91,19 @@ private slots:
 #define TOLVEX_SANITIZED
 #endif
 #endif
-#ifndef TOLVEX_SANITIZED
+#if !defined(TOLVEX_SANITIZED) && !defined(Q_OS_WIN)
         // A reader that reads a device for ever would take the machine's memory with it; here it
-        // fails the test instead. (The sanitizers reserve far more address space than this.)
+        // fails the test instead. (The sanitizers reserve far more address space than this.
+        // Windows has no such limit of a process's own; the peak's growth still tells.)
         const rlimit limit{rlim_t(4) << 30, rlim_t(4) << 30};
         setrlimit(RLIMIT_AS, &limit);
 #endif
     }
 
     // Every reader reads only a regular file, and never more than its limit: a device (size 0,
-    // no end), a FIFO (its open waits for a writer) or a file past the limit gets the reader's
-    // usual failure at once, never a hang or memory for what the file would give.
+    // no end; on Windows a device name such as COM1), a FIFO (its open waits for a writer; on
+    // Windows a named pipe) or a file past the limit gets the reader's usual failure at once,
+    // never a hang or memory for what the file would give.
     void devicesFifosAndOversizedFiles_data() {
         QTest::addColumn<QString>("reader");
         QTest::addColumn<QString>("kind");
@@ -128,9 +131,13 @@ private slots:
         };
         for (const Reader& r : readers) {
             for (const char* kind : {"device", "fifo", "too large"}) {
-                if (r.limit == 0 && QByteArray(kind) == "too large")
-                    continue;
                 const bool tooLarge = QByteArray(kind) == "too large";
+                if (r.limit == 0 && tooLarge)
+                    continue;
+                // The stock lists have names of their own, which no device or pipe can take on
+                // Windows.
+                if (!tooLarge && !hostileFileCanHaveAnyName() && QByteArray(r.name) == "stock list")
+                    continue;
                 QTest::addRow("%s, %s", r.name, kind)
                     << r.name << kind << r.limit
                     << (tooLarge && r.expectedWhenTooLarge ? r.expectedWhenTooLarge : r.expected);
@@ -149,8 +156,7 @@ private slots:
             {"map source", "map.map"},        {"pak", "pak0.pak"},
             {"icon", "custom.ico"},           {"picture", "sky.pcx"}};
         QTemporaryDir dir;
-        const QString path = dir.filePath(files.value(reader));
-        makeHostileFile(path, kind, limit);
+        const QString path = makeHostileFile(dir.filePath(files.value(reader)), kind, limit);
         const QFileInfo before(path);
         QString observed;
         bool stuck = false;
@@ -160,7 +166,8 @@ private slots:
             stuck = watch.sawReader();
         });
         QVERIFY2(!stuck, "the reader opened the FIFO and waited for a writer");
-        QCOMPARE(observed, expected.contains("%1") ? expected.arg(path) : expected);
+        QCOMPARE(observed,
+                 expected.contains("%1") ? expected.arg(QDir::toNativeSeparators(path)) : expected);
         QVERIFY2(growth < 8 * kMB, qPrintable(QString::number(growth)));
         // Nothing was put in the file's place.
         const QFileInfo after(path);
@@ -206,7 +213,7 @@ private slots:
                 sink.lines(),
                 QStringList{QStringLiteral("Warning: Line 4 of %1 is longer than a path can be "
                                            "(%2 bytes) and was left out: %3...")
-                                .arg(path)
+                                .arg(QDir::toNativeSeparators(path))
                                 .arg(length)
                                 .arg(QString(60, u'a'))});
         }

@@ -4,6 +4,7 @@
 #include "packaging/packrun.h"
 #include "packaging/sfxconvert.h"
 #include "session/packagesession.h"
+#include "support/hostilefiles.h"
 #include "support/testsupport.h"
 #include "support/ziptestutil.h"
 
@@ -13,13 +14,37 @@
 #include <QTest>
 
 #include <memory>
+
+#ifdef Q_OS_WIN
+#include <QProcess>
+
+#include <windows.h>
+
+#include <shellapi.h>
+#else
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace tolvex;
 
 namespace {
+#ifdef Q_OS_WIN
+// How many items the recycle bin holds.
+qint64 recycledItems() {
+    SHQUERYRBINFO info{};
+    info.cbSize = sizeof info;
+    return SUCCEEDED(SHQueryRecycleBinW(nullptr, &info)) ? info.i64NumItems : -1;
+}
+// A process id that no process has any more: a child that has ended.
+qint64 deadPid() {
+    QProcess child;
+    child.start(QStringLiteral("cmd.exe"), {QStringLiteral("/c"), QStringLiteral("exit")});
+    child.waitForFinished();
+    return child.processId() ? child.processId() : 4242424;
+}
+#else
 mode_t modeOf(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
@@ -37,6 +62,7 @@ pid_t deadPid() {
     ::waitpid(child, &status, 0);
     return child;
 }
+#endif
 bool hasStub(const QString& programDir) {
     return !findDataFile(programDir, QLatin1String(kSfxStubName)).isEmpty();
 }
@@ -46,8 +72,13 @@ class TestPackRun : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_home; // HOME and the trash, so that nothing reaches the real ones
+#ifdef Q_OS_WIN
+    const QByteArray m_systemTmp = qgetenv("TMP");
+#endif
     std::unique_ptr<QTemporaryDir> m_dir;
-    QString path(const QString& name) const { return m_dir->filePath(name); }
+    QString path(const QString& name) const {
+        return m_dir->filePath(name);
+    }
     QString m_install, m_out, m_tmp, m_program;
 
     PackJob job(const QStringList& entries) const {
@@ -73,12 +104,23 @@ private slots:
         QDir().mkpath(m_out);
         QDir().mkpath(m_tmp);
         QDir().mkpath(m_program);
+        // The temporary directory as the system names it: TMPDIR, or TMP on Windows.
+#ifdef Q_OS_WIN
+        qputenv("TMP", QDir::toNativeSeparators(m_tmp + "/").toLocal8Bit());
+#else
         qputenv("TMPDIR", QFile::encodeName(m_tmp + "/"));
+#endif
         writeFile(m_install + "/baseq2/maps/Test.bsp", QByteArray(50000, 'b'));
         writeFile(m_install + "/baseq2/env/Sky1RT.tga", QByteArray(30000, 't'));
         writeFile(m_install + "/baseq2/textures/city/Wall.PNG", QByteArray(4000, 'p'));
     }
-    void cleanup() { m_dir.reset(); }
+    void cleanup() {
+        // The folder goes, and the system's temporary directory is its own again.
+#ifdef Q_OS_WIN
+        qputenv("TMP", m_systemTmp);
+#endif
+        m_dir.reset();
+    }
 
     void goodRunHoldsEntriesAndFileIdAtTheRoot() {
         writeFile(m_tmp + "/File_Id.diz", "My map, by me");
@@ -118,34 +160,44 @@ private slots:
         QVERIFY(QFileInfo::exists(m_tmp + "/File_Id.diz"));
 
         // Another user's file in a shared temporary directory is not taken.
+#ifdef Q_OS_WIN
+        QSKIP("a file of another user needs a privilege to make on Windows");
+#else
         if (::chown(QFile::encodeName(m_tmp + "/File_Id.diz").constData(), 65534, 65534) != 0)
             QSKIP("cannot give the file to another user here");
         j.withFileId = true;
         QVERIFY(runPackaging(zip, j).ok);
         QCOMPARE(entryNames(readZip(j.archivePath)), QStringList{"baseq2/maps/Test.bsp"});
         QVERIFY(QFileInfo::exists(m_tmp + "/File_Id.diz"));
+#endif
     }
 
     void fileIdThroughALinkIsNotTaken() {
+        QCOMPARE(QDir::fromNativeSeparators(fileIdDirectory()), m_tmp);
+        if (!testsCanMakeLinks())
+            QSKIP("making a symbolic link needs a privilege on Windows");
         writeFile(path("elsewhere.diz"), "not here");
         QVERIFY(QFile::link(path("elsewhere.diz"), m_tmp + "/File_Id.diz"));
         QCOMPARE(ownFileIdPath(m_tmp), QString());
-        QCOMPARE(fileIdDirectory(), m_tmp);
     }
 
     void entriesLeavingTheInstallAreLeftOutAndNamed() {
         writeFile(path("secret.txt"), "private");
-        QVERIFY(QFile::link(path("secret.txt"), m_install + "/baseq2/link.txt"));
-        PackJob j = job(
-            {"/baseq2/maps/Test.bsp", "/baseq2/../../secret.txt", "/baseq2/link.txt", "/C:/x.wal"});
+        // Windows makes a symbolic link only with a privilege: there the link is left out of the
+        // package, and the entries that name outside places stay.
+        const QString link = testsCanMakeLinks() ? "/baseq2/link.txt" : QString();
+        if (testsCanMakeLinks())
+            QVERIFY(QFile::link(path("secret.txt"), m_install + "/baseq2/link.txt"));
+        QStringList outside{"/baseq2/../../secret.txt", link, "/C:/x.wal"};
+        outside.removeAll(QString());
+        PackJob j = job(QStringList{"/baseq2/maps/Test.bsp"} + outside);
         ZipMaster zip;
         const PackOutcome outcome = runPackaging(zip, j);
         QVERIFY(outcome.ok);
-        QCOMPARE(outcome.leftOut,
-                 QStringList({"/baseq2/../../secret.txt", "/baseq2/link.txt", "/C:/x.wal"}));
+        QCOMPARE(outcome.leftOut, outside);
         QVERIFY(outcome.message.startsWith("Files have been succssfully zipped.\r\n"));
         QVERIFY(outcome.message.contains("/baseq2/../../secret.txt"));
-        QVERIFY(outcome.message.contains("/baseq2/link.txt"));
+        QVERIFY(outcome.message.contains(link));
         QCOMPARE(entryNames(readZip(j.archivePath)), QStringList{"baseq2/maps/Test.bsp"});
     }
 
@@ -220,7 +272,7 @@ private slots:
             if (kinds[i] == "folder")
                 QVERIFY(QDir().mkpath(file));
             else if (kinds[i] == "fifo")
-                QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+                makeNonRegularFile(file);
             (kinds[i] == "none" ? missing : notRegular) << entry;
             odd << entry;
         }
@@ -265,7 +317,8 @@ private slots:
         const PackOutcome outcome = runPackaging(zip, j);
         QVERIFY(!outcome.ok);
         QCOMPARE(outcome.kind, MessageKind::Error);
-        QVERIFY2(outcome.message.startsWith(said + m_out + "/pack.zip was left as it was."),
+        QVERIFY2(outcome.message.startsWith(said + QDir::toNativeSeparators(m_out + "/pack.zip") +
+                                            " was left as it was."),
                  qPrintable(outcome.message));
         QCOMPARE(readFile(m_out + "/pack.zip"), QByteArray("the old archive"));
         QCOMPARE(filesIn(m_out), QStringList{"pack.zip"});
@@ -311,13 +364,57 @@ private slots:
         QCOMPARE(readFile(path("blocked")), QByteArray("a file where the folder should be"));
     }
 
+#ifdef Q_OS_WIN
+    // On Windows a file another program holds open cannot be replaced or read: the run fails
+    // naming it, and the old archive stays as it was, nothing partial beside it.
+    void filesOpenElsewhereAreNamedAndTheOldArchiveStays_data() {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the archive") << "out/pack.zip"
+                                     << "another program has it open";
+        QTest::newRow("a source") << "q2/baseq2/maps/Test.bsp"
+                                  << "Cannot read";
+    }
+    void filesOpenElsewhereAreNamedAndTheOldArchiveStays() {
+        QFETCH(QString, held);
+        QFETCH(QString, said);
+        writeFile(m_out + "/pack.zip", "the old archive");
+        // As another program holds it: open, shared with no one.
+        const QString heldPath = QDir::toNativeSeparators(path(held));
+        const HANDLE handle =
+            CreateFileW(reinterpret_cast<const wchar_t*>(heldPath.utf16()), GENERIC_READ, 0,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        QVERIFY(handle != INVALID_HANDLE_VALUE);
+        ZipMaster zip;
+        const PackOutcome outcome = runPackaging(zip, job({"/baseq2/maps/Test.bsp"}));
+        CloseHandle(handle);
+        QVERIFY(!outcome.ok);
+        QVERIFY2(outcome.message.contains(said) && outcome.message.contains(heldPath),
+                 qPrintable(outcome.message));
+        QCOMPARE(readFile(m_out + "/pack.zip"), QByteArray("the old archive"));
+        QCOMPARE(filesIn(m_out), QStringList{"pack.zip"});
+    }
+#endif
+
+    // An archive in a folder named beyond any 8-bit code page: the archive library gets the
+    // name as it takes one (UTF-8 on Windows, not the ANSI code page).
+    void archiveInAFolderOfAnyName() {
+        PackJob j = job({"/baseq2/maps/Test.bsp"});
+        j.archivePath = m_out + QString::fromUtf8("/\u03a9mega caf\u00e9/pack.zip");
+        QVERIFY(QDir().mkpath(QFileInfo(j.archivePath).path()));
+        ZipMaster zip;
+        const PackOutcome outcome = runPackaging(zip, j);
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        QCOMPARE(entryNames(readZip(j.archivePath)), QStringList{"baseq2/maps/Test.bsp"});
+    }
+
     void nothingFoundIsNoSuccess() {
         ZipMaster zip;
         const PackOutcome outcome = runPackaging(zip, job({"/baseq2/maps/gone.bsp"}));
         QVERIFY(!outcome.ok);
         QVERIFY(outcome.message.startsWith(
-            "None of the package files were found in the game install directory " + m_install +
-            ":\r\n/baseq2/maps/gone.bsp\r\n"));
+            "None of the package files were found in the game install directory " +
+            QDir::toNativeSeparators(m_install) + ":\r\n/baseq2/maps/gone.bsp\r\n"));
         QCOMPARE(outcome.missing, QStringList{"/baseq2/maps/gone.bsp"});
         QCOMPARE(filesIn(m_out), QStringList());
 
@@ -397,6 +494,9 @@ private slots:
         PackJob j = job({"/baseq2/maps/Test.bsp"});
         j.convertToSfx = true;
         ZipMaster zip;
+#ifdef Q_OS_WIN
+        const qint64 recycledBefore = recycledItems();
+#endif
         const PackOutcome outcome = runPackaging(zip, j);
         if (findDataFile(m_program, QLatin1String(kSfxStubName)).isEmpty()) {
             // A build without the stub: the zip stays, the old program too, and no success.
@@ -414,11 +514,16 @@ private slots:
             QString("Files have been successfully zipped and\r\nconverted to self-extractable."));
         QCOMPARE(outcome.writtenPath, m_out + "/pack.exe");
         QCOMPARE(filesIn(m_out), QStringList{"pack.exe"});
-        // Both the zip and the older program went to the trash, not into nothing.
+        // Both the zip and the older program went to the trash (the recycle bin), not into
+        // nothing.
+#ifdef Q_OS_WIN
+        QCOMPARE(recycledItems(), recycledBefore + 2);
+#else
         QCOMPARE(filesIn(m_home.filePath("share/Trash/files")),
                  QStringList({"pack.exe", "pack.zip"}));
         QCOMPARE(readFile(m_home.filePath("share/Trash/files/pack.exe")),
                  QByteArray("an older program"));
+#endif
         QCOMPARE(entryNames(readZip(m_out + "/pack.exe")), QStringList{"baseq2/maps/Test.bsp"});
         QCOMPARE(peerArchiveCheck(m_out + "/pack.exe"), QString());
     }
@@ -500,14 +605,16 @@ private slots:
         const PackOutcome outcome = runPackaging(zip, j);
         QVERIFY(!outcome.ok);
         QCOMPARE(outcome.kind, MessageKind::Error);
-        QVERIFY(outcome.message.contains("The zip archive " + m_out + "/pack.zip was kept."));
+        QVERIFY(outcome.message.contains(
+            "The zip archive " + QDir::toNativeSeparators(m_out + "/pack.zip") + " was kept."));
         QCOMPARE(entryNames(readZip(j.archivePath)), QStringList{"baseq2/maps/Test.bsp"});
         QCOMPARE(readFile(m_out + "/pack.exe"), QByteArray("an older program"));
         QCOMPARE(filesIn(m_out), QStringList({"pack.exe", "pack.zip"}));
     }
 
     // A replaced archive (or program) keeps its mode and its owner, and its replacement is never
-    // more open than it, not even while it is being written.
+    // more open than it, not even while it is being written. On Windows the mode is the
+    // read-only attribute (and the access list, which wine does not keep).
     void replacingKeepsTheModeAndOwner_data() {
         QTest::addColumn<bool>("program");
         QTest::addColumn<int>("mode");
@@ -527,6 +634,23 @@ private slots:
         QFETCH(bool, otherOwner);
         if (program && !hasStub(m_program))
             QSKIP("this build has no self-extractor stub");
+#ifdef Q_OS_WIN
+        if (otherOwner)
+            QSKIP("a file of another user needs a privilege to make on Windows");
+        const QString target = m_out + (program ? "/pack.exe" : "/pack.zip");
+        writeFile(target, "the old one");
+        const bool readOnly = !(mode & 0200);
+        if (readOnly)
+            QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadUser |
+                                                      QFile::ReadGroup | QFile::ReadOther));
+        ZipMaster zip;
+        PackJob j = job({"/baseq2/maps/Test.bsp"});
+        j.convertToSfx = program;
+        const PackOutcome outcome = runPackaging(zip, j);
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        QVERIFY(readFile(target) != "the old one");
+        QCOMPARE(QFileInfo(target).isWritable(), !readOnly);
+#else
         if (otherOwner && geteuid() != 0)
             QSKIP("only root can give a file to another user");
         const QString target = m_out + (program ? "/pack.exe" : "/pack.zip");
@@ -560,18 +684,19 @@ private slots:
             for (mode_t partMode : partModes)
                 QVERIFY2((partMode & ~mode_t(mode)) == 0, qPrintable(QString::number(partMode, 8)));
         }
+#endif
     }
 
-    // Temporaries that killed runs left beside the archive go before the next run writes it;
-    // nothing else does: not a live run's, not another machine's or user's, not a link or a
-    // folder, not a name that only looks like ours.
+    // Temporaries that killed runs left in the archive's folder go before the next run writes
+    // there, whichever archive they were for; nothing else does: not a live run's, not another
+    // machine's or user's, not a link or a folder, not a name that only looks like ours.
     void staleTemporariesOfKilledRunsGo_data() {
         QTest::addColumn<QString>("name"); // {dead}, {live}: process ids; {host}: our machine's
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("removed");
         QTest::newRow("a killed run's") << "pack.zip.part-{dead}-{host}-0123abcd"
                                         << "file" << true;
-        QTest::newRow("the add's own inside it") << "pack.zip.part-{dead}-{host}-0123abcd.Ab3xYz"
+        QTest::newRow("the add's own inside it") << "pack.zip.part-{dead}-{host}-0123abcd{own}"
                                                  << "file" << true;
         QTest::newRow("a live run's") << "pack.zip.part-{live}-{host}-0123abcd"
                                       << "file" << false;
@@ -584,7 +709,10 @@ private slots:
         QTest::newRow("a folder") << "pack.zip.part-{dead}-{host}-0123abcd"
                                   << "folder" << false;
         QTest::newRow("another archive's") << "other.zip.part-{dead}-{host}-0123abcd"
-                                           << "file" << false;
+                                           << "file" << true;
+        QTest::newRow("the add's own inside another's")
+            << "other.pkz.part-{dead}-{host}-0123abcd{own}"
+            << "file" << true;
         QTest::newRow("a name a digit short") << "pack.zip.part-{dead}-{host}-0123abc"
                                               << "file" << false;
         QTest::newRow("a name with more after it") << "pack.zip.part-{dead}-{host}-0123abcd.tmp"
@@ -594,17 +722,33 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, kind);
         QFETCH(bool, removed);
+#ifdef Q_OS_WIN
+        if (kind == "foreign")
+            QSKIP("a file of another user needs a privilege to make on Windows");
+        // A process that lives, and that this test may look at.
+        QProcess live;
+        live.start(QStringLiteral("cmd.exe"), {});
+        QVERIFY(live.waitForStarted());
+        const QString livePid = QString::number(live.processId());
+        const QString addsOwnSuffix = QStringLiteral(".0a1b2c3d"); // libzip's "NAME.%08x"
+#else
         if (kind == "foreign" && geteuid() != 0)
             QSKIP("only root can give a file to another user");
+        const QString livePid = QStringLiteral("1");
+        const QString addsOwnSuffix = QStringLiteral(".Ab3xYz"); // libzip's mkstemp "NAME.XXXXXX"
+#endif
+        if (kind == "link" && !testsCanMakeLinks())
+            QSKIP("making a symbolic link needs a privilege on Windows");
         // Our own names say which part is the machine's.
         const QRegularExpressionMatch ours =
             QRegularExpression("\\.part-(\\d+)-([0-9a-f]{8})-[0-9a-f]{8}$")
                 .match(temporarySibling(m_out + "/pack.zip"));
         QVERIFY2(ours.hasMatch(), "a temporary's name carries the process id and the machine");
-        QCOMPARE(ours.captured(1).toLongLong(), qint64(getpid()));
+        QCOMPARE(ours.captured(1).toLongLong(), QCoreApplication::applicationPid());
         const QString host = ours.captured(2);
         name.replace("{dead}", QString::number(deadPid()))
-            .replace("{live}", "1")
+            .replace("{live}", livePid)
+            .replace("{own}", addsOwnSuffix)
             .replace("{host}", host)
             .replace("{other}", host == "00000000" ? "11111111" : "00000000");
         const QString stale = m_out + "/" + name;
@@ -615,8 +759,10 @@ private slots:
             QVERIFY(QDir().mkpath(stale));
         } else {
             writeFile(stale, "left by a killed run");
+#ifndef Q_OS_WIN
             if (kind == "foreign")
                 QVERIFY(::chown(QFile::encodeName(stale).constData(), 4242, 4242) == 0);
+#endif
         }
         ZipMaster zip;
         const PackOutcome outcome = runPackaging(zip, job({"/baseq2/maps/Test.bsp"}));
@@ -663,6 +809,11 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, shown);
         QFETCH(QString, reason);
+#ifdef Q_OS_WIN
+        // Only a path too deep can lie in an install on Windows itself.
+        if (!reason.contains("deeper"))
+            QSKIP("Windows holds no file of such a name, so no install there has one");
+#endif
         writeFile(m_install + "/baseq2/odd/" + name, "a file");
         const QString named = QString("\"baseq2/odd/%1\" (%2)").arg(shown, reason);
         for (const bool convert : {true, false}) {
@@ -683,7 +834,8 @@ private slots:
                 QVERIFY(!outcome.ok);
                 QCOMPARE(outcome.kind, MessageKind::Error);
                 QVERIFY2(outcome.message.contains(named), qPrintable(outcome.message));
-                QVERIFY(outcome.message.contains("The zip archive " + archive + " was kept."));
+                QVERIFY(outcome.message.contains("The zip archive " +
+                                                 QDir::toNativeSeparators(archive) + " was kept."));
                 QVERIFY(!QFileInfo::exists(m_out + "/sfx.exe"));
                 QCOMPARE(sink.lines(), QStringList());
             } else {

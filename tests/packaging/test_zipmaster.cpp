@@ -58,7 +58,7 @@ struct StoredEntry {
 QList<StoredEntry> storedEntries(const QString& path) {
     QList<StoredEntry> out;
     int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    zip_t* archive = zip_open(tolvex::platform::libraryPath(path).constData(), ZIP_RDONLY, &error);
     if (!archive)
         return out;
     for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
@@ -99,7 +99,7 @@ QList<QPair<int, int>> centralFlags(const QString& path) {
 QString libzipArchive(const QString& path, const QString& root, const QStringList& names,
                       const QList<bool>& stored) {
     int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE, &error);
+    zip_t* archive = zip_open(tolvex::platform::libraryPath(path).constData(), ZIP_CREATE, &error);
     for (int i = 0; i < names.size(); ++i) {
         zip_source_t* source =
             zip_source_file(archive, QFile::encodeName(root + u'/' + names[i]).constData(), 0, -1);
@@ -377,7 +377,8 @@ private slots:
                 QFile::remove(dir.filePath("q2/b.wal"));
         };
         QVERIFY(!zip.Add());
-        QVERIFY2(zip.ErrorMessage.startsWith("Cannot read " + dir.filePath("q2/b.wal")),
+        QVERIFY2(zip.ErrorMessage.startsWith("Cannot read " +
+                                             QDir::toNativeSeparators(dir.filePath("q2/b.wal"))),
                  qPrintable(zip.ErrorMessage));
         QCOMPARE(filesIn(dir.path()), QStringList());
     }

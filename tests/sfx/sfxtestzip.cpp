@@ -1,5 +1,7 @@
 #include "sfxtestzip.h"
 
+#include "core/platform.h"
+
 #include "support/testsupport.h"
 
 #include <QTemporaryDir>
@@ -9,7 +11,8 @@
 
 void writeTestZip(const QString& path, const QList<TestZipEntry>& entries) {
     int code = 0;
-    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* za =
+        zip_open(tolvex::platform::libraryPath(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     QVERIFY2(za, "libzip cannot create the test archive");
     for (const auto& e : entries) {
         zip_source_t* src =

@@ -79,8 +79,13 @@ QStringList linesOf(const QByteArray& text) {
     return lines;
 }
 
+// The path as the stub sees it: under wine on the Z: drive, which is the whole file system.
 QString windowsPath(const QString& path) {
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(path);
+#else
     return "Z:" + QString(path).replace('/', '\\');
+#endif
 }
 
 // Every file below `dir` with its contents, by path relative to it.
@@ -144,8 +149,13 @@ class TestSfxProgram : public QObject {
         env.remove("DISPLAY");
         return env;
     }
+    // Runs the stub: under wine, or on Windows itself.
     ToolRun runWine(const QString& exe, const QStringList& args) {
+#ifdef Q_OS_WIN
+        return runTool(exe, args);
+#else
         return runTool("wine", QStringList{exe} + args, wineEnvironment());
+#endif
     }
 
     bool requireStub() {
@@ -186,12 +196,15 @@ class TestSfxProgram : public QObject {
     }
 
 public:
-    ~TestSfxProgram() override { stopWineServer(); }
+    ~TestSfxProgram() override {
+        stopWineServer();
+    }
 
 private slots:
     void initTestCase() {
         if (!QFile::exists(stubPath()))
             return;
+#ifndef Q_OS_WIN
         if (QStandardPaths::findExecutable("wine").isEmpty() ||
             QStandardPaths::findExecutable("wineserver").isEmpty()) {
             m_wineProblem = "wine is not installed";
@@ -203,6 +216,7 @@ private slots:
             return;
         }
         m_serverRunning = true;
+#endif
         // The plain stub, asked for /auto without a folder, ends at once with 2. The first start
         // creates the wine prefix, which takes a while.
         const QString probe = m_winePrefix.filePath("probe.exe");
@@ -215,7 +229,9 @@ private slots:
     }
 
     // The prefix goes with its temporary folder; its server goes first.
-    void cleanupTestCase() { stopWineServer(); }
+    void cleanupTestCase() {
+        stopWineServer();
+    }
 
     void theStubIsSmallAndStatic() {
         SKIP_WITHOUT_STUB();
@@ -464,7 +480,9 @@ private slots:
     }
 
     // Unattended, the program extracts exactly the archive's files and exits 0.
-    void extractsUnderWine_data() { theProgramIsAValidZip_data(); }
+    void extractsUnderWine_data() {
+        theProgramIsAValidZip_data();
+    }
     void extractsUnderWine() {
         QFETCH(bool, zip64);
         if (zip64 && QStandardPaths::findExecutable("zip").isEmpty())

@@ -4,6 +4,7 @@
 // middle frame lies in the pak, a replacement .tga, a sprite, a custom sky, the map's companions
 // and a mod folder; and the builders of the files it is made of.
 
+#include "core/platform.h"
 #include "support/bspfixtures.h"
 #include "support/picturefixtures.h"
 #include "support/testsupport.h"
@@ -66,8 +67,8 @@ inline QByteArray makeSp2(const QStringList& frames, int claimed = -1) {
 inline void writeZipPack(const QString& path, const QList<QPair<QString, QByteArray>>& files) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     int error = 0;
-    zip_t* archive =
-        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_t* archive = zip_open(tolvex::platform::libraryPath(path).constData(),
+                              ZIP_CREATE | ZIP_TRUNCATE, &error);
     QVERIFY(archive);
     for (const auto& file : files) {
         const QByteArray& data = file.second;

@@ -15,6 +15,10 @@ QString repoFixture(const QString& relative) {
     return QStringLiteral(TOLVEX_FIXTURES_DIR "/") + relative;
 }
 
+bool placeFixture(const QString& source, const QString& where) {
+    return testsCanMakeLinks() ? QFile::link(source, where) : QFile::copy(source, where);
+}
+
 QString sourceDataFile(const QString& name) {
     return QStringLiteral(TOLVEX_SOURCE_DIR "/data/") + name;
 }

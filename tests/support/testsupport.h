@@ -23,6 +23,27 @@ QString sharedFixture(const QString& relative);
                                  .arg(path)));                                                     \
     } while (false)
 
+// What the file system of the tests can hold: symbolic links (on Windows only with a privilege;
+// QFile::link makes a shortcut file there), and two names that differ in letter case only (not
+// on Windows). Tests of those skip where they cannot exist.
+inline bool testsCanMakeLinks() {
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return true;
+#endif
+}
+inline bool namesDifferInCaseOnly() {
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return true;
+#endif
+}
+
+// Puts the fixture `source` at `where`: a link where the tests can make one, else a copy.
+bool placeFixture(const QString& source, const QString& where);
+
 // The data files of the repository (stock lists, palette, icons).
 QString sourceDataFile(const QString& name);
 // The folder of those data files.

@@ -1,6 +1,8 @@
 #pragma once
 // Reads a written archive back with libzip, and runs the peer archivers' tests on it.
 
+#include "core/platform.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -21,8 +23,8 @@ struct ZipEntry {
 inline QList<ZipEntry> readZip(const QString& path) {
     QList<ZipEntry> entries;
     int error = 0;
-    zip_t* archive =
-        zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_t* archive = zip_open(tolvex::platform::libraryPath(path).constData(),
+                              ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!archive)
         return entries;
     const zip_int64_t count = zip_get_num_entries(archive, 0);

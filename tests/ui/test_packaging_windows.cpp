@@ -60,6 +60,9 @@ class TestPackagingWindow : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+#ifdef Q_OS_WIN
+    const QByteArray m_systemTmp = qgetenv("TMP");
+#endif
     QString m_program, m_ini;
     FakeUserDialogs m_dialogs;
     QString m_customIconPath; // kept across openings of the options dialog, as the window keeps it
@@ -90,9 +93,19 @@ private slots:
         qputenv("HOME", QFile::encodeName(m_dir->filePath("home")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->filePath("home/share")));
         QDir().mkpath(m_dir->filePath("home/share"));
+        // The temporary directory as the system names it: TMPDIR, or TMP on Windows.
+#ifdef Q_OS_WIN
+        qputenv("TMP", QDir::toNativeSeparators(m_dir->filePath("tmp")).toLocal8Bit());
+#else
         qputenv("TMPDIR", QFile::encodeName(m_dir->filePath("tmp")));
+#endif
     }
-    void cleanup() { m_dir.reset(); }
+    void cleanup() {
+#ifdef Q_OS_WIN
+        qputenv("TMP", m_systemTmp);
+#endif
+        m_dir.reset();
+    }
 
     void optionsWithoutSettingsFile() {
         TSfxForm form(m_program, m_dialogs, m_customIconPath, nullptr);
@@ -189,14 +202,13 @@ private slots:
     }
     void storedIconThatIsNoIconFile() {
         QFETCH(QString, kind);
-        const QString icon = m_dir->filePath("mine.ico");
-        makeHostileFile(icon, kind, 1 << 20);
+        const QString icon = makeHostileFile(m_dir->filePath("mine.ico"), kind, 1 << 20);
         writeFile(m_ini, ("[SFX]\r\nIcon=" + icon + "\r\n").toLocal8Bit());
         FifoWatch watch(icon);
         TSfxForm form(m_program, m_dialogs, m_customIconPath, nullptr);
         QVERIFY2(!watch.sawReader(), "the preview opened the FIFO and waited for a writer");
         QCOMPARE(m_dialogs.messages.lines(), QStringList{"Error: " + checkSfxIcon(icon)});
-        QVERIFY(m_dialogs.messages.lines().first().contains(icon));
+        QVERIFY(m_dialogs.messages.lines().first().contains(QDir::toNativeSeparators(icon)));
         QVERIFY(child<QRadioButton>(form, "RBCustom")->isChecked());
         QCOMPARE(m_customIconPath, QString());
     }
@@ -308,7 +320,7 @@ private slots:
         TSfxForm form(m_program, m_dialogs, m_customIconPath, nullptr);
         child<QPushButton>(form, "BtnOK")->click();
         QCOMPARE(m_dialogs.messages.lines(),
-                 QStringList{"Error: Unable to write to " + m_ini + "."});
+                 QStringList{"Error: Unable to write to " + QDir::toNativeSeparators(m_ini) + "."});
         QVERIFY(form.result() != QDialog::Accepted);
     }
 

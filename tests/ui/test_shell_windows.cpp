@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -443,7 +444,8 @@ private slots:
         child<QLineEdit>(setup, "EditMap")->setText(QStringLiteral("/m"));
         child<QPushButton>(setup, "BtnOK")->click();
         QCOMPARE(m_dialogs.messages.lines(),
-                 QStringList{"Error: Unable to write to " + programDir.filePath(kSettings) + "."});
+                 QStringList{"Error: Unable to write to " +
+                             QDir::toNativeSeparators(programDir.filePath(kSettings)) + "."});
         QCOMPARE(m_dialogs.messages.entries.first().kind, MessageKind::Unexpected);
         QCOMPARE(setup.result(), int(QDialog::Rejected));
         QVERIFY(state.gameInstallDir.isEmpty() && state.defaultOutputDir.isEmpty() &&
@@ -477,11 +479,14 @@ private slots:
         });
         child<QPushButton>(setup, "BtnInstall")->click();
         QCOMPARE(user.seen, 1);
-        QCOMPARE(startedAt, install.path());
+        // The picker gives its directory as the system writes it ("\\" between parts on Windows).
+        const QString installDir = QDir::toNativeSeparators(install.path());
+        QCOMPARE(startedAt, installDir);
         QVERIFY(createHidden);
-        QCOMPARE(child<QLineEdit>(setup, "EditInstall")->text(), install.path());
+        QCOMPARE(child<QLineEdit>(setup, "EditInstall")->text(), installDir);
         QCOMPARE(child<QLineEdit>(setup, "EditMap")->text(),
-                 mapBefore.isEmpty() ? install.path() + "/baseq2/maps" : mapBefore);
+                 mapBefore.isEmpty() ? installDir + QDir::toNativeSeparators("/baseq2/maps")
+                                     : mapBefore);
         QVERIFY(m_dialogs.messages.entries.isEmpty());
         QCOMPARE(QDir::currentPath(), install.path());
         QCOMPARE(state.programDir, programDir.path());
@@ -528,8 +533,8 @@ private slots:
         const QString expected = startsAt == QLatin1String("install") ? install.path()
                                  : startsAt == QLatin1String("own")   ? own.path()
                                                                       : cwd.path();
-        QCOMPARE(startedAt, expected);
-        QCOMPARE(child<QLineEdit>(setup, "EditOutput")->text(), expected);
+        QCOMPARE(startedAt, QDir::toNativeSeparators(expected));
+        QCOMPARE(child<QLineEdit>(setup, "EditOutput")->text(), QDir::toNativeSeparators(expected));
         QVERIFY(child<QLineEdit>(setup, "EditMap")->text().isEmpty());
     }
 
@@ -546,14 +551,22 @@ private slots:
         QCOMPARE(picker.result(), int(QDialog::Rejected));
         child<DirectoryListBox>(picker, "DirectoryListBox")->setDirectory(linuxInstall.path());
         child<QPushButton>(picker, "BtnOK")->click();
+#ifdef Q_OS_WIN
+        // On Windows the game is its quake2.exe, in any letter case; a baseq2 folder is not.
+        QCOMPARE(m_dialogs.messages.entries.size(), 2);
+        QCOMPARE(picker.result(), int(QDialog::Rejected));
+        writeFile(linuxInstall.filePath(QStringLiteral("QUAKE2.EXE")), "MZ");
+        child<QPushButton>(picker, "BtnOK")->click();
+#endif
         QCOMPARE(picker.result(), int(QDialog::Accepted));
+        const qsizetype warnings = m_dialogs.messages.entries.size();
 
         TFormPathDlg other(QStringLiteral("Select Default Map Directory"), m_dialogs);
         QVERIFY(!other.installMode());
         child<DirectoryListBox>(other, "DirectoryListBox")->setDirectory(empty.path());
         child<QPushButton>(other, "BtnOK")->click();
         QCOMPARE(other.result(), int(QDialog::Accepted));
-        QCOMPARE(m_dialogs.messages.entries.size(), 1);
+        QCOMPARE(m_dialogs.messages.entries.size(), warnings);
     }
 
     // The picker's size is its outer size, frame included, centred on the screen; a mount point
@@ -584,37 +597,52 @@ private slots:
         folders->setDirectory(root.filePath(QStringLiteral("a")));
         QCOMPARE(QDir::currentPath(), root.filePath(QStringLiteral("a")));
         QCOMPARE(child<QLineEdit>(picker, "EditCurrDir")->text(),
-                 root.filePath(QStringLiteral("a")));
+                 QDir::toNativeSeparators(root.filePath("a")));
         QCOMPARE(changes.count(), 1);
         // The chain from the root down, then the sub-folders, letter case ignored in their order.
         QStringList paths;
         for (int i = 0; i < folders->count(); ++i)
             paths << DirectoryListBox::entryPath(folders->item(i));
-        QCOMPARE(paths.first(), QDir::rootPath());
+        QCOMPARE(paths.first(), QDir::toNativeSeparators(QDir::rootPath()));
         QCOMPARE(paths.mid(paths.size() - 3),
-                 QStringList({root.filePath("a"), root.filePath("a/b"), root.filePath("a/C")}));
+                 QStringList({QDir::toNativeSeparators(root.filePath("a")),
+                              QDir::toNativeSeparators(root.filePath("a/b")),
+                              QDir::toNativeSeparators(root.filePath("a/C"))}));
         // Opening an entry (a double-click) moves there.
         emit folders->itemDoubleClicked(folders->item(paths.size() - 1));
-        QCOMPARE(picker.directory(), root.filePath(QStringLiteral("a/C")));
+        QCOMPARE(picker.directory(), QDir::toNativeSeparators(root.filePath("a/C")));
         QCOMPARE(QDir::currentPath(), root.filePath(QStringLiteral("a/C")));
         QCOMPARE(child<QLineEdit>(picker, "EditCurrDir")->text(),
-                 root.filePath(QStringLiteral("a/C")));
+                 QDir::toNativeSeparators(root.filePath("a/C")));
         // A path that names no directory changes nothing.
         folders->setDirectory(root.filePath(QStringLiteral("none")));
-        QCOMPARE(picker.directory(), root.filePath(QStringLiteral("a/C")));
+        QCOMPARE(picker.directory(), QDir::toNativeSeparators(root.filePath("a/C")));
         QCOMPARE(changes.count(), 2);
         QVERIFY(drives->count() >= 1);
         QCOMPARE(drives->drive(), DriveComboBox::rootOf(root.path()));
 
-        // Choosing a drive goes to its root, or stays where the process is when that is on it.
+        // Choosing a drive goes to its current directory: where the process is when that is on
+        // it; on Windows the one the system keeps for each drive (here: the folder of the data
+        // files, on the drive of the checkout, visited before); else its root.
+        QHash<QString, QString> current;
+#ifdef Q_OS_WIN
+        const QString elsewhere = sourceDataDir();
+        if (DriveComboBox::rootOf(elsewhere) != DriveComboBox::rootOf(root.path())) {
+            folders->setDirectory(elsewhere);
+            current.insert(DriveComboBox::rootOf(elsewhere), elsewhere);
+            folders->setDirectory(root.filePath(QStringLiteral("a/C")));
+        }
+        QVERIFY(drives->count() >= 2); // a drive of the system and wine's Z:
+#endif
         for (int i = 0; i < drives->count(); ++i) {
             const QString here = QDir::currentPath();
             const QString drive = drives->itemData(i).toString();
             drives->setCurrentIndex(i);
             emit drives->activated(i);
-            const QString expected =
-                DriveComboBox::rootOf(here) == drive ? here : QDir::cleanPath(drive);
-            QCOMPARE(QDir::cleanPath(picker.directory()), expected);
+            const QString expected = DriveComboBox::rootOf(here) == drive
+                                         ? here
+                                         : current.value(drive, QDir::cleanPath(drive));
+            QCOMPARE(QDir::cleanPath(QDir::fromNativeSeparators(picker.directory())), expected);
             QCOMPARE(drives->drive(), drive);
         }
     }
@@ -634,22 +662,26 @@ private slots:
             QTest::keyClick(folders, Qt::Key_Down); // from the current directory to its folder
             QTest::keyClick(folders, Qt::Key_Return);
             QVERIFY(picker.isVisible());
-            QCOMPARE(picker.directory(), root.filePath(QLatin1String(below)));
+            QCOMPARE(picker.directory(),
+                     QDir::toNativeSeparators(root.filePath(QLatin1String(below))));
             QCOMPARE(child<QLineEdit>(picker, "EditCurrDir")->text(),
-                     root.filePath(QLatin1String(below)));
+                     QDir::toNativeSeparators(root.filePath(QLatin1String(below))));
         }
         QListWidgetItem* c = folders->item(folders->count() - 1);
         QTest::mouseClick(folders->viewport(), Qt::LeftButton, {},
                           folders->visualItemRect(c).center());
         QCOMPARE(folders->currentItem(), c);
-        QCOMPARE(picker.directory(), root.filePath(QStringLiteral("a/b")));
+        QCOMPARE(picker.directory(),
+                 QDir::toNativeSeparators(root.filePath(QStringLiteral("a/b"))));
         QTest::keyClick(folders, Qt::Key_Enter, Qt::KeypadModifier);
-        QCOMPARE(picker.directory(), root.filePath(QStringLiteral("a/b/c")));
+        QCOMPARE(picker.directory(),
+                 QDir::toNativeSeparators(root.filePath(QStringLiteral("a/b/c"))));
         QVERIFY(picker.isVisible());
         child<QPushButton>(picker, "BtnOK")->click();
         QVERIFY(!picker.isVisible());
         QCOMPARE(picker.result(), int(QDialog::Accepted));
-        QCOMPARE(picker.directory(), root.filePath(QStringLiteral("a/b/c")));
+        QCOMPARE(picker.directory(),
+                 QDir::toNativeSeparators(root.filePath(QStringLiteral("a/b/c"))));
     }
 
     void createMakesAFolderHere_data() {
@@ -686,7 +718,7 @@ private slots:
         QCOMPARE(m_dialogs.messages.lines(),
                  message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(child<QLineEdit>(picker, "EditDir")->text(), fieldAfter);
-        QCOMPARE(picker.directory(), here.path());
+        QCOMPARE(picker.directory(), QDir::toNativeSeparators(here.path()));
         QCOMPARE(QDir::currentPath(), here.path());
         const QStringList after =
             QDir(here.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -696,7 +728,7 @@ private slots:
             QStringList shown;
             for (int i = 0; i < folders->count(); ++i)
                 shown << DirectoryListBox::entryPath(folders->item(i));
-            QVERIFY(shown.contains(here.filePath(name)));
+            QVERIFY(shown.contains(QDir::toNativeSeparators(here.filePath(name))));
         }
     }
 
@@ -781,10 +813,11 @@ private slots:
     }
 
     void aboutBoxLinksAndCloses() {
-        UrlRecorder recorder;
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &recorder, "open");
-        TAboutForm about;
+        QStringList opened;
+        TAboutForm about(nullptr, [&opened, &about](QWidget* owner, const QString& target) {
+            QCOMPARE(owner, &about);
+            opened << target;
+        });
         QCOMPARE(about.windowTitle(), QStringLiteral("About Tolvex"));
         QCOMPARE(about.size(), QSize(468, 266));
         QCOMPARE(child<QLabel>(about, "Logo")->pixmap().size(), QSize(340, 128));
@@ -799,13 +832,20 @@ private slots:
         QTest::mouseClick(child<QLabel>(about, "Label4"), Qt::LeftButton);
         QTest::mouseClick(child<QLabel>(about, "Label5"), Qt::LeftButton);
         QTest::mouseClick(child<QLabel>(about, "Author"), Qt::LeftButton);
-        QCOMPARE(recorder.urls, QStringList({TolvexLinks::kHomePage, TolvexLinks::kDownloadPage,
-                                             TolvexLinks::kAuthorMail}));
+        QCOMPARE(opened, QStringList({TolvexLinks::kHomePage, TolvexLinks::kDownloadPage,
+                                      TolvexLinks::kAuthorMail}));
+#ifndef Q_OS_WIN
+        // The shell's own way here: the desktop's handler of the address's scheme. (On Windows
+        // it is ShellExecute, which no test can answer.)
+        UrlRecorder recorder;
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &recorder, "open");
+        TAboutForm::openWithShell(&about, QLatin1String(TolvexLinks::kAuthorMail));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        QCOMPARE(recorder.urls, QStringList{TolvexLinks::kAuthorMail});
+#endif
         QVERIFY(about.isVisible());
         child<QPushButton>(about, "BtnOK")->click();
         QCOMPARE(about.result(), int(QDialog::Accepted));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
     }
 
     void aboutMenuShowsTheBoxModally() {

@@ -26,6 +26,7 @@
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
@@ -43,6 +44,10 @@
 
 #include <iterator>
 #include <memory>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 using namespace tolvex;
 
@@ -305,6 +310,14 @@ private slots:
     void everyWindowAndCheck() {
         QFETCH(QString, window);
         QFETCH(int, check);
+#ifdef Q_OS_WIN
+        // The layout's sizes are made for Windows' own 8-point MS Sans Serif, 13 pixels high;
+        // wine has only taller stand-ins (its own MS Sans Serif is 16). Under wine the windows
+        // are looked at on screenshots instead.
+        if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") &&
+            QFontMetrics(windowFont()).height() > 13)
+            QSKIP("wine's stand-in for MS Sans Serif is taller than Windows' own");
+#endif
         Windows windows;
         const QStringList problems = kChecks[check].problems(windows.show(window));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));

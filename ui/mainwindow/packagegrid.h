@@ -16,7 +16,7 @@ namespace tolvex {
 struct GridRow {
     QStringList cells;
     QString tip;
-    QString entry;
+    QString entry{};
     bool leftOut = false;
 };
 

@@ -5,6 +5,7 @@
 #include "analysis/scanprogress.h"
 #include "core/filebytes.h"
 #include "core/pathresolver.h"
+#include "core/platform.h"
 #include "session/packagesession.h"
 #include "ui/formnotes.h"
 #include "ui/imageloader.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -273,10 +275,11 @@ void PackagePanel::SortGridFilesSelectCell(int, int row) {
             // The sound is found whatever its letter case, as the game finds it.
             const QString found = PathResolver().resolve(path);
             const QString file = found.isEmpty() ? path : found;
-            // The player reads the file itself: not a device or a FIFO, nor far more than a
-            // sound. A missing file is its to pass over.
-            if (!QFileInfo::exists(file) || isRegularFileUpTo(file, kMaxPreviewSoundSize))
-                sound->play(file);
+            // The player reads the file itself: not a device or a FIFO (nor a device name on
+            // Windows), nor far more than a sound. A missing file is its to pass over.
+            if (platform::entryKind(file) == platform::EntryKind::Missing ||
+                isRegularFileUpTo(file, kMaxPreviewSoundSize))
+                sound->play(QDir::toNativeSeparators(file));
             else
                 sound->stop();
         }

@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -259,6 +260,12 @@ void TestListsWindow::deleteAndClear() {
     World w;
     w.pickMaps(
         {QStringLiteral("door.bsp"), QStringLiteral("ladder.map"), QStringLiteral("Zcubes.bsp")});
+    // The map that stays is the one previewed last, so that the refresh after the delete shows
+    // nothing new, whichever row the locale's order puts first.
+    auto* grid = child<QTableView>(w.form, "SortGridFiles");
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        if (grid->model()->index(row, 0).data().toString() == QLatin1String("Zcubes"))
+            grid->setCurrentIndex(grid->model()->index(row, 0));
     child<QLabel>(w.form, "Image")->setPixmap(QPixmap(4, 4));
 
     // Without a selection nothing happens, not even a rescan (which would drop the missing map).

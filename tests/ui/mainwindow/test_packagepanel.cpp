@@ -13,7 +13,6 @@
 #include "ui/mainwindow/formleftout.h"
 #include "ui/mainwindow/mainform.h"
 #include "ui/mainwindow/packagegrid.h"
-#include "ui/qtsoundplayer.h"
 #include "ui/soundplayer.h"
 
 #include <QAction>
@@ -37,6 +36,11 @@
 #include <QWheelEvent>
 
 #include <memory>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 using namespace tolvex;
 
@@ -704,26 +708,28 @@ void TestViewWindow::loaderGivesNoPictureForOtherFiles() {
 }
 
 // The preview reads a picture and hands a sound to the player only when it is a regular file:
-// a device or a FIFO in the install (through a link, say) shows nothing and plays nothing, at
-// once.
+// a device or a FIFO in the install (through a link, say; on Windows a device name) shows
+// nothing and plays nothing, at once.
 void TestViewWindow::previewReadsOnlyRegularFiles_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
-    for (const char* name : {"sky.png", "sky.tga", "wind.wav"})
-        for (const char* kind : {"device", "fifo"})
-            QTest::addRow("%s, %s", name, kind) << name << kind;
+    for (const char* name : {"sky.png", "sky.tga", "wind.wav"}) {
+        QTest::addRow("%s, device", name) << name << "device";
+        // A Windows pipe lives in the pipe namespace, never in the install.
+        if (hostileFileCanHaveAnyName())
+            QTest::addRow("%s, fifo", name) << name << "fifo";
+    }
 }
 
 void TestViewWindow::previewReadsOnlyRegularFiles() {
     QFETCH(QString, name);
     QFETCH(QString, kind);
     Window w;
-    const QString file = w.inInstall("baseq2/" + name);
     QDir().mkpath(w.inInstall("baseq2"));
-    makeHostileFile(file, kind, 0);
+    const QString file = makeHostileFile(w.inInstall("baseq2/" + name), kind, 0);
     {
         FifoWatch watch(file);
-        w.refresh({"/baseq2/" + name}); // previews the first row
+        w.refresh({"/baseq2/" + QFileInfo(file).fileName()}); // previews the first row
         QVERIFY2(!watch.sawReader(), "the preview opened the FIFO and waited for a writer");
     }
     QCOMPARE(w.currentGridRow(), 1);
@@ -735,6 +741,10 @@ void TestViewWindow::previewReadsOnlyRegularFiles() {
 // A file whose name is not valid UTF-8 cannot be named through Qt: its row says "No", and a
 // warning names the folder and the name with its odd byte escaped, once in a run.
 void TestViewWindow::aNameThatIsNotUtf8IsSaidOnce() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows names are UTF-16; the one kind text cannot carry (a lone surrogate) cannot be "
+          "made under wine");
+#else
     Window w;
     QDir().mkpath(w.inInstall("baseq2"));
     const QByteArray latin1Name = QFile::encodeName(w.inInstall("baseq2")) + "/caf\xE9.txt";
@@ -752,6 +762,7 @@ void TestViewWindow::aNameThatIsNotUtf8IsSaidOnce() {
     QCOMPARE(w.dialogs.messages.lines(), QStringList{warning});
     w.refresh({entry, "/baseq2/other.txt"});
     QCOMPARE(w.dialogs.messages.lines(), QStringList{warning});
+#endif
 }
 
 void TestViewWindow::soundPlayerStaysSilentWithoutADevice() {
@@ -764,13 +775,13 @@ void TestViewWindow::soundPlayerStaysSilentWithoutADevice() {
                    44);
     writeFile(dir.filePath("tick.wav"), wav);
     writeFile(dir.filePath("junk.wav"), "not a sound");
-    QtSoundPlayer player;
-    player.play(dir.filePath("tick.wav"));
-    player.play(dir.filePath("junk.wav"));
-    player.play(dir.filePath("missing.wav"));
+    const std::unique_ptr<SoundPlayer> player = systemSoundPlayer();
+    player->play(dir.filePath("tick.wav"));
+    player->play(dir.filePath("junk.wav"));
+    player->play(dir.filePath("missing.wav"));
     QTest::qWait(50);
-    player.stop();
-    player.stop();
+    player->stop();
+    player->stop();
 }
 
 // Delete in the grid (or its context menu) leaves the selected rows' files out: they stay in the
