@@ -657,7 +657,7 @@ private slots:
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         auto* folders = child<DirectoryListBox>(picker, "DirectoryListBox");
-        folders->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), folders); // where the keyboard starts
         for (const char* below : {"a", "a/b"}) {
             QTest::keyClick(folders, Qt::Key_Down); // from the current directory to its folder
             QTest::keyClick(folders, Qt::Key_Return);
