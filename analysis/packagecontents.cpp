@@ -19,7 +19,7 @@ QStringList PackageContents::reasonsOf(const QString& entry) const {
     if (it != m_entryIds.cend())
         for (int id : m_reasons[std::size_t(*it)].ids)
             texts << m_reasonTexts.at(id);
-    const auto left = m_leftOut.constFind(key);
+    const auto left = m_leftOut.isEmpty() ? m_leftOut.cend() : m_leftOut.constFind(key);
     if (left != m_leftOut.cend())
         texts << (isExclusionWildcard(*left) ? QStringLiteral("left out by choice (%1)").arg(*left)
                                              : QStringLiteral("left out by choice"));
@@ -27,7 +27,7 @@ QStringList PackageContents::reasonsOf(const QString& entry) const {
 }
 
 bool PackageContents::isLeftOut(const QString& entry) const {
-    return m_leftOut.contains(entry.toCaseFolded());
+    return !m_leftOut.isEmpty() && m_leftOut.contains(entry.toCaseFolded());
 }
 
 QStringList PackageContents::packedEntries() const {
