@@ -42,6 +42,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <memory>
 
 using namespace tolvex;
 
@@ -735,7 +736,8 @@ private slots:
     // --- About box
 
     // Qt's file dialogs show each type's display text as given (not its masks a second time),
-    // filter by its masks, and tell which type was chosen.
+    // filter by its masks, and tell which type was chosen. (Qt's own dialog: Windows shows its
+    // native one, which a test cannot drive.)
     void fileDialogsShowTheTypesAsGiven() {
         QTemporaryDir dir;
         writeFile(dir.filePath("a.zip"), "");
@@ -746,39 +748,34 @@ private slots:
         options.filter = QStringLiteral("Zip Files (*.zip)|*.zip|Quake 2 pack (*.pkz)|*.pkz|"
                                         "All map files (*.bsp;*.map)|*.bsp;*.map");
         options.defaultExtension = QStringLiteral("zip");
+        const std::unique_ptr<QFileDialog> dialog(fileDialog(nullptr, options));
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->show();
+        auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         QStringList types;
-        ModalDriver driver([&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            // Whatever fails below, the dialog closes.
-            const auto closed = qScopeGuard([modal] {
-                if (modal->isVisible())
-                    rejectModal(modal);
-            });
-            QVERIFY(dialog);
-            auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-            for (int i = 0; i < combo->count(); ++i)
-                types << combo->itemText(i);
-            dialog->selectNameFilter(dialog->nameFilters().at(1));
-            emit dialog->filterSelected(dialog->selectedNameFilter());
-            // The folder is listed, and filtered again, in the background.
-            auto* files = dialog->findChild<QListView*>(QStringLiteral("listView"));
-            const auto listed = [files] {
-                QStringList names;
-                for (int i = 0; i < files->model()->rowCount(files->rootIndex()); ++i)
-                    names << files->model()->index(i, 0, files->rootIndex()).data().toString();
-                return names;
-            };
-            QTRY_COMPARE(listed(), QStringList{"b.pkz"});
-            // Typed as a user types it, then Save.
-            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("xmap_v1.2");
-            static_cast<QDialog*>(dialog)->accept();
-        });
-        const ChosenFile chosen = QtUserDialogs().saveFile(nullptr, options);
-        QCOMPARE(driver.seen, 1);
+        for (int i = 0; i < combo->count(); ++i)
+            types << combo->itemText(i);
         QCOMPARE(types, QStringList({"Zip Files (*.zip)", "Quake 2 pack (*.pkz)",
                                      "All map files (*.bsp;*.map)"}));
-        QCOMPARE(chosen.type, 1);
-        QCOMPARE(chosen.path, dir.filePath("xmap_v1.2"));
+        // The user picks the pack's type: the folder is listed, and filtered again, in the
+        // background.
+        QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(combo->currentIndex(), 1);
+        QCOMPARE(chosenFilterType(*dialog, options), 1);
+        auto* files = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        const auto listed = [files] {
+            QStringList names;
+            for (int i = 0; i < files->model()->rowCount(files->rootIndex()); ++i)
+                names << files->model()->index(i, 0, files->rootIndex()).data().toString();
+            return names;
+        };
+        QTRY_COMPARE(listed(), QStringList{"b.pkz"});
+        // A name typed without extension takes the chosen type's.
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("xmap");
+        static_cast<QDialog*>(dialog.get())->accept(); // as its Save button does
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(dialog->selectedFiles(), QStringList{dir.filePath("xmap.pkz")});
     }
 
     // A message with details shows them on request, whole, in a text that can be selected and
