@@ -6,8 +6,9 @@
 namespace tolvex {
 
 ExtendedSearch::ExtendedSearch(const ScanOptions& options, const GameContent& game,
-                               const StockLists& stock, bool withReasons)
-    : m_tables(std::make_unique<Tables>(options, game, stock, withReasons)) {}
+                               const StockLists& stock, bool withReasons,
+                               const GameClassnames* classnames)
+    : m_tables(std::make_unique<Tables>(options, game, stock, classnames, withReasons)) {}
 
 ExtendedSearch::~ExtendedSearch() = default;
 

@@ -13,6 +13,7 @@
 // loadrules.cpp; the paths of the game it meets in gamepaths.h; what the rules work with while
 // they search a map in searchnotes.h.
 
+#include "analysis/gameclassnames.h"
 #include "analysis/gamecontent.h"
 #include "analysis/scanoptions.h"
 #include "analysis/stocklists.h"
@@ -52,18 +53,22 @@ struct MapSearch {
     };
     std::vector<Finding> findings; // in the order they were met
     QStringList reasons;           // "q2dm1.bsp: texinfo", each once
-    // Damaged files, names that point outside the game folder: each a key of
-    // ExtendedSearch::warning, the same for the same text.
+    // Damaged files, names that point outside the game folder, what will fail in the game: each
+    // a key of ExtendedSearch::warning, the same for the same text.
     std::vector<int> warnings;
+    // The map's entities could not be read to their end: the search saw only those before the
+    // fault.
+    bool damaged = false;
 };
 
 // The extended search of one scan: the options, the game and the stock lists it asks, and what
 // it learnt of them, shared by the threads that search maps.
 class ExtendedSearch {
 public:
-    // `withReasons`: the findings are to say why they were found.
+    // `withReasons`: the findings are to say why they were found. With `classnames` each map's
+    // classnames are checked against the game it is packed for.
     ExtendedSearch(const ScanOptions& options, const GameContent& game, const StockLists& stock,
-                   bool withReasons);
+                   bool withReasons, const GameClassnames* classnames = nullptr);
     ~ExtendedSearch();
     ExtendedSearch(const ExtendedSearch&) = delete;
     ExtendedSearch& operator=(const ExtendedSearch&) = delete;

@@ -186,6 +186,8 @@ struct GameContent::Listing {
     struct InGameFolder {
         QStringList names;
         QHash<QString, QList<qsizetype>> byBase; // case-folded base name -> places in names
+        // Case-folded names with their places in names, in order, for a search by their start.
+        std::vector<std::pair<QString, qsizetype>> folded;
     };
     std::once_flag once;
     std::vector<InGameFolder> inGameFolders; // as GamePaks::folders()
@@ -257,22 +259,24 @@ const GameContent::Listing& GameContent::listingOf(const QString& folder) const 
                 const qsizetype dot = listed.names[i].lastIndexOf(u'.');
                 if (dot > 0)
                     listed.byBase[listed.names[i].left(dot).toCaseFolded()] << i;
+                listed.folded.emplace_back(listed.names[i].toCaseFolded(), i);
             }
+            std::sort(listed.folded.begin(), listed.folded.end());
         }
     });
     return *listing;
 }
 
-QStringList GameContent::looseFilesNamed(const QString& folder, const QString& base) const {
-    const Listing& listing = listingOf(folder);
-    const QStringList& folders = m_paks.folders();
-    const QString key = base.toCaseFolded();
+namespace {
+// The paths of the names at `places` of each game folder's listing, the mod's first, a name that
+// two folders hold once.
+template <class InGameFolder, class Places>
+QStringList pathsOf(const QString& folder, const std::vector<InGameFolder>& listed, Places places) {
     QStringList paths;
     QSet<QString> taken;
-    for (int i = 0; i < folders.size(); ++i) {
-        const Listing::InGameFolder& listed = listing.inGameFolders[std::size_t(i)];
-        for (const qsizetype at : listed.byBase.value(key)) {
-            const QString& name = listed.names[at];
+    for (const auto& inFolder : listed) {
+        for (const qsizetype at : places(inFolder)) {
+            const QString& name = inFolder.names[at];
             if (taken.contains(name.toCaseFolded()))
                 continue;
             taken.insert(name.toCaseFolded());
@@ -280,6 +284,27 @@ QStringList GameContent::looseFilesNamed(const QString& folder, const QString& b
         }
     }
     return paths;
+}
+} // namespace
+
+QStringList GameContent::looseFilesNamed(const QString& folder, const QString& base) const {
+    const QString key = base.toCaseFolded();
+    return pathsOf(folder, listingOf(folder).inGameFolders,
+                   [&](const auto& listed) { return listed.byBase.value(key); });
+}
+
+QStringList GameContent::looseFilesStartingWith(const QString& folder,
+                                                const QString& prefix) const {
+    const QString key = prefix.toCaseFolded();
+    return pathsOf(folder, listingOf(folder).inGameFolders, [&](const auto& listed) {
+        QList<qsizetype> places;
+        auto it = std::lower_bound(listed.folded.begin(), listed.folded.end(),
+                                   std::make_pair(key, qsizetype(-1)));
+        for (; it != listed.folded.end() && it->first.startsWith(key); ++it)
+            places << it->second;
+        std::sort(places.begin(), places.end()); // in the listing's order
+        return places;
+    });
 }
 
 } // namespace tolvex

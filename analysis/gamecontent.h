@@ -103,6 +103,8 @@ public:
     // extension is `base`, letter case aside: their paths below the game folders
     // ("maps/x.ent"), the mod's first. Each folder is listed once for the scan.
     QStringList looseFilesNamed(const QString& folder, const QString& base) const;
+    // The same for the loose files whose name begins with `prefix`, letter case aside.
+    QStringList looseFilesStartingWith(const QString& folder, const QString& prefix) const;
 
 private:
     struct Listing;

@@ -24,6 +24,9 @@ namespace tolvex {
 
 struct GamePath;
 
+// The longest path below the game folder the engine loads: MAX_QPATH (64) less the end.
+inline constexpr qsizetype kMaxGamePathBytes = 63;
+
 // A name a map or a header gives, made a path below the game folder.
 struct Checked {
     const GamePath* path = nullptr; // null when it names none
@@ -49,6 +52,9 @@ struct GamePath {
     struct Entry {
         QString text;
         int key = 0; // the same for entries equal apart from letter case
+        // The path is longer than a game path may be (MAX_QPATH less its end): the engine never
+        // loads it.
+        bool tooLong = false;
     };
     Once<Entry> entry;
 
@@ -100,6 +106,7 @@ public:
         return readOnce(path, path.entry, [&](GamePath::Entry& entry) {
             entry.text = m_game.entryOf(path.file, path.path);
             entry.key = m_entryKeys.keyOf(entry.text.toCaseFolded());
+            entry.tooLong = path.path.toLocal8Bit().size() > kMaxGamePathBytes;
         });
     }
     // What `make` makes of the path, made once, by whichever thread asks first; the others wait

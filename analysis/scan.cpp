@@ -383,13 +383,16 @@ void fillFindings(const MapScan& scan, MapFindings& findings) {
 } // namespace
 
 QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageContents& contents,
-                       MapFindings& findings, MessageSink& sink, ScanProgress& progress) {
-    return ScanMapList(mapList, input, contents, findings, sink, sink, progress);
+                       MapFindings& findings, MessageSink& sink, ScanProgress& progress,
+                       QStringList* unreadable) {
+    return ScanMapList(mapList, input, contents, findings, sink, sink, progress, unreadable);
 }
 
 QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageContents& contents,
                        MapFindings& findings, MessageSink& sink, MessageSink& notes,
-                       ScanProgress& progress) {
+                       ScanProgress& progress, QStringList* unreadable) {
+    if (unreadable)
+        unreadable->clear();
     const ScanOptions& options = input.options;
     const StockLists& stock = input.stock;
     // The extended search asks the user's game, as its paks were read before the scan.
@@ -400,7 +403,7 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
     std::optional<ExtendedSearch> extended; // what it learns lasts for this scan
     if (options.extended) {
         game.emplace(*input.paks);
-        extended.emplace(options, *game, stock, input.withReasons);
+        extended.emplace(options, *game, stock, input.withReasons, input.classnames.get());
     }
     const int count = int(mapList.size());
     progress.begin(QStringLiteral("Scanning Map Files"), QStringLiteral("Scanning file:"), count);
@@ -458,8 +461,13 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
             addMapFiles(entry.left(entry.size() - extension.size()), options, recorder);
             if (!scan.messages.isEmpty())
                 progress.showNow();
-            for (const RecordingSink::Entry& message : std::as_const(scan.messages))
+            bool readWhole = !scan.search || !scan.search->damaged;
+            for (const RecordingSink::Entry& message : std::as_const(scan.messages)) {
                 sink.showMessage(message.kind, message.text);
+                readWhole = readWhole && message.kind != MessageKind::Error;
+            }
+            if (unreadable && !readWhole)
+                *unreadable << entry;
             if (scan.failure)
                 std::rethrow_exception(scan.failure);
             if (scan.search)

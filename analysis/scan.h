@@ -16,6 +16,7 @@
 
 namespace tolvex {
 
+class GameClassnames;
 class GamePaks;
 
 // What a scan reads besides the map list.
@@ -29,6 +30,9 @@ struct ScanInput {
     std::shared_ptr<const GamePaks> paks;
     int workers = 0;          // threads reading maps: 0 one per core, 1 the calling one
     bool withReasons = false; // the contents note why each entry is there
+    // The classnames each game knows, for the extended search to check maps against; none: not
+    // checked.
+    std::shared_ptr<const GameClassnames> classnames;
 };
 
 // Rebuilds `contents` from scratch. Maps whose file is missing in the map folder are reported in
@@ -44,12 +48,17 @@ struct ScanInput {
 // calling thread, which alone touches `sink`, `progress` and the lists. So the contents, the
 // readers' messages (each given after its map's progress step) and their order are those of
 // reading the maps one by one.
+//
+// `unreadable`, when given, is set to the map list entries whose map could not be read to its
+// end (a reader's error, or with the search on entities damaged part-way), in list order: their
+// package may lack what the unread part names.
 QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageContents& contents,
-                       MapFindings& findings, MessageSink& sink, ScanProgress& progress);
+                       MapFindings& findings, MessageSink& sink, ScanProgress& progress,
+                       QStringList* unreadable = nullptr);
 // The same with the extended search's warnings, its notes on the maps, given to `notes` in
 // their place among the messages instead of to `sink`.
 QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageContents& contents,
                        MapFindings& findings, MessageSink& sink, MessageSink& notes,
-                       ScanProgress& progress);
+                       ScanProgress& progress, QStringList* unreadable = nullptr);
 
 } // namespace tolvex

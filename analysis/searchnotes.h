@@ -30,21 +30,27 @@ struct TextureName {
 struct SoundName {
     bool skipped = false; // names no file of the map: empty, or a sound of the player model
     bool listed = false;  // the shipped sound list names it
+    // The game asks for it under a name it will not play: a target_speaker's "x.ogg" becomes
+    // "x.ogg.wav".
+    bool unplayable = false;
     Checked file;
     std::string_view raw; // the bytes of the value; empty for a name met as text
 };
 
 struct ExtendedSearch::Tables {
     Tables(const ScanOptions& options, const GameContent& game, const StockLists& stock,
-           bool withReasons)
-        : options(options), stock(stock), withReasons(withReasons), paths(game, stock) {}
+           const GameClassnames* classnames, bool withReasons)
+        : options(options), stock(stock), classnames(classnames), withReasons(withReasons),
+          paths(game, stock) {}
 
     const ScanOptions& options;
     const StockLists& stock;
+    const GameClassnames* classnames; // null: classnames are not checked
     const bool withReasons;
     GamePaths paths;
     NameTable<TextureName> textures;
     NameTable<SoundName> sounds;
+    NameTable<SoundName> speakerNoises; // a target_speaker's, which the game gives ".wav" itself
     std::atomic<int> nextTextureId{0};
 };
 
@@ -66,6 +72,7 @@ struct MapSearcher::State {
     ExtendedSearch::Tables& tables;
     KnownNames<TextureName> textures;
     KnownNames<SoundName> sounds;
+    KnownNames<SoundName> speakerNoises;
 
     unsigned map = 0;                 // the number of the map being searched
     std::vector<Looked> looked;       // by path key
@@ -140,6 +147,8 @@ protected:
             return;
         noted.kinds |= bit;
         result.findings.push_back({&entry.text, entry.key, reasonOf(what)});
+        if (entry.tooLong && !m_longPaths.contains(looked.path->path))
+            m_longPaths << looked.path->path;
     }
     void warn(int key);
     // The path a name gives; null, after a warning, when it would lie outside the game folder.
@@ -152,7 +161,8 @@ protected:
     GamePaths& m_paths;
     const ScanOptions& m_options;
     const QString m_map;
-    const unsigned m_mark; // marks what this map has met
+    const unsigned m_mark;   // marks what this map has met
+    QStringList m_longPaths; // noted paths that the engine never loads, each once
 
 private:
     int reasonOf(const What& what);

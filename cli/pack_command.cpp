@@ -23,8 +23,11 @@ const QString kPackHelp = QStringLiteral(
     "                       of ./tolvex.ini\n"
     "  --pkz                a Quake 2 pack (\".pkz\" added unless FILE ends with it): the\n"
     "                       entries relative to the game folder, to be dropped into it\n"
+    "  --pak                a Quake 2 pak (\".pak\" added unless FILE ends with it) for\n"
+    "                       the original engine, which loads pak0.pak to pak9.pak: the\n"
+    "                       entries relative to the game folder, stored as they are\n"
     "  --strict             write nothing when a file of the package contents would be\n"
-    "                       missing from the archive\n");
+    "                       missing from the archive, or a map could not be read\n");
 
 // One status line on a terminal, rewritten as the add goes on.
 class TerminalProgress : public PackObserver {
@@ -78,6 +81,7 @@ void printJson(const PackOutcome& outcome) {
         {"missing", QJsonArray::fromStringList(outcome.missing)},
         {"notRegular", QJsonArray::fromStringList(outcome.notRegular)},
         {"excluded", QJsonArray::fromStringList(outcome.excluded)},
+        {"unreadable", QJsonArray::fromStringList(outcome.unreadableMaps)},
         {"message", QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))},
     };
     printJsonDocument(stdout, QJsonDocument(root));
@@ -101,23 +105,21 @@ int runPackCommand(const QStringList& arguments) {
         return kExitUsage;
     }
     const bool sfx = commandLine.parser().isSet(QStringLiteral("sfx"));
-    // The archive types we add, each by its option; at most one, and never converted.
+    // The archive types we add, each by its option; never converted, one at a time.
     PackRequest request;
-    QStringList typesGiven;
     for (const AddedArchiveType& type : kAddedArchiveTypes)
-        if (commandLine.parser().isSet(QLatin1String(type.extension))) {
+        if (commandLine.parser().isSet(QLatin1String(type.extension)))
             request.*type.chosen = true;
-            typesGiven << QStringLiteral("--") + QLatin1String(type.extension);
-        }
-    if (typesGiven.size() > 1)
+    const bool pkz = request.gameRelative;
+    const bool pak = request.pak;
+    if (pkz && sfx)
         return reportUsageError(QStringLiteral("pack"),
-                                typesGiven.join(QStringLiteral(" and ")) +
-                                    QStringLiteral(" do not go together: one archive is written"));
-    if (!typesGiven.isEmpty() && sfx)
+                                QStringLiteral("--pkz and --sfx do not go together: a .pkz is "
+                                               "dropped into the game folder as it is"));
+    if (pak && (sfx || pkz))
         return reportUsageError(QStringLiteral("pack"),
-                                QStringLiteral("%1 and --sfx do not go together: a .%2 is "
-                                               "dropped into the game folder as it is")
-                                    .arg(typesGiven.first(), typesGiven.first().mid(2)));
+                                QStringLiteral("--pak goes with neither --sfx nor --pkz: a .pak is "
+                                               "dropped into the game folder as it is"));
     const QString outputProblem = archiveNameProblem(output);
     if (!outputProblem.isEmpty())
         return reportUsageError(QStringLiteral("pack"), outputProblem);

@@ -13,7 +13,6 @@ namespace tolvex {
 
 namespace {
 // The parts of the Quake 2 BSP layout the reader uses.
-constexpr char kIdent[] = "IBSP";
 constexpr qint64 kHeaderSize = 160;    // ident, version, 19 lump entries of 8 bytes
 constexpr qint64 kLumpEntryOffset = 8; // lump entry k at 8 + 8k: fileofs, then filelen
 constexpr int kEntitiesLump = 0;
@@ -152,7 +151,7 @@ BspRead readBlocks(Blocks& blocks, MapNameSink& names) {
     const std::optional<QByteArrayView> headerBytes = blocks.read(0, kHeaderSize);
     if (!headerBytes)
         return BspRead::Failed;
-    if (!headerBytes->startsWith(kIdent))
+    if (!hasCompiledMapIdent(*headerBytes))
         return BspRead::Invalid;
     const LittleEndianReader header(*headerBytes);
     const Lump texinfo = lumpEntry(header, kTexinfoLump);
@@ -173,6 +172,10 @@ void report(BspRead read, MessageSink& sink) {
         showIoError(sink);
 }
 } // namespace
+
+bool hasCompiledMapIdent(QByteArrayView header) {
+    return header.startsWith("IBSP") || header.startsWith("QBSP");
+}
 
 void examineKeyLines(QByteArrayView text, MapNameSink& names) {
     // Only lines holding a quoted key can change the findings, so the text is searched for the

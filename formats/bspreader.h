@@ -11,8 +11,13 @@
 
 namespace tolvex {
 
+// Whether a compiled map's header begins with a mark the game loads: "IBSP", or "QBSP" for the
+// extended-limits layout that today's compilers write for large maps (its texinfo and entities
+// lumps are laid out as in "IBSP").
+bool hasCompiledMapIdent(QByteArrayView header);
+
 // Reads the map at `path` into `findings` (emptied first once the file is open). Shows
-// "Invalid BSP file." for a file without the "IBSP" mark and "File I/O error." when the file
+// "Invalid BSP file." for a file without either mark and "File I/O error." when the file
 // cannot be opened or read, or when its header or lumps reach past its end; the findings then
 // keep what was read before.
 void ReadBspMap(const QString& path, MapFindings& findings, MessageSink& sink);

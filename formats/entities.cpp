@@ -1,5 +1,6 @@
 #include "formats/entities.h"
 
+#include "formats/bspreader.h"
 #include "formats/headerfields.h"
 
 #include <QSet>
@@ -143,6 +144,8 @@ private:
 constexpr qsizetype kBspHeaderSize = 160;
 constexpr qsizetype kEntitiesEntry = 8;  // lump 0: fileofs, filelen
 constexpr qsizetype kTexinfoEntry = 48;  // lump 5
+constexpr qsizetype kModelsEntry = 112;  // lump 13
+constexpr qsizetype kModelRecord = 48;   // bounds, origin, head node, faces
 constexpr qsizetype kTexinfoRecord = 76; // a texture name of 32 bytes at 40
 constexpr qsizetype kTexinfoName = 40;
 constexpr qsizetype kTexinfoNameSize = 32;
@@ -314,7 +317,7 @@ const Entity* worldspawnOf(const ParsedEntities& parsed) {
 }
 
 std::optional<BspTexts> readBspTexts(QByteArrayView file) {
-    if (file.size() < kBspHeaderSize || !file.startsWith("IBSP"))
+    if (file.size() < kBspHeaderSize || !hasCompiledMapIdent(file))
         return std::nullopt;
     const std::optional<QByteArrayView> entities = lumpOf(file, kEntitiesEntry);
     const std::optional<QByteArrayView> texinfo = lumpOf(file, kTexinfoEntry);
@@ -323,6 +326,8 @@ std::optional<BspTexts> readBspTexts(QByteArrayView file) {
     BspTexts texts;
     texts.entityText = fixedNameBytes(*entities); // the game stops at a NUL
     texts.texinfo = *texinfo;
+    if (const std::optional<QByteArrayView> models = lumpOf(file, kModelsEntry))
+        texts.modelCount = models->size() / kModelRecord;
     return texts;
 }
 

@@ -107,7 +107,8 @@ struct BspContents {
     QStringList textures;
 };
 
-// None when the bytes are not a compiled Quake 2 map ("IBSP") or a lump lies outside them.
+// None when the bytes are not a compiled Quake 2 map ("IBSP" or "QBSP") or a lump lies outside
+// them.
 std::optional<BspContents> readBspContents(QByteArrayView file);
 
 // The same texts as the bytes hold them, within `file`: the entity text, and the texinfo records,
@@ -115,6 +116,9 @@ std::optional<BspContents> readBspContents(QByteArrayView file);
 struct BspTexts {
     QByteArrayView entityText;
     QByteArrayView texinfo; // the lump
+    // The models lump's records, the world's first and then the brush models; -1 when the lump
+    // lies outside the file.
+    qsizetype modelCount = -1;
 
     qsizetype textureCount() const;
     QByteArrayView textureName(qsizetype record) const;

@@ -41,6 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
+    if (const std::optional<BspTexts> texts = readBspTexts(text))
+        fuzz::require(texts->modelCount <= text.size() / 48, "one model a record");
     if (const std::optional<BspContents> contents = readBspContents(text)) {
         fuzz::require(contents->entityText.size() <= text.size(), "entity text inside the map");
         fuzz::require(contents->textures.size() <= text.size() / 76, "one texture a record");

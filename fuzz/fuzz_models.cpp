@@ -1,6 +1,8 @@
-// Model (.md2) and sprite (.sp2) headers from anywhere, each input read as both: the pictures
-// named come from inside the data, one fixed-size record each, never more than the game loads.
+// Model (.md2, .md3) and sprite (.sp2) headers from anywhere, each input read as all three: the
+// pictures named come from inside the data, one fixed-size record each, never more than the
+// game loads.
 #include "formats/md2.h"
+#include "formats/md3.h"
 #include "formats/sp2.h"
 #include "fuzzsupport.h"
 
@@ -30,5 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     error.clear();
     const std::optional<QStringList> frames = readSp2Frames(bytes, &error);
     requireNamesInside(frames, error, size, 12, 80);
+    error.clear();
+    // An MD3 model's skins lie in its meshes, 68-byte records that may start anywhere in the
+    // data, even inside the model's own 108-byte header.
+    const std::optional<QStringList> md3Skins = readMd3Skins(bytes, &error);
+    fuzz::require(md3Skins.has_value() == error.isEmpty(), "a refusal says why");
+    if (md3Skins) {
+        fuzz::require(md3Skins->size() <= kMaxMd3Meshes * kMaxMd3MeshSkins, "skins bounded");
+        fuzz::require(md3Skins->isEmpty() || size >= 108, "skins inside the data");
+        for (const QString& name : *md3Skins)
+            fuzz::require(!name.isEmpty() && name.size() <= 64, "a name within its field");
+    }
     return 0;
 }

@@ -63,13 +63,28 @@ def sp2(frames, claimed=None):
         struct.pack("<4i", 32, 32, 16, 16) + f.ljust(64, b"\0") for f in frames)
 
 
-def compiled_map(entities, textures):
+def md3(meshes, claimed=None):
+    count = len(meshes) if claimed is None else claimed
+    body = b""
+    for skins in meshes:
+        size = 108 + 68 * len(skins)
+        body += (b"IDP3" + b"mesh".ljust(64, b"\0") +
+                 struct.pack("<10i", 0, 1, len(skins), 3, 1, size, 108, size, size, size) +
+                 b"".join(s.ljust(68, b"\0") for s in skins))
+    header = (b"IDP3" + struct.pack("<i", 15) + b"model".ljust(64, b"\0") +
+              struct.pack("<9i", 0, 1, 0, count, 0, 108, 108, 108, 108 + len(body)))
+    return header + body
+
+
+def compiled_map(entities, textures, ident=b"IBSP", models=0):
     texinfo = b"".join(bytes(40) + t.ljust(32, b"\0") + bytes(4) for t in textures)
     lumps = [(0, 0)] * 19
     lumps[0] = (160 + len(texinfo), len(entities) + 1)
     lumps[5] = (160, len(texinfo))
-    header = b"IBSP" + struct.pack("<i", 38) + b"".join(struct.pack("<ii", *l) for l in lumps)
-    return header + texinfo + entities + b"\0"
+    if models:
+        lumps[13] = (160 + len(texinfo) + len(entities) + 1, 48 * models)
+    header = ident + struct.pack("<i", 38) + b"".join(struct.pack("<ii", *l) for l in lumps)
+    return header + texinfo + entities + b"\0" + bytes(48 * models)
 
 
 def ramp_palette():
@@ -262,6 +277,15 @@ def main():
     for name in ("real/q2_leaked.bsp", "real/q2_long_texture_name.bsp", "real/q2_cubes.bsp",
                  "bsp_tool/mp_lobby.bsp"):
         put("fuzz_bsp", os.path.basename(name), shared(name))
+    # The extended-limits layout of today's compilers: the same lumps under the mark "QBSP", and
+    # a BSPX block after the last lump.
+    cubes = shared("real/q2_cubes.bsp")
+    put("fuzz_bsp", "q2_cubes_qbsp.bsp", b"QBSP" + cubes[4:])
+    put("fuzz_bsp", "small_qbsp_bspx.bsp",
+        compiled_map(b'{\n"classname" "worldspawn"\n"sky" "dusk_"\n}\n'
+                     b'{\n"classname" "target_speaker"\n"noise" "a/b.ogg"\n}\n',
+                     [b"e1u1/floor", b"a/fan1"], b"QBSP", 2) +
+        b"BSPX" + struct.pack("<i", 1) + b"LMSHIFT".ljust(24, b"\0") + struct.pack("<ii", 0, 0))
 
     for name in ("real/q2_leaked.map", "ericw-tools/q2_lavawater.map", "bsp_tool/mp_lobby.map",
                  "real/q2_door.map"):
@@ -308,10 +332,14 @@ def main():
     put("fuzz_entities", "source", b"\x01" + source)
     put("fuzz_entities", "compiled_map", b"\x00" + compiled_map(entities, [b"e1u1/floor", b"a/fan1"]))
     put("fuzz_entities", "cut", b"\x01" + source[:70])
+    put("fuzz_entities", "compiled_qbsp",
+        b"\x00" + compiled_map(entities, [b"e1u1/floor", b"a/fan1"], b"QBSP", 3))
     put("fuzz_models", "two_skins.md2", md2([b"models/a/skin.pcx", b"models/a/skin2.pcx"]))
     put("fuzz_models", "claims_65535.md2", md2([b"models/a/skin.pcx"], 65535))
     put("fuzz_models", "two_frames.sp2", sp2([b"sprites/s1.pcx", b"sprites/s2.pcx"]))
     put("fuzz_models", "claims_33.sp2", sp2([b"sprites/s1.pcx"], 33))
+    put("fuzz_models", "two_meshes.md3", md3([[b"models/a/body.tga", b""], [b"models/a/head.tga"]]))
+    put("fuzz_models", "claims_33.md3", md3([[b"models/a/body.tga"]], 33))
     put("fuzz_walheader", "animated.wal", animated_wal(b"e1u1/fan2"))
     put("fuzz_walheader", "still.wal", animated_wal(b""))
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 
 namespace tolvex {
 
@@ -102,9 +103,14 @@ QString excludedText(const QStringList& excluded) {
            packageFiles(excluded.size(), "was left out by choice.", "were left out by choice.");
 }
 
-// Names the package entries that were not packed, for the end of the closing message.
+// Names the package entries that were not packed, and the maps that could not be read, for the
+// end of the closing message.
 QString leftOutText(const PackOutcome& outcome) {
     QString text;
+    if (!outcome.unreadableMaps.isEmpty())
+        text += QStringLiteral("\r\n\r\nThese maps could not be read to their end, so the "
+                               "package may lack files they need:\r\n") +
+                outcome.unreadableMaps.join(QStringLiteral("\r\n"));
     if (!outcome.leftOut.isEmpty())
         text += QStringLiteral(
                     "\r\n\r\nLeft out because they point outside the game install directory:\r\n") +
@@ -152,12 +158,14 @@ QStringList gameFolderEntries(const QStringList& entries, const QStringList& fol
 // Makes `partPath` an empty archive (just its end record) no more open than `archivePath`: the
 // add's writer then creates its own temporary with the same mode, so the new archive is never
 // readable by more people than the old one, not even while it is written.
-bool createEmptyArchive(const QString& partPath, const QString& archivePath, QString* error) {
+// A pak is written from the start, so its temporary starts empty.
+bool createEmptyArchive(const QString& partPath, const QString& archivePath, bool zip,
+                        QString* error) {
     const int fd = createTemporaryFile(partPath, archivePath, error);
     if (fd < 0)
         return false;
     const char endRecord[22] = {'P', 'K', 5, 6};
-    const bool written = platform::writeAll(fd, endRecord, sizeof endRecord, error);
+    const bool written = !zip || platform::writeAll(fd, endRecord, sizeof endRecord, error);
     if (!platform::finishFile(fd, false, written ? error : nullptr) || !written) {
         removeTemporary(partPath);
         return false;
@@ -227,6 +235,7 @@ QString withDefaultExtension(const QString& path, const QString& extension) {
 
 PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     PackOutcome outcome;
+    outcome.unreadableMaps = job.unreadableMaps;
     const QString archivePath = job.archivePath;
     // What stays on disk when the run fails before the archive is in place.
     const QString kept = keptText(archivePath, QFileInfo::exists(archivePath));
@@ -278,17 +287,19 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     const QString details = unpackableDetails(outcome);
     if (job.strict && unpackable)
         outcome.details = details;
-    if (job.strict &&
-        (unpackable || !outcome.leftOut.isEmpty() || !outcome.outsideGameFolder.isEmpty()))
+    if (job.strict && (unpackable || !outcome.leftOut.isEmpty() ||
+                       !outcome.outsideGameFolder.isEmpty() || !outcome.unreadableMaps.isEmpty()))
         return fail(unpackable
                         ? QStringLiteral("Nothing was packed: ") + unpackableText(outcome, false)
-                        : QStringLiteral("Nothing was packed: not every file of the "
-                                         "package contents can go into the archive."),
+                    : outcome.leftOut.isEmpty() && outcome.outsideGameFolder.isEmpty()
+                        ? QStringLiteral("Nothing was packed: not every map could be read.")
+                        : QStringLiteral("Nothing was packed: not every file of the package "
+                                         "contents can go into the archive."),
                     kept);
 
     // Both adds go into a file of its own; the chosen name is replaced only at the end.
     const QString partPath = temporarySibling(archivePath);
-    if (!createEmptyArchive(partPath, archivePath, &error))
+    if (!createEmptyArchive(partPath, archivePath, !job.pak, &error))
         return fail(
             QStringLiteral("Cannot write the archive %1: %2").arg(native(archivePath), error),
             kept);
@@ -307,7 +318,7 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     else
         zip.AddOptions |= AddBelowFirstDir;
     zip.FSpecArgs = entries;
-    if (!zip.Add()) {
+    if (!(job.pak ? zip.AddPak() : zip.Add())) {
         discardPart();
         outcome.cancelled = zip.Cancelled;
         return fail(zip.Cancelled ? QStringLiteral("Packing was cancelled.")
@@ -327,7 +338,8 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     }
 
     QString fileId;
-    if (job.withFileId) {
+    // File_Id.diz goes to a zip's root, which a pak for a game folder has not.
+    if (job.withFileId && !job.pak) {
         QString dir = fileIdDirectory();
         if (dir.isEmpty())
             dir = job.programDir; // the system names none
@@ -371,7 +383,7 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
                 QStringLiteral("The zip archive %1 was kept.").arg(native(archivePath)));
         }
         outcome.writtenPath = zip.ZipFileName;
-    } else {
+    } else if (!job.pak) {
         // A plain zip keeps such names (other systems unpack them), but the user should know.
         QString listError;
         const QStringList refused = namesTheSelfExtractorRefuses(archivePath, &listError);
@@ -382,9 +394,20 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
                                     listedNames(refused);
     }
 
+    if (job.pak && !QRegularExpression(QStringLiteral("\\Apak[0-9]\\.pak\\z"),
+                                       QRegularExpression::CaseInsensitiveOption)
+                        .match(QFileInfo(archivePath).fileName())
+                        .hasMatch())
+        outcome.warnings << QStringLiteral("The original engine loads only the paks named "
+                                           "pak0.pak to pak9.pak; give %1 one of those names "
+                                           "in the game folder.")
+                                .arg(QFileInfo(archivePath).fileName());
+
     outcome.ok = true;
     outcome.kind = MessageKind::Information;
-    outcome.message = QLatin1String(job.convertToSfx ? kZippedAndConvertedText : kZippedText);
+    outcome.message = QLatin1String(job.pak            ? kPakWrittenText
+                                    : job.convertToSfx ? kZippedAndConvertedText
+                                                       : kZippedText);
     if (unpackable) {
         outcome.message += QStringLiteral("\r\n\r\n") + unpackableText(outcome, true);
         outcome.details = details;

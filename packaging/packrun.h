@@ -25,9 +25,14 @@ struct PackJob {
     // one's winning where two hold the same path; entries below none are left out. Empty: entries
     // relative to the install.
     QStringList gameFolders;
+    // A Quake 2 pak in place of a zip: the entries relative to gameFolders, stored as they are.
+    bool pak = false;
     // Write nothing when a file of the package contents would be missing from the archive (not
-    // found, not a regular file, or left out as pointing outside the install).
+    // found, not a regular file, or left out as pointing outside the install), or a map could not
+    // be read.
     bool strict = false;
+    // The maps the scan could not read to their end: their package may lack files they need.
+    QStringList unreadableMaps;
 };
 
 struct PackOutcome {
@@ -40,7 +45,8 @@ struct PackOutcome {
     QStringList missing; // package entries whose files were not found, passed over by the add
     // Package entries that name a folder, a FIFO or a device: no file to pack, passed over too.
     QStringList notRegular;
-    QStringList warnings; // to be shown before the closing message, in order
+    QStringList unreadableMaps; // as the job gave them
+    QStringList warnings;       // to be shown before the closing message, in order
     MessageKind kind = MessageKind::Error;
     QString message; // the closing message: the success text, or what failed and what was kept
     // Every file the message counts as not found or not regular, one a line, where the message
@@ -52,6 +58,7 @@ struct PackOutcome {
 inline const char* kZippedText = "Files have been succssfully zipped.";
 inline const char* kZippedAndConvertedText =
     "Files have been successfully zipped and\r\nconverted to self-extractable.";
+inline const char* kPakWrittenText = "Files have been successfully packed into the pak.";
 
 // How many of the missing files the closing message names.
 constexpr int kMissingNamed = 20;

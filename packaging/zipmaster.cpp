@@ -5,6 +5,7 @@
 #include "core/platform.h"
 #include "core/stopsignal.h"
 #include "packaging/deflateworkers.h"
+#include "packaging/pakwriter.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -52,13 +53,6 @@ namespace {
 
 // Bytes are reported in steps of this size, and at the end of each file.
 constexpr qint64 kReportStep = 64 * 1024;
-
-struct FileToAdd {
-    QString path;      // on disk
-    QString entryName; // in the archive
-    qint64 size = 0;
-    time_t mtime = 0;
-};
 
 // The libzip callback of a data source: the commands every source here answers alike, the rest
 // by the source's own `answer`.
@@ -311,7 +305,7 @@ bool isStoredSuffix(const QString& name, const QStringList& suffixes) {
 
 } // namespace
 
-bool ZipMaster::Add() {
+QList<FileToAdd> ZipMaster::takeFilesToAdd(qint64* totalSize) {
     QStringList specs;
     specs.swap(FSpecArgs);
     SuccessCnt = 0;
@@ -320,10 +314,9 @@ bool ZipMaster::Add() {
     m_cancel = false;
     m_unreadable.clear();
 
-    // Find the files first: the count and the total come before any bytes.
     PathResolver resolver;
     QList<FileToAdd> files;
-    qint64 totalSize = 0;
+    *totalSize = 0;
     const bool withDirs = AddOptions & AddDirNames;
     for (const QString& spec : specs) {
         QString entryName = archiveEntryName(spec, withDirs);
@@ -337,8 +330,45 @@ bool ZipMaster::Add() {
             continue;
         files.append(
             {found, entryName, info.size(), time_t(info.lastModified().toSecsSinceEpoch())});
-        totalSize += info.size();
+        *totalSize += info.size();
     }
+    return files;
+}
+
+bool ZipMaster::AddPak() {
+    qint64 totalSize = 0;
+    const QList<FileToAdd> files = takeFilesToAdd(&totalSize);
+    QList<PakMember> members;
+    for (const FileToAdd& file : files)
+        members.append({file.path, file.entryName, file.size});
+    auto finish = [this](bool ok, const QString& error) {
+        if (!ok)
+            ErrorMessage = error;
+        report(ProgressBatchEnd, QString(), 0);
+        return ok;
+    };
+    // Refused before a byte is written: the engine would read such a name past its field.
+    const QStringList tooLong = namesAPakCannotHold(members);
+    if (!tooLong.isEmpty())
+        return finish(false, QStringLiteral("A pak holds names of at most %1 characters; these "
+                                            "are longer:\r\n%2")
+                                 .arg(kMaxPakNameBytes)
+                                 .arg(tooLong.join(QStringLiteral("\r\n"))));
+    if (ZipFileName.isEmpty())
+        return finish(false, QStringLiteral("No archive name was given."));
+    QString error;
+    if (!writePak(*this, ZipFileName, members, &error)) {
+        Cancelled = m_cancel;
+        return finish(false, Cancelled ? QStringLiteral("Packing was cancelled.") : error);
+    }
+    SuccessCnt = members.size();
+    return finish(true, QString());
+}
+
+bool ZipMaster::Add() {
+    // Find the files first: the count and the total come before any bytes.
+    qint64 totalSize = 0;
+    const QList<FileToAdd> files = takeFilesToAdd(&totalSize);
     report(ProgressFileCount, QString(), files.size());
     report(ProgressTotalSize, QString(), totalSize);
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <ctime>
 #include <functional>
 
 namespace tolvex {
@@ -28,6 +29,14 @@ QStringList defaultStoreSuffixes();
 // specification could name something outside RootDir: a ".." part, a colon (drive or stream), a
 // root ("//server"), or nothing at all.
 QString archiveEntryName(const QString& spec, bool withDirs);
+
+// A file an add found for one of its FSpecArgs.
+struct FileToAdd {
+    QString path;      // on disk
+    QString entryName; // in the archive
+    qint64 size = 0;
+    time_t mtime = 0;
+};
 
 class ZipMaster {
 public:
@@ -61,6 +70,10 @@ public:
     // passed over. The archive on disk changes only when the whole add succeeds. Returns false
     // (ErrorMessage says why) on a failure or a cancel; the archive is then as it was.
     bool Add();
+    // The same add into a Quake 2 pak in place of a zip (ZipFileName names it): the files stored
+    // as they are, with the same reports, the same cancel and the same failures. A name longer
+    // than a pak holds fails the add, naming them, before anything is written.
+    bool AddPak();
     // Turns ZipFileName into a program of the same name with the extension ".exe" beside it. An
     // existing program of that name goes to the trash, but only once the new one is complete;
     // then the zip goes to the trash and ZipFileName names the program. On failure nothing
@@ -87,6 +100,10 @@ public:
     void noteUnreadable(const QString& path) { m_unreadable = path; }
 
 private:
+    // Takes FSpecArgs for an add and resets what the last add left: the files they name, in
+    // their order, and their total size.
+    QList<FileToAdd> takeFilesToAdd(qint64* totalSize);
+
     mutable std::atomic<bool> m_cancel{false};
     QString m_unreadable; // the file the last Add could not read
 };

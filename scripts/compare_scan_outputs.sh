@@ -4,9 +4,15 @@
 # folder's maps together, with several option sets, the extended search's among them: standard
 # output, standard error and exit status must be the same. For checking that a change leaves the
 # scan as it was. The game install is an empty one unless INSTALL_DIR names one (its paks and
-# loose files then decide for the extended search).
-#   scripts/compare_scan_outputs.sh OLD_TOLVEX_CLI NEW_TOLVEX_CLI [INSTALL_DIR]
+# loose files then decide for the extended search). With --standard only the option sets without
+# the extended search are compared, for a change that is to leave the standard scan as it was.
+#   scripts/compare_scan_outputs.sh [--standard] OLD_TOLVEX_CLI NEW_TOLVEX_CLI [INSTALL_DIR]
 set -euo pipefail
+standard_only=false
+if [ "${1:-}" = --standard ]; then
+  standard_only=true
+  shift
+fi
 old=$(realpath "$1")
 new=$(realpath "$2")
 install=${3:+$(realpath "$3")}
@@ -27,6 +33,13 @@ option_sets=(
   "--extended --json --why --exists"
   "--extended --game mymod --with-map --why"
 )
+if $standard_only; then
+  standard_sets=()
+  for options in "${option_sets[@]}"; do
+    case $options in *--extended*) ;; *) standard_sets+=("$options") ;; esac
+  done
+  option_sets=("${standard_sets[@]}")
+fi
 
 runs=0
 differ=0

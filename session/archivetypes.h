@@ -17,6 +17,7 @@ struct AddedArchiveType {
 
 inline constexpr AddedArchiveType kAddedArchiveTypes[] = {
     {"Quake 2 pack (*.pkz)", "pkz", &PackRequest::gameRelative},
+    {"Quake 2 pak (*.pak)", "pak", &PackRequest::pak},
 };
 
 // The save dialog's filter of "Make Zip": the zip first, then each added type. With

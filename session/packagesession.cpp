@@ -1,5 +1,6 @@
 #include "session/packagesession.h"
 
+#include "analysis/gameclassnames.h"
 #include "analysis/gamecontent.h"
 #include "analysis/scan.h"
 #include "core/messages.h"
@@ -233,9 +234,11 @@ QList<int> PackageSession::rescan(ScanProgress& progress) {
                     m_includeList,
                     nullptr,
                     0,
-                    m_notingReasons};
-    // The one place that decides when the game's paks are read. What reading them said stays
-    // among the notes while they are used.
+                    m_notingReasons,
+                    nullptr};
+    // The one place that decides when the game's paks are read; the classname lists are read
+    // once, at the first search. What reading them said stays among the notes while they are
+    // used.
     MessageSink* passedOn = m_notesApart ? nullptr : &m_sink;
     m_searchNotes.clear();
     if (m_options.extended) {
@@ -245,11 +248,17 @@ QList<int> PackageSession::rescan(ScanProgress& progress) {
             m_paks = GamePaks::read(m_directories.gameInstallDir, m_options.game, pakNotes);
         }
         input.paks = m_paks;
-        m_searchNotes = m_pakNotes;
+        if (!m_classnames) {
+            NoteTaker classnameNotes(m_classnameNotes, passedOn);
+            m_classnames = GameClassnames::load(m_directories.programDir, classnameNotes);
+        }
+        input.classnames = m_classnames;
+        m_searchNotes = m_pakNotes + m_classnameNotes;
     }
     NoteTaker notes(m_searchNotes, passedOn);
     const QList<int> removed =
-        ScanMapList(m_mapList, input, m_contents, m_findings, m_sink, notes, progress);
+        ScanMapList(m_mapList, input, m_contents, m_findings, m_sink, notes, progress,
+                    &m_unreadableMaps);
     m_removedMaps.clear();
     for (int position : removed)
         m_removedMaps << before.at(position);
@@ -259,18 +268,21 @@ QList<int> PackageSession::rescan(ScanProgress& progress) {
 
 PackOutcome PackageSession::pack(const PackRequest& request, PackObserver* observer) {
     PackJob job;
+    const bool gameRelative = request.gameRelative || request.pak;
     job.archivePath = archivePathOf(request);
     job.installDir = m_directories.gameInstallDir;
     job.entries = m_contents.packedEntries();
     job.excluded = m_contents.leftOutEntries();
     job.withFileId = m_options.fileId;
     // A game-relative pack is dropped into the game folder as it is, never converted.
-    job.convertToSfx = request.convertToSfx && !request.gameRelative;
+    job.convertToSfx = request.convertToSfx && !gameRelative;
     job.programDir = m_directories.programDir;
-    if (request.gameRelative)
+    if (gameRelative)
         job.gameFolders =
             gameFoldersOf(m_options.extended ? m_options.game : QLatin1String(kBaseGameFolder));
+    job.pak = request.pak;
     job.strict = request.strict;
+    job.unreadableMaps = m_unreadableMaps;
     m_packObserver = observer;
     const auto unwatched = qScopeGuard([this] { m_packObserver = nullptr; });
     const PackOutcome outcome = runPackaging(*m_zipMaster, job);

@@ -21,6 +21,7 @@
 
 namespace tolvex {
 
+class GameClassnames;
 class GamePaks;
 class MessageSink;
 class ZipMaster;
@@ -28,11 +29,14 @@ class ZipMaster;
 // What a packing run is asked for.
 struct PackRequest {
     // The archive as chosen; ".zip" is added when its name has no extension, an added type's
-    // extension unless it ends with it (archivePathOf).
+    // extension (".pkz", ".pak") unless it ends with it (archivePathOf).
     QString archivePath;
     bool convertToSfx = false; // "Auto Convert to Sfx"
     // A ".pkz": entries relative to the game folder of the scan options, to be dropped into it.
     bool gameRelative = false;
+    // A Quake 2 ".pak" for the original engine, entries relative to the game folder as for a
+    // ".pkz"; never converted.
+    bool pak = false;
     // Write nothing when a file of the package contents would be missing from the archive.
     bool strict = false;
 };
@@ -70,8 +74,12 @@ public:
     void setNotingReasons(bool on) { m_notingReasons = on; }
     // The maps the last scan took off the map list, in list order.
     const QStringList& removedMaps() const { return m_removedMaps; }
+    // The maps the last scan could not read to their end, in list order: the package may lack
+    // what they need.
+    const QStringList& unreadableMaps() const { return m_unreadableMaps; }
     // The notes of the extended search at the last scan, each once, in order: what reading the
-    // game's paks found (while the scans use those paks), then its warnings on the maps. They
+    // game's paks and the classname lists found (while the scans use them), then its warnings on
+    // the maps. They
     // go to the sink as warnings too, in their place among its messages, unless they are kept
     // apart (the window shows them in a place of their own, not as boxes).
     const QStringList& searchNotes() const { return m_searchNotes; }
@@ -139,7 +147,8 @@ public:
     // ".txt" option of the scan options, through the session's one archive component. Each report
     // of the component moves the session's progress counters, and `observer`, when given, is shown
     // what that changes. SIGTERM and SIGINT stop a run as its Cancel does. The run's warnings go to
-    // the sink; the caller shows the closing message.
+    // the sink; the caller shows the closing message, which names the maps the last scan could not
+    // read.
     PackOutcome pack(const PackRequest& request, PackObserver* observer = nullptr);
     // Asks the running pack to stop (its progress window's Cancel); for the observer to call.
     void cancelPacking();
@@ -160,11 +169,14 @@ private:
     PackageContents m_contents;
     MapFindings m_findings;
     QStringList m_removedMaps;
+    QStringList m_unreadableMaps;
     QStringList m_searchNotes;
-    QStringList m_pakNotes; // what the reading of m_paks said
+    QStringList m_pakNotes;       // what the reading of m_paks said
+    QStringList m_classnameNotes; // what the reading of m_classnames said
     bool m_notesApart = false;
     bool m_notingReasons = true;
-    std::shared_ptr<const GamePaks> m_paks; // the extended search's, as last read
+    std::shared_ptr<const GamePaks> m_paks;             // the extended search's, as last read
+    std::shared_ptr<const GameClassnames> m_classnames; // the same, read at its first scan
     // The archive component lives as long as the session: what a run sets on it stays until the
     // next run sets it again. The progress counters too live for the whole session.
     std::unique_ptr<ZipMaster> m_zipMaster;

@@ -3,6 +3,7 @@
 // each; the user's game decides what is stock, a mod's folder comes first, bad files give one
 // warning each and the search goes on. Then the real maps of the fixtures.
 #include "analysis/extendedsearch.h"
+#include "analysis/gameclassnames.h"
 #include "analysis/gamecontent.h"
 #include "analysis/scan.h"
 #include "support/gamefixtures.h"
@@ -25,15 +26,17 @@ struct ExtendedScan {
     PackageContents contents;
     RecordingSink sink;
     ScanOptions options;
+    std::shared_ptr<const GameClassnames> classnames; // none: classnames are not checked
+    QStringList unreadable;
 
     ExtendedScan() { options.extended = true; }
 
     QStringList run(QStringList maps, const QStringList& includes = {}) {
         NoProgress progress;
         const ScanInput input{
-            mapDir, options, stock, includes, GamePaks::read(game.root, options.game, sink),
-            0,      true};
-        ScanMapList(maps, input, contents, findings, sink, progress);
+            mapDir, options, stock,     includes, GamePaks::read(game.root, options.game, sink),
+            0,      true,    classnames};
+        ScanMapList(maps, input, contents, findings, sink, progress, &unreadable);
         return sorted(contents.toStringList());
     }
     QStringList warnings() const {
@@ -56,6 +59,16 @@ QStringList testMapPackageWithout(const QStringList& gone) {
     return entries;
 }
 
+// Entity text: worldspawn with these fields, then the other entities given.
+QByteArray worldspawn(const QByteArray& fields, const QByteArray& others = {}) {
+    return "{\n\"classname\" \"worldspawn\"\n" + fields + "}\n" + others;
+}
+
+// An entity of this classname with these fields.
+QByteArray entity(const QByteArray& classname, const QByteArray& fields) {
+    return "{\n\"classname\" \"" + classname + "\"\n" + fields + "}\n";
+}
+
 QStringList replaced(QStringList entries, const QString& from, const QString& to) {
     for (QString& e : entries)
         if (e == from)
@@ -74,12 +87,18 @@ private slots:
     // and values that name no file are left out; missing files are listed.
     void findsWhatTheClientLoads_data() {
         QTest::addColumn<QString>("map");
-        QTest::newRow("compiled map") << "test.bsp";
-        QTest::newRow("map source") << "test.map";
+        QTest::addColumn<QByteArray>("ident"); // of the compiled map, when not the usual one
+        QTest::newRow("compiled map") << "test.bsp" << QByteArray();
+        QTest::newRow("extended-limits compiled map") << "test.bsp" << QByteArray("QBSP");
+        QTest::newRow("map source") << "test.map" << QByteArray();
     }
     void findsWhatTheClientLoads() {
         QFETCH(QString, map);
+        QFETCH(QByteArray, ident);
         ExtendedScan scan;
+        if (!ident.isEmpty())
+            writeFile(scan.game.base("maps/test.bsp"),
+                      makeBsp(testMapTexinfo(), testMapEntities() + '\0', {ident}));
         QCOMPARE(scan.run({map}), testMapPackage());
         QCOMPARE(scan.warnings(), QStringList());
     }
@@ -94,7 +113,7 @@ private slots:
                                                 "test.map: face line 10"};
         QTest::newRow("animation frame")
             << "/baseq2/textures/custom/fan3.wal"
-            << QStringList{"test.bsp: animation after textures/custom/fan2.wal",
+            << QStringList{"test.bsp: texinfo",
                            "test.map: animation after textures/custom/fan2.wal"};
         QTest::newRow("replacement")
             << "/baseq2/textures/custom/fan1.tga"
@@ -149,7 +168,7 @@ private slots:
     }
 
     // Without one readable pak the shipped lists decide, as in the standard scan: what they
-    // name is stock, the pak's frame is missing (and ends the animation), the zip's sound too.
+    // name is stock, the pak's frame is missing, the zip's sound too.
     void withoutPaksTheStockListsDecide() {
         ExtendedScan scan;
         QVERIFY(QFile::remove(scan.game.base("pak0.pak")));
@@ -157,7 +176,6 @@ private slots:
         scan.stock.texture.setEntries({"e1u1/floor.wal"});
         scan.stock.sound.setEntries({"world/wind.wav"});
         QStringList expected = testMapPackage();
-        expected.removeOne("/baseq2/textures/custom/fan3.wal");
         expected << "/baseq2/textures/custom/fan2.wal"
                  << "/baseq2/sound/world/zipped.wav"
                  // the stock model is not known to the lists: it is missing, its skins unread
@@ -195,7 +213,7 @@ private slots:
             << "textures/custom/fan1.wal" << QByteArray("too short for a header")
             << "The texture %1/baseq2/textures/custom/fan1.wal is damaged: it is shorter than a "
                "texture's header; its animation is not followed."
-            << QStringList{"/baseq2/textures/custom/fan3.wal"};
+            << QStringList(); // the compiled map names the frames in its own records
         QTest::newRow("65535 skins")
             << "models/custom/tris.md2" << makeMd2({"models/custom/skin.pcx"}, 65535)
             << "The model %1/baseq2/models/custom/tris.md2 is damaged (65535 skins claimed, the "
@@ -242,18 +260,397 @@ private slots:
         QCOMPARE(entries, testMapPackageWithout(gone));
     }
 
+    // A compiled map's animation frames are its own texinfo records, written by the compiler;
+    // the game never reads the animation name of a .wal, so only a map source follows it.
+    void onlyAMapSourceFollowsTheAnimationOfItsTextures_data() {
+        QTest::addColumn<QString>("map");
+        QTest::addColumn<QStringList>("frames"); // beyond fan1 and its replacement
+        QTest::newRow("compiled map") << "anim.bsp" << QStringList();
+        QTest::newRow("map source")
+            << "anim.map" << QStringList{"/baseq2/textures/custom/fan3.wal"};
+    }
+    void onlyAMapSourceFollowsTheAnimationOfItsTextures() {
+        QFETCH(QString, map);
+        QFETCH(QStringList, frames);
+        ExtendedScan scan;
+        const QByteArray world = "{\n\"classname\" \"worldspawn\"\n";
+        writeFile(scan.game.base("maps/anim.bsp"), makeBsp({"custom/fan1"}, world + "}\n"));
+        writeFile(scan.game.base("maps/anim.map"),
+                  world + "{\n( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) custom/fan1 0 0 0 1 1\n}\n}\n");
+        QCOMPARE(scan.run({map}),
+                 ExtendedScan::sorted(QStringList{"/baseq2/maps/anim.bsp",
+                                                  "/baseq2/textures/custom/fan1.wal",
+                                                  "/baseq2/textures/custom/fan1.tga"} +
+                                      frames));
+        // Whatever the bytes of a compiled map's .wal name, nothing follows from them.
+        writeFile(scan.game.base("textures/custom/fan1.wal"), makeAnimatedWal("\x01junk\x7f"));
+        QCOMPARE(scan.run({"anim.bsp"}),
+                 QStringList({"/baseq2/maps/anim.bsp", "/baseq2/textures/custom/fan1.tga",
+                              "/baseq2/textures/custom/fan1.wal"}));
+        QCOMPARE(scan.warnings(), QStringList());
+    }
+
+    // A target_speaker's noise becomes a file as the game makes it: ".wav" is added unless the
+    // name holds ".wav" in small letters, so a sound named as .ogg or .WAV is asked for under a
+    // name nobody made, and one warning for the map says so. Other entities' noises stand as
+    // they are.
+    void noisesAreAskedForAsTheGameAsksForThem_data() {
+        QTest::addColumn<QByteArray>("classname");
+        QTest::addColumn<QByteArray>("noise");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("speaker, .ogg") << QByteArray("target_speaker") << QByteArray("amb/x.ogg")
+                                       << "/baseq2/sound/amb/x.ogg.wav" << true;
+        QTest::newRow("speaker, .WAV") << QByteArray("target_speaker") << QByteArray("amb/x.WAV")
+                                       << "/baseq2/sound/amb/x.WAV.wav" << true;
+        QTest::newRow("speaker, no extension")
+            << QByteArray("target_speaker") << QByteArray("amb/x") << "/baseq2/sound/amb/x.wav"
+            << false;
+        QTest::newRow("speaker, .wav") << QByteArray("target_speaker") << QByteArray("amb/x.wav")
+                                       << "/baseq2/sound/amb/x.wav" << false;
+        QTest::newRow("speaker, .wav inside the name")
+            << QByteArray("target_speaker") << QByteArray("amb.wav/x") << "/baseq2/sound/amb.wav/x"
+            << false;
+        QTest::newRow("another entity's noise as it stands")
+            << QByteArray("target_secret") << QByteArray("amb/x.ogg") << "/baseq2/sound/amb/x.ogg"
+            << false;
+    }
+    void noisesAreAskedForAsTheGameAsksForThem() {
+        QFETCH(QByteArray, classname);
+        QFETCH(QByteArray, noise);
+        QFETCH(QString, entry);
+        QFETCH(bool, warned);
+        ExtendedScan scan;
+        writeFile(scan.game.base("maps/n.bsp"),
+                  makeBsp({}, worldspawn({}, entity(classname, "\"noise\" \"" + noise + "\"\n"))));
+        QCOMPARE(scan.run({"n.bsp"}), QStringList({"/baseq2/maps/n.bsp", entry}));
+        QCOMPARE(scan.warnings(),
+                 warned ? QStringList{"Warning: n.bsp: the game will not play these sounds: a "
+                                      "target_speaker's noise that does not hold \".wav\" in small "
+                                      "letters is asked for with \".wav\" added: \"" +
+                                      QString(noise) + "\" as " + entry.mid(8) + "."}
+                        : QStringList());
+    }
+
+    // A warning of what fails in the game comes once for each map and kind, naming everything of
+    // that kind the map holds, through the scan's messages like the search's other warnings.
+    void aMapsWarningOfAKindComesOnce() {
+        ExtendedScan scan;
+        const QByteArray speakers = entity("target_speaker", "\"noise\" \"b.ogg\"\n") +
+                                    entity("target_speaker", "\"noise\" \"a.ogg\"\n") +
+                                    entity("target_speaker", "\"noise\" \"a.ogg\"\n");
+        writeFile(scan.game.base("maps/one.bsp"), makeBsp({}, worldspawn({}, speakers)));
+        writeFile(scan.game.base("maps/two.map"), worldspawn({}, speakers));
+        scan.run({"one.bsp", "two.map"});
+        const QString text =
+            ": the game will not play these sounds: a target_speaker's noise that does not hold "
+            "\".wav\" in small letters is asked for with \".wav\" added: \"a.ogg\" as "
+            "sound/a.ogg.wav, \"b.ogg\" as sound/b.ogg.wav.";
+        QCOMPARE(scan.warnings(),
+                 QStringList({"Warning: one.bsp" + text, "Warning: two.map" + text}));
+    }
+
+    // Music: worldspawn's track number beyond the game's own tracks 2 to 11, or the music the
+    // re-release names, is the map's own and travels when the map brings it; the game's own
+    // tracks never do, and music that is not there is nothing to list.
+    void musicTheMapBringsTravels_data() {
+        QTest::addColumn<QByteArray>("entities");
+        QTest::addColumn<QString>("loose"); // a file of the install, below baseq2
+        QTest::addColumn<QStringList>("music");
+        QTest::newRow("a track of the map's own")
+            << worldspawn("\"sounds\" \"12\"\n") << "music/track12.ogg"
+            << QStringList{"/baseq2/music/track12.ogg"};
+        QTest::newRow("a track of the game's own")
+            << worldspawn("\"sounds\" \"5\"\n") << "music/track05.ogg" << QStringList();
+        QTest::newRow("the last track of the game's own")
+            << worldspawn("\"sounds\" \"11\"\n") << "music/track11.ogg" << QStringList();
+        QTest::newRow("a track that is not there")
+            << worldspawn("\"sounds\" \"12\"\n") << "music/track13.ogg" << QStringList();
+        QTest::newRow("the re-release's music by name")
+            << worldspawn("\"music\" \"mymap/theme\"\n") << "music/mymap/theme.ogg"
+            << QStringList{"/baseq2/music/mymap/theme.ogg"};
+        QTest::newRow("the re-release's music naming a game's track")
+            << worldspawn("\"music\" \"track03\"\n") << "music/track03.ogg" << QStringList();
+        QTest::newRow("another entity's sounds are no music")
+            << worldspawn({}, entity("func_door", "\"sounds\" \"12\"\n")) << "music/track12.ogg"
+            << QStringList();
+    }
+    void musicTheMapBringsTravels() {
+        QFETCH(QByteArray, entities);
+        QFETCH(QString, loose);
+        QFETCH(QStringList, music);
+        ExtendedScan scan;
+        writeFile(scan.game.base(loose), "OggS");
+        writeFile(scan.game.base("maps/m.bsp"), makeBsp({}, entities));
+        QCOMPARE(scan.run({"m.bsp"}),
+                 ExtendedScan::sorted(QStringList{"/baseq2/maps/m.bsp"} + music));
+        if (!music.isEmpty())
+            QCOMPARE(scan.contents.reasonsOf(music.first()).first().left(24),
+                     QStringLiteral("m.bsp: entity 0 worldspa"));
+        QCOMPARE(scan.warnings(), QStringList());
+    }
+
+    // A target_sky's sky is a second sky of the map, found as worldspawn's is.
+    void aTargetSkyIsASecondSky() {
+        ExtendedScan scan;
+        for (const char* face : {"rt", "bk", "lf", "ft", "up", "dn"})
+            writeFile(scan.game.base(QStringLiteral("env/night_%1.pcx").arg(face)), "pcx");
+        writeFile(scan.game.base("maps/s.bsp"),
+                  makeBsp({}, worldspawn({}, entity("target_sky", "\"sky\" \"night_\"\n"))));
+        QStringList expected{"/baseq2/maps/s.bsp"};
+        for (const char* face : {"rt", "bk", "lf", "ft", "up", "dn"})
+            expected << QStringLiteral("/baseq2/env/night_%1.pcx").arg(face);
+        QCOMPARE(scan.run({"s.bsp"}), ExtendedScan::sorted(expected));
+        QCOMPARE(scan.contents.reasonsOf("/baseq2/env/night_up.pcx"),
+                 QStringList{"s.bsp: entity 1 target_sky sky"});
+    }
+
+    // A sky some of whose six faces are there in no format shows holes; one whose faces are not
+    // there as .pcx shows wrong in the software renderer. Each is said once for the sky.
+    void skiesThatFailInTheGameAreNamed_data() {
+        QTest::addColumn<QStringList>("files"); // of the sky night_, below env/
+        QTest::addColumn<QStringList>("warnings");
+        QStringList tga, pcx, fourFaces, tgaAndPng;
+        for (const char* face : {"rt", "bk", "lf", "ft", "up", "dn"}) {
+            tga << QStringLiteral("night_%1.tga").arg(face);
+            pcx << QStringLiteral("night_%1.pcx").arg(face);
+            tgaAndPng << QStringLiteral("night_%1.%2")
+                             .arg(face, face == QLatin1String("up") ? "png" : "tga");
+            if (face != QLatin1String("up") && face != QLatin1String("dn"))
+                fourFaces << QStringLiteral("night_%1.tga").arg(face)
+                          << QStringLiteral("night_%1.pcx").arg(face);
+        }
+        const QString software = "Warning: s.bsp: the sky night_ has its faces as %1 only: the "
+                                 "software renderer needs them as .pcx and shows it wrong.";
+        QTest::newRow("every face as .pcx") << pcx << QStringList();
+        QTest::newRow("every face as .tga and .pcx") << tga + pcx << QStringList();
+        QTest::newRow("every face as .tga only") << tga << QStringList{software.arg(".tga")};
+        QTest::newRow("faces as .tga and .png only")
+            << tgaAndPng << QStringList{software.arg(".tga and .png")};
+        QTest::newRow("two faces in no format")
+            << fourFaces
+            << QStringList{"Warning: s.bsp: the sky night_ lacks 2 of its six faces in every "
+                           "format (up, dn): the game shows holes there."};
+        QTest::newRow("one face only, as .tga")
+            << QStringList{"night_bk.tga"}
+            << QStringList{"Warning: s.bsp: the sky night_ lacks 5 of its six faces in every "
+                           "format (rt, lf, ft, up, dn): the game shows holes there.",
+                           software.arg(".tga")};
+        QTest::newRow("nothing of the sky") << QStringList() << QStringList();
+    }
+    void skiesThatFailInTheGameAreNamed() {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, warnings);
+        ExtendedScan scan;
+        for (const QString& file : files)
+            writeFile(scan.game.base("env/" + file), "picture");
+        // The sky twice, in worldspawn and a target_sky: said once all the same.
+        writeFile(scan.game.base("maps/s.bsp"),
+                  makeBsp({}, worldspawn("\"sky\" \"night_\"\n",
+                                         entity("target_sky", "\"sky\" \"night_\"\n"))));
+        scan.run({"s.bsp"});
+        QCOMPARE(scan.warnings(), warnings);
+    }
+
+    // The classnames of a map that the game it is packed for does not know spawn nothing
+    // there: named once for the map, with the games that know them. A map source's
+    // compile-time entities are no classnames of a game.
+    void classnamesTheGameDoesNotKnowAreNamed_data() {
+        QTest::addColumn<QString>("game");
+        QTest::addColumn<QString>("map");
+        QTest::addColumn<QStringList>("classnames");
+        QTest::addColumn<QString>("warning");
+        const QString unknown = "Warning: %1: %2 does not know these classnames, which spawn "
+                                "nothing there: %3.";
+        QTest::newRow("all known")
+            << "baseq2"
+            << "c.bsp" << QStringList{"monster_soldier", "info_player_start"} << "";
+        QTest::newRow("the original game")
+            << "baseq2"
+            << "c.bsp"
+            << QStringList{"monster_soldier", "monster_shambler", "monster_army", "monster_gekk",
+                           "monster_shambler"}
+            << unknown.arg("c.bsp", "the original game",
+                           "re-release only: monster_shambler; The Reckoning, re-release: "
+                           "monster_gekk; no Quake 2 game: monster_army");
+        QTest::newRow("a mission pack's own game")
+            << "xatrix"
+            << "c.bsp" << QStringList{"monster_gekk", "monster_stalker"}
+            << unknown.arg("c.bsp", "The Reckoning", "Ground Zero, re-release: monster_stalker");
+        QTest::newRow("a mod runs the original game")
+            << "mymod"
+            << "c.bsp" << QStringList{"monster_gekk"}
+            << unknown.arg("c.bsp", "the original game", "The Reckoning, re-release: monster_gekk");
+        QTest::newRow("letter case counts, as in the game")
+            << "baseq2"
+            << "c.bsp" << QStringList{"Monster_Soldier"}
+            << unknown.arg("c.bsp", "the original game", "no Quake 2 game: Monster_Soldier");
+        QTest::newRow("a source's compile-time entities")
+            << "baseq2"
+            << "c.map"
+            << QStringList{"func_detail", "func_detail_wall", "misc_external_map", "func_group",
+                           "_tb_group"}
+            << "";
+        QStringList madeUp, named;
+        for (int i = 0; i < 25; ++i)
+            madeUp << QStringLiteral("monster_fake%1").arg(i, 2, 10, QLatin1Char('0'));
+        named = madeUp.mid(0, 20);
+        QTest::newRow("a few of many named")
+            << "baseq2"
+            << "c.bsp" << madeUp
+            << unknown.arg("c.bsp", "the original game",
+                           "no Quake 2 game: " + named.join(", ") + " and 5 more");
+        QTest::newRow("compile-time entities left in a compiled map")
+            << "baseq2"
+            << "c.bsp" << QStringList{"func_detail"}
+            << unknown.arg("c.bsp", "the original game", "no Quake 2 game: func_detail");
+    }
+    void classnamesTheGameDoesNotKnowAreNamed() {
+        QFETCH(QString, game);
+        QFETCH(QString, map);
+        QFETCH(QStringList, classnames);
+        QFETCH(QString, warning);
+        ExtendedScan scan;
+        RecordingSink loading;
+        scan.classnames = GameClassnames::load(sourceDataDir(), loading);
+        QCOMPARE(loading.lines(), QStringList());
+        scan.options.game = game;
+        QByteArray others;
+        for (const QString& classname : classnames)
+            others += entity(classname.toLatin1(), {});
+        const QByteArray entities = worldspawn({}, others);
+        writeFile(scan.game.base("maps/" + map),
+                  map.endsWith(".bsp") ? makeBsp({}, entities) : entities);
+        scan.run({map});
+        QCOMPARE(scan.warnings().filter("classnames"),
+                 warning.isEmpty() ? QStringList() : QStringList{warning});
+    }
+
+    // What the original engine cannot hold: more brush models or sounds than its slots, a
+    // texture name without an end, a path longer than it takes. Each is named, with the count
+    // and the limit.
+    void whatTheOriginalEngineCannotHoldIsNamed_data() {
+        QTest::addColumn<QByteArray>("map");
+        QTest::addColumn<QStringList>("warnings");
+        const auto withModels = [](int records) {
+            // The models lump may lie anywhere in the file, the header too.
+            return makeBsp({}, worldspawn({}), withLumps([records](QList<BspLump>& l) {
+                               l[13] = {0, 48 * records};
+                           })) +
+                   QByteArray(48 * records, '\0');
+        };
+        const auto withSounds = [](int count) {
+            QByteArray speakers;
+            for (int i = 0; i < count; ++i)
+                speakers += entity("target_speaker",
+                                   QStringLiteral("\"noise\" \"s/%1\"\n").arg(i).toLatin1());
+            return makeBsp({}, worldspawn({}, speakers));
+        };
+        QTest::newRow("the world and 254 brush models") << withModels(255) << QStringList();
+        QTest::newRow("the world and 255 brush models")
+            << withModels(256)
+            << QStringList{"Warning: e.bsp has 255 brush models: with the world they need 256 of "
+                           "the 255 model slots the original engine has (MAX_MODELS 256), so it "
+                           "fails to load there."};
+        QTest::newRow("255 sounds") << withSounds(255) << QStringList();
+        QTest::newRow("256 sounds")
+            << withSounds(256)
+            << QStringList{"Warning: e.bsp: its entities name 256 sounds, more than the 255 sound "
+                           "slots the original engine has (MAX_SOUNDS 256), so some of them never "
+                           "play there."};
+        QTest::newRow("a texture name without an end")
+            << makeBsp({"custom/a_name_of_thirty-two_bytes", "custom/short"}, worldspawn({}))
+            << QStringList{"Warning: e.bsp: these texture names fill all 32 bytes of their "
+                           "texinfo field without an end, so the engine reads past the field and "
+                           "no file can satisfy them: custom/a_name_of_thirty-two_byte."};
+        const QByteArray longName = "a/" + QByteArray(52, 'n'); // sound/NAME.wav: 64 characters
+        QTest::newRow("a path of 64 characters")
+            << makeBsp({},
+                       worldspawn({}, entity("target_speaker", "\"noise\" \"" + longName + "\"\n")))
+            << QStringList{"Warning: e.bsp: these game paths are longer than the 63 characters "
+                           "the engine takes (MAX_QPATH 64), so it never loads them: sound/" +
+                           QString(longName) + ".wav."};
+        QTest::newRow("a path of 63 characters")
+            << makeBsp({}, worldspawn({}, entity("target_speaker",
+                                                 "\"noise\" \"" + longName.chopped(1) + "\"\n")))
+            << QStringList();
+    }
+    void whatTheOriginalEngineCannotHoldIsNamed() {
+        QFETCH(QByteArray, map);
+        QFETCH(QStringList, warnings);
+        ExtendedScan scan;
+        writeFile(scan.game.base("maps/e.bsp"), map);
+        scan.run({"e.bsp"});
+        QCOMPARE(scan.warnings(), warnings);
+    }
+
+    // Today's companions: the entity file a client loads in place of the map's entities, the
+    // skeletal replacement beside a custom model, an MD3 model with the skins its meshes name.
+    void todaysCompanionsTravel() {
+        ExtendedScan scan;
+        for (const char* name :
+             {"maps/test@1a2b.ent", "maps/TEST@FFFF.ENT", "maps/test@1a2b3.ent",
+              "maps/test@zzzz.ent", "maps/testing@1a2b.ent", "models/custom/md5/tris.md5mesh",
+              "models/custom/md5/tris.md5anim", "models/custom/md5/skin.pcx",
+              "models/custom/md5/other.md5mesh", "models/m3/body.tga"})
+            writeFile(scan.game.base(name), "data");
+        writeFile(scan.game.base("models/m3/x.md3"),
+                  makeMd3({{"models/m3/body.tga", "models/m3/gone.tga"}}));
+        QByteArray entities = testMapEntities();
+        entities += entity("misc_explobox", "\"model\" \"models/m3/x.md3\"\n");
+        writeFile(scan.game.base("maps/test.bsp"), makeBsp(testMapTexinfo(), entities + '\0'));
+        QCOMPARE(scan.run({"test.bsp"}),
+                 ExtendedScan::sorted(
+                     testMapPackage() +
+                     QStringList{"/baseq2/maps/test@1a2b.ent", "/baseq2/maps/TEST@FFFF.ENT",
+                                 "/baseq2/models/custom/md5/tris.md5mesh",
+                                 "/baseq2/models/custom/md5/tris.md5anim",
+                                 "/baseq2/models/custom/md5/skin.pcx", "/baseq2/models/m3/x.md3",
+                                 "/baseq2/models/m3/body.tga", "/baseq2/models/m3/gone.tga"}));
+        QCOMPARE(scan.contents.reasonsOf("/baseq2/maps/test@1a2b.ent"),
+                 QStringList{"test.bsp: entity override"});
+        QCOMPARE(scan.contents.reasonsOf("/baseq2/models/custom/md5/skin.pcx"),
+                 QStringList{"test.bsp: md5 replacement of models/custom/tris.md2"});
+        QCOMPARE(scan.contents.reasonsOf("/baseq2/models/m3/gone.tga"),
+                 QStringList{"test.bsp: skin of models/m3/x.md3"});
+        QCOMPARE(scan.warnings(), QStringList());
+    }
+
+    // A map that could not be read to its end is named: its package may lack what the rest
+    // of it needs.
+    void mapsThatCouldNotBeReadAreNamed_data() {
+        QTest::addColumn<bool>("extended");
+        QTest::addColumn<QStringList>("unreadable");
+        QTest::newRow("standard scan") << false << QStringList{"cut.bsp", "mark.bsp"};
+        QTest::newRow("extended search")
+            << true << QStringList{"cut.bsp", "damaged.map", "mark.bsp"};
+    }
+    void mapsThatCouldNotBeReadAreNamed() {
+        QFETCH(bool, extended);
+        QFETCH(QStringList, unreadable);
+        ExtendedScan scan;
+        scan.options.extended = extended;
+        writeFile(scan.game.base("maps/mark.bsp"), makeBsp({}, worldspawn({}), {"PSBI"}));
+        writeFile(scan.game.base("maps/cut.bsp"), makeBsp({"a/b"}, worldspawn({})).left(100));
+        writeFile(scan.game.base("maps/damaged.map"), "{\n\"classname\" \"worldspawn\"\n");
+        scan.run({"cut.bsp", "damaged.map", "mark.bsp", "test.bsp", "gone.bsp"});
+        QCOMPARE(scan.unreadable, unreadable);
+    }
+
     // An animation that never comes round ends after 256 distinct frames, with a warning.
     void aLongAnimationIsBounded() {
         ExtendedScan scan;
         for (int i = 0; i < 300; ++i)
             writeFile(scan.game.base(QStringLiteral("textures/long/f%1.wal").arg(i)),
                       makeAnimatedWal(QStringLiteral("long/f%1").arg(i + 1).toLatin1()));
-        writeFile(scan.game.base("maps/long.bsp"),
-                  makeBsp({"long/f0"}, "{\n\"classname\" \"worldspawn\"\n}\n"));
+        writeFile(scan.game.base("maps/long.map"),
+                  "{\n\"classname\" \"worldspawn\"\n{\n"
+                  "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) long/f0 0 0 0 1 1"
+                  "\n}\n}\n");
         QStringList expected{"/baseq2/maps/long.bsp"};
         for (int i = 0; i <= 256; ++i)
             expected << QStringLiteral("/baseq2/textures/long/f%1.wal").arg(i);
-        QCOMPARE(scan.run({"long.bsp"}), ExtendedScan::sorted(expected));
+        QCOMPARE(scan.run({"long.map"}), ExtendedScan::sorted(expected));
         QCOMPARE(scan.warnings(),
                  QStringList{"Warning: The animation of textures/long/f0.wal runs past 256 "
                              "frames; it is followed no further."});
@@ -306,9 +703,12 @@ private slots:
                   "{\n\"classname\" \"worldspawn\"\n\"sky\" \"dusk_\"\n}\n{\n\"noise\" "
                   "\"custom/hum\"\n\"message\" \"never closed\n");
         QCOMPARE(scan.run({"cut.map"}),
-                 QStringList({"/baseq2/env/dusk_bk.tga", "/baseq2/env/dusk_dn.tga",
-                              "/baseq2/env/dusk_ft.tga", "/baseq2/env/dusk_lf.tga",
-                              "/baseq2/env/dusk_rt.tga", "/baseq2/env/dusk_up.png",
+                 QStringList({"/baseq2/env/dusk_bk.pcx", "/baseq2/env/dusk_bk.tga",
+                              "/baseq2/env/dusk_dn.pcx", "/baseq2/env/dusk_dn.tga",
+                              "/baseq2/env/dusk_ft.pcx", "/baseq2/env/dusk_ft.tga",
+                              "/baseq2/env/dusk_lf.pcx", "/baseq2/env/dusk_lf.tga",
+                              "/baseq2/env/dusk_rt.pcx", "/baseq2/env/dusk_rt.tga",
+                              "/baseq2/env/dusk_up.pcx", "/baseq2/env/dusk_up.png",
                               "/baseq2/env/dusk_up.tga", "/baseq2/maps/cut.bsp"}));
         QCOMPARE(scan.warnings(),
                  QStringList{"Warning: cut.map: the entities are damaged at line 7 (a quoted "

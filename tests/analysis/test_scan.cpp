@@ -74,7 +74,8 @@ struct Scan {
                         includeList,
                         nullptr,
                         workers,
-                        true};
+                        true,
+                        nullptr};
         if (options.extended)
             input.paks = GamePaks::read(installDir, options.game, log);
         removed = ScanMapList(mapList, input, contents, findings, log, log);

@@ -54,7 +54,9 @@ private slots:
         }
         // The data files, byte for byte as shipped, where the program looks: ../share/tolvex.
         for (const char* name :
-             {"skys.txt", "sounds.txt", "textures.txt", "palette.txt", "tolvex.ico", "sfx.ico"})
+             {"skys.txt", "sounds.txt", "textures.txt", "palette.txt", "tolvex.ico", "sfx.ico",
+              "classnames/baseq2.txt", "classnames/ctf.txt", "classnames/xatrix.txt",
+              "classnames/rogue.txt", "classnames/rerelease.txt", "classnames/README.md"})
             QVERIFY2(readFile(installed("share/tolvex/" + QLatin1String(name))) ==
                          readFile(sourceDataFile(name)),
                      name);

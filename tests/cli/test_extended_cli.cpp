@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -72,9 +73,9 @@ private slots:
                  QStringList({"/baseq2/models/custom/skin2.pcx", "/baseq2/sound/custom/gone.wav",
                               "/baseq2/textures/custom/modwall.wal"}));
         QVERIFY(
-            lines.contains("/baseq2/textures/custom/fan3.wal\tYes\t" +
-                           QDir::toNativeSeparators(install.game.base("textures/custom/fan3.wal")) +
-                           "\ttest.bsp: animation after textures/custom/fan2.wal"));
+            lines.contains("/baseq2/models/custom/skin.pcx\tYes\t" +
+                           QDir::toNativeSeparators(install.game.base("models/custom/skin.pcx")) +
+                           "\ttest.bsp: skin of models/custom/tris.md2"));
 
         // Several reasons are joined by "; "; --json gives them as a list.
         const ProgramRun both = install.cli({"scan", "--extended", "--why", "test.bsp", "test.map",
@@ -98,8 +99,9 @@ private slots:
     }
 
     // On an install where every file the map names exists, the zip holds exactly the files the
-    // map loads that the game's packs do not; a .pkz the same, relative to the game folder. A
-    // zip's name gets ".zip" only without an extension; a .pkz's gets ".pkz" unless it has it.
+    // map loads that the game's packs do not; a .pkz and a .pak the same, relative to the game
+    // folder. A zip's name gets ".zip" only without an extension; a .pkz's or .pak's gets its
+    // extension unless it has it.
     void packHoldsExactlyWhatTheMapLoads_data() {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("output");
@@ -120,6 +122,12 @@ private slots:
         QTest::newRow("pkz, named .PKZ") << QStringList{"--pkz"} << "test.PKZ"
                                          << "test.PKZ"
                                          << "/baseq2/";
+        QTest::newRow("pak") << QStringList{"--pak"} << "test"
+                             << "test.pak"
+                             << "/baseq2/";
+        QTest::newRow("pak, a version in the name") << QStringList{"--pak"} << "test_v1.2"
+                                                    << "test_v1.2.pak"
+                                                    << "/baseq2/";
     }
     void packHoldsExactlyWhatTheMapLoads() {
         QFETCH(QStringList, options);
@@ -133,10 +141,18 @@ private slots:
         QCOMPARE(run.status, 0);
         QCOMPARE(QDir(install.work).entryList(QDir::Files), QStringList{archive});
         const QString path = install.work + "/" + archive;
-        QStringList names = entryNames(readZip(path));
+        QStringList names;
+        if (archive.endsWith(".pak")) {
+            names = pakEntryNames(path);
+            QVERIFY(run.err.contains("Warning: The original engine loads only the paks named "
+                                     "pak0.pak to pak9.pak; give " +
+                                     archive + " one of those names in the game folder."));
+        } else {
+            names = entryNames(readZip(path));
+            QCOMPARE(peerArchiveCheck(path), QString());
+        }
         names.sort(Qt::CaseInsensitive);
         QCOMPARE(names, withoutRoot(testMapPackage(), root));
-        QCOMPARE(peerArchiveCheck(path), QString());
     }
 
     // One rule for a game folder's name, in scan, pack and stock-lists; --game with the
@@ -159,6 +175,12 @@ private slots:
             << QStringList{"pack", "-o", "p", "--pkz", "--sfx"}
             << "tolvex-cli: --pkz and --sfx do not go together: a .pkz is dropped into the game "
                "folder as it is";
+        const QString pakAlone = "tolvex-cli: --pak goes with neither --sfx nor --pkz: a .pak is "
+                                 "dropped into the game folder as it is";
+        QTest::newRow("pak and sfx")
+            << QStringList{"pack", "-o", "p", "--pak", "--sfx"} << pakAlone;
+        QTest::newRow("pak and pkz")
+            << QStringList{"pack", "-o", "p", "--pak", "--pkz"} << pakAlone;
     }
     void badUsage() {
         QFETCH(QStringList, arguments);
@@ -171,6 +193,30 @@ private slots:
         QCOMPARE(run.status, 2);
         QCOMPARE(run.err.value(0), error);
         QVERIFY(QDir(install.work).entryList(QDir::Files).isEmpty());
+    }
+
+    // The classname lists come with the program: a map's classnames are checked against the
+    // game it is packed for, and the warning comes with the scan's other messages.
+    void classnamesAreCheckedAgainstTheGame_data() {
+        QTest::addColumn<QStringList>("game");
+        QTest::addColumn<QStringList>("err");
+        QTest::newRow("the original game")
+            << QStringList()
+            << QStringList{"Warning: c.bsp: the original game does not know these classnames, "
+                           "which spawn nothing there: The Reckoning, re-release: monster_gekk."};
+        QTest::newRow("The Reckoning") << QStringList{"--game", "xatrix"} << QStringList();
+    }
+    void classnamesAreCheckedAgainstTheGame() {
+        QFETCH(QStringList, game);
+        QFETCH(QStringList, err);
+        Install install;
+        QDir().mkpath(install.game.root + "/xatrix");
+        writeFile(install.game.base("maps/c.bsp"),
+                  makeBsp({}, "{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" "
+                              "\"monster_gekk\"\n}\n"));
+        const ProgramRun run = install.cli(QStringList{"scan", "--extended", "c.bsp"} + game);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.err.filter(QRegularExpression(".")), err);
     }
 
     // The game folder comes from --game, else from [Scan] Game= of ./tolvex.ini.

@@ -1,5 +1,6 @@
 // tolvex-cli pack as a user runs it: a demo install, the archive it writes, its messages and exit
 // statuses.
+#include "support/bspfixtures.h"
 #include "support/desktoptest.h"
 #include "support/hostilefiles.h"
 #include "support/testsupport.h"
@@ -380,6 +381,53 @@ private slots:
         QCOMPARE(empty.err, QString("tolvex-cli: an exclusion pattern cannot be empty.\n"));
     }
 
+    // A map that cannot be read makes --strict fail as a missing file does; without it the
+    // package is packed and the closing message and --json name the map. A map marked QBSP,
+    // the layout of today's large maps, is read.
+    void mapsThatCannotBeReadFailStrictAndAreNamed_data() {
+        QTest::addColumn<QByteArray>("ident");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("a mark no game loads") << QByteArray("PSBI") << false;
+        QTest::newRow("the extended-limits mark") << QByteArray("QBSP") << true;
+    }
+    void mapsThatCannotBeReadFailStrictAndAreNamed() {
+        QFETCH(QByteArray, ident);
+        QFETCH(bool, read);
+        QTemporaryDir work;
+        const QString install = work.filePath("q2");
+        QCOMPARE(cli({"demo", install}).exitCode, 0);
+        const QString maps = install + "/baseq2/maps";
+        writeFile(maps + "/big.bsp",
+                  makeBsp({"tolvex/yard_wall"},
+                          "{\n\"classname\" \"worldspawn\"\n\"noise\" \"tolvex/fountain\"\n}\n",
+                          {ident}));
+        const QString archive = work.filePath("pack.zip");
+        const QStringList arguments{"pack", "--install", install,   "--maps",        maps,
+                                    "-o",   archive,     "big.bsp", "demo_yard.bsp", "--json"};
+        const Run strict = cli(QStringList(arguments) << "--strict");
+        QCOMPARE(strict.exitCode, read ? 0 : 1);
+        QCOMPARE(QFileInfo::exists(archive), read);
+        if (read) {
+            QVERIFY(entryNames(readZip(archive)).contains("baseq2/textures/tolvex/yard_wall.wal"));
+            QVERIFY(QFile::remove(archive));
+        } else {
+            QCOMPARE(strict.err.split('\n', Qt::SkipEmptyParts),
+                     QStringList({"Error: Invalid BSP file.",
+                                  "Error: Nothing was packed: not every map could be read.",
+                                  "No archive was written.", "",
+                                  "These maps could not be read to their end, so the package may "
+                                  "lack files they need:",
+                                  "big.bsp"})
+                         .filter(QRegularExpression(".")));
+        }
+        const Run run = cli(arguments);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(QFileInfo::exists(archive));
+        const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        QCOMPARE(json["unreadable"].toArray(), read ? QJsonArray() : QJsonArray{"big.bsp"});
+        QCOMPARE(json["message"].toString().endsWith("\nbig.bsp"), !read);
+    }
+
     void failuresExitWithOne() {
         writeFile(m_dir.filePath("blocked"), "a file where the folder should be");
         const Run blocked = cli(packArguments(m_dir.filePath("blocked/demo.zip")));
@@ -645,21 +693,26 @@ private slots:
     // partial is left, an old archive stays as it was.
     void aFileSizeLimitIsAFailureNotAKill_data() {
         QTest::addColumn<bool>("sfx");
-        QTest::newRow("the zip") << false;
-        QTest::newRow("the program") << true;
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the zip") << false << "pack.zip";
+        QTest::newRow("the program") << true << "pack.zip";
+        QTest::newRow("a pak") << false << "pak0.pak";
     }
     void aFileSizeLimitIsAFailureNotAKill() {
         QFETCH(bool, sfx);
+        QFETCH(QString, name);
 #ifdef Q_OS_WIN
         QSKIP("Windows has no file-size limit of a process (ulimit -f) to make a write fail");
 #else
         if (sfx && !hasStub())
             QSKIP("this build has no self-extractor stub");
         QTemporaryDir work;
-        const QString archive = work.filePath("pack.zip");
+        const QString archive = work.filePath(name);
         // 32 KB: the zip of the two demo maps (15 KB) fits, a program (the stub alone is larger)
         // or the big package does not.
         QStringList arguments = sfx ? packArguments(archive) << "--sfx" : bigPackArguments(archive);
+        if (name.endsWith(".pak"))
+            arguments << "--pak";
         if (!sfx)
             writeFile(archive, "the old archive");
         const Run run = cliWithFileSizeLimit(64, arguments, work.path());
@@ -673,10 +726,11 @@ private slots:
             QCOMPARE(filesIn(work.path()), QStringList{"pack.zip"});
         } else {
             QCOMPARE(run.err, "Error: Cannot write the archive " + archive +
-                                  ": Write error: File too large\n" + archive +
-                                  " was left as it was.\n");
+                                  (name.endsWith(".pak") ? ": File too large\n"
+                                                         : ": Write error: File too large\n") +
+                                  archive + " was left as it was.\n");
             QCOMPARE(readFile(archive), QByteArray("the old archive"));
-            QCOMPARE(filesIn(work.path()), QStringList{"pack.zip"});
+            QCOMPARE(filesIn(work.path()), QStringList{name});
         }
 #endif
     }

@@ -3,6 +3,7 @@
 // headers of textures, models and sprites, and zip packs.
 #include "formats/entities.h"
 #include "formats/md2.h"
+#include "formats/md3.h"
 #include "formats/sp2.h"
 #include "formats/walheader.h"
 #include "formats/zippack.h"
@@ -241,6 +242,51 @@ private slots:
         QString why;
         const std::optional<QStringList> read =
             model ? readMd2Skins(bytes, &why) : readSp2Frames(bytes, &why);
+        QCOMPARE(read.value_or(QStringList()), names);
+        QCOMPARE(read.has_value(), error.isEmpty());
+        QCOMPARE(why, error);
+    }
+
+    // An MD3 model's skins: every mesh's, each once, empty names left out; a count beyond what
+    // the engines load, or a mesh or a skin list outside the data, refused saying why.
+    void md3ModelSkins_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("error");
+        const QStringList body{"models/m/body.tga", ""};
+        const QStringList head{"models/m/head.tga", "models/m/body.tga"};
+        QTest::newRow("two meshes")
+            << makeMd3({body, head}) << QStringList{"models/m/body.tga", "models/m/head.tga"} << "";
+        QTest::newRow("no meshes") << makeMd3({}) << QStringList() << "";
+        QTest::newRow("33 meshes claimed") << makeMd3({body}, 33) << QStringList()
+                                           << "33 meshes claimed, the game loads at most 32";
+        QByteArray manySkins = makeMd3({body});
+        putLe32(manySkins, 108 + 76, 257);
+        QTest::newRow("257 skins in a mesh")
+            << manySkins << QStringList()
+            << "257 skins in a mesh claimed, the game loads at most 256";
+        QTest::newRow("second mesh cut") << makeMd3({body, head}).left(108 + 108 + 136 + 50)
+                                         << QStringList() << "a mesh lies outside the file";
+        QTest::newRow("skins cut") << makeMd3({body}).left(108 + 108 + 70) << QStringList()
+                                   << "the skin names lie outside the file";
+        QByteArray stuck = makeMd3({body, head});
+        putLe32(stuck, 108 + 104, 0); // the first mesh's size would not move on
+        QTest::newRow("a mesh size that does not move on")
+            << stuck << QStringList() << "a mesh's size is damaged";
+        QByteArray meshesOutside = makeMd3({body});
+        putLe32(meshesOutside, 100, 0x7fffff00u);
+        QTest::newRow("meshes past the end")
+            << meshesOutside << QStringList() << "a mesh lies outside the file";
+        QTest::newRow("version 14") << QByteArray(makeMd3({body})).replace(4, 1, "\x0e")
+                                    << QStringList() << "MD3 model version 14, not 15";
+        QTest::newRow("an .md2") << makeMd2(body) << QStringList() << "not a Quake 2 MD3 model";
+    }
+    void md3ModelSkins() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, names);
+        QFETCH(QString, error);
+        QString why;
+        const std::optional<QStringList> read = readMd3Skins(bytes, &why);
         QCOMPARE(read.value_or(QStringList()), names);
         QCOMPARE(read.has_value(), error.isEmpty());
         QCOMPARE(why, error);

@@ -67,8 +67,20 @@ private slots:
             << makeBsp({"e1u1/floor1_3"}, "{\n\"classname\" \"worldspawn\"\n" + skyLine + "}\n",
                        {"IBSP", 1234})
             << "space1" << QStringList{"e1u1/floor1_3.wal"} << QStringList{} << QStringList{};
+        QTest::newRow("extended-limits mark QBSP read as IBSP")
+            << makeBsp({"e1u1/floor1_3"}, "{\n\"classname\" \"worldspawn\"\n" + skyLine + "}\n",
+                       {"QBSP"})
+            << "space1" << QStringList{"e1u1/floor1_3.wal"} << QStringList{} << QStringList{};
+        // Compilers put extra lumps (lightgrid, normals) in a "BSPX" block after the last lump.
+        QTest::newRow("a BSPX block after the last lump")
+            << makeBsp({"e1u1/floor1_3"}, skyLine) + QByteArray("BSPX\1\0\0\0LMSHIFT", 15) +
+                   QByteArray(25, '\0')
+            << "space1" << QStringList{"e1u1/floor1_3.wal"} << QStringList{} << QStringList{};
         QTest::newRow("wrong ident")
             << makeBsp({"e1u1/floor1_3"}, skyLine, {"PSBI"}) << "" << QStringList{} << QStringList{}
+            << QStringList{"Error: Invalid BSP file."};
+        QTest::newRow("a mark in lower case is no mark")
+            << makeBsp({"e1u1/floor1_3"}, skyLine, {"qbsp"}) << "" << QStringList{} << QStringList{}
             << QStringList{"Error: Invalid BSP file."};
         QTest::newRow("32-byte name without NUL taken whole")
             << makeBsp({"long_folder_name_test/long_textu_and_more"}, "") << ""

@@ -293,9 +293,10 @@ private slots:
     // Strict: any file the archive would lack stops the run before anything is written.
     void strictWritesNothingWhenAFileIsMissing_data() {
         QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("unreadable");
         QTest::addColumn<QString>("said");
         QTest::newRow("not found")
-            << QStringList{"/baseq2/maps/Test.bsp", "/baseq2/sound/gone.wav"}
+            << QStringList{"/baseq2/maps/Test.bsp", "/baseq2/sound/gone.wav"} << QStringList()
             << "Nothing was packed: 1 file of the package contents was not found in the game "
                "install directory:\r\n/baseq2/sound/gone.wav\r\n";
         QTest::newRow("a folder")
@@ -303,16 +304,21 @@ private slots:
             << "Nothing was packed: 1 file of the package contents is not a regular file in the "
                "game install directory:\r\n/baseq2/maps\r\n";
         QTest::newRow("outside the install")
-            << QStringList{"/baseq2/maps/Test.bsp", "/baseq2/../../x.wal"}
+            << QStringList{"/baseq2/maps/Test.bsp", "/baseq2/../../x.wal"} << QStringList()
             << "Nothing was packed: not every file of the package contents can go into the "
                "archive.\r\n";
+        QTest::newRow("a map that could not be read")
+            << QStringList{"/baseq2/maps/Test.bsp"} << QStringList{"Test.bsp", "other.map"}
+            << "Nothing was packed: not every map could be read.\r\n";
     }
     void strictWritesNothingWhenAFileIsMissing() {
         QFETCH(QStringList, entries);
+        QFETCH(QStringList, unreadable);
         QFETCH(QString, said);
         writeFile(m_out + "/pack.zip", "the old archive");
         PackJob j = job(entries);
         j.strict = true;
+        j.unreadableMaps = unreadable;
         ZipMaster zip;
         const PackOutcome outcome = runPackaging(zip, j);
         QVERIFY(!outcome.ok);
@@ -322,14 +328,35 @@ private slots:
                  qPrintable(outcome.message));
         QCOMPARE(readFile(m_out + "/pack.zip"), QByteArray("the old archive"));
         QCOMPARE(filesIn(m_out), QStringList{"pack.zip"});
+        if (!unreadable.isEmpty())
+            QVERIFY(outcome.message.endsWith("\r\n\r\nThese maps could not be read to their "
+                                             "end, so the package may lack files they need:\r\n" +
+                                             unreadable.join("\r\n")));
 
-        // With every file there, strict packs as usual.
+        // With every file there and every map read, strict packs as usual.
+        j.unreadableMaps.clear();
         j.entries = {"/baseq2/maps/Test.bsp", "/baseq2/env/sky1rt.tga"};
         const PackOutcome complete = runPackaging(zip, j);
         QVERIFY(complete.ok);
         QCOMPARE(complete.message, QString("Files have been succssfully zipped."));
         QCOMPARE(entryNames(readZip(m_out + "/pack.zip")),
                  QStringList({"baseq2/maps/Test.bsp", "baseq2/env/sky1rt.tga"}));
+    }
+
+    // Without strict the package is packed, and the closing message names the maps that could
+    // not be read, after the files it did not find.
+    void mapsThatCouldNotBeReadAreNamedAtTheEnd() {
+        PackJob j = job({"/baseq2/maps/Test.bsp", "/baseq2/sound/gone.wav"});
+        j.unreadableMaps = {"Test.bsp"};
+        ZipMaster zip;
+        const PackOutcome outcome = runPackaging(zip, j);
+        QVERIFY(outcome.ok);
+        QCOMPARE(outcome.unreadableMaps, QStringList{"Test.bsp"});
+        QCOMPARE(outcome.message,
+                 QString("Files have been succssfully zipped.\r\n\r\n1 file of the package "
+                         "contents was not found in the game install directory and left "
+                         "out:\r\n/baseq2/sound/gone.wav\r\n\r\nThese maps could not be read to "
+                         "their end, so the package may lack files they need:\r\nTest.bsp"));
     }
 
     void cancelledRunKeepsTheOldArchive() {

@@ -46,6 +46,32 @@ inline QByteArray makeMd2(const QStringList& skins, int claimed = -1, int versio
     return bytes;
 }
 
+// An MD3 model ("IDP3" version 15) of one mesh for each list of skins, each mesh its header and
+// its skins (64-byte names) right after it; `claimed` overrides the mesh count the header states.
+inline QByteArray makeMd3(const QList<QStringList>& meshes, int claimed = -1) {
+    QByteArray bytes(108, '\0');
+    bytes.replace(0, 4, "IDP3");
+    putLe32(bytes, 4, 15);
+    putLe32(bytes, 76, 1); // frames
+    putLe32(bytes, 84, std::uint32_t(claimed >= 0 ? claimed : meshes.size()));
+    putLe32(bytes, 100, 108); // the meshes
+    for (const QStringList& skins : meshes) {
+        QByteArray mesh(108, '\0');
+        mesh.replace(0, 4, "IDP3");
+        putLe32(mesh, 76, std::uint32_t(skins.size()));
+        putLe32(mesh, 92, 108);                                     // the skins
+        putLe32(mesh, 104, 108 + 68 * std::uint32_t(skins.size())); // where the next mesh begins
+        for (const QString& skin : skins) {
+            QByteArray record = skin.toLatin1().left(63);
+            record.resize(68, '\0');
+            mesh += record;
+        }
+        bytes += mesh;
+    }
+    putLe32(bytes, 104, std::uint32_t(bytes.size()));
+    return bytes;
+}
+
 // A sprite ("IDS2" version 2) whose frames show these pictures; `claimed` overrides the count.
 inline QByteArray makeSp2(const QStringList& frames, int claimed = -1) {
     QByteArray bytes(12, '\0');
@@ -101,17 +127,24 @@ inline QByteArray testMapEntities(const QList<QByteArray>& faceTextures = {}) {
            "{\n\"classname\" \"target_speaker\"\n\"noise\" \"world/wind.wav\"\n}\n"
            "{\n\"classname\" \"target_speaker\"\n\"noise\" \"world/zipped\"\n}\n"
            "{\n\"classname\" \"target_speaker\"\n\"noise\" \"custom/gone\"\n}\n"
-           "{\n\"classname\" \"misc_model\"\n\"model\" \"models/custom/tris.md2\"\n}\n"
-           "{\n\"classname\" \"misc_model\"\n\"model\" \"models/items/stock/tris.md2\"\n}\n"
+           "{\n\"classname\" \"misc_explobox\"\n\"model\" \"models/custom/tris.md2\"\n}\n"
+           "{\n\"classname\" \"misc_explobox\"\n\"model\" \"models/items/stock/tris.md2\"\n}\n"
            "{\n\"classname\" \"func_door\"\n\"model\" \"*1\"\n}\n"
            "{\n\"classname\" \"trigger_push\"\n\"model\" \"speed\"\n}\n"
-           "{\n\"classname\" \"misc_sprite\"\n\"sprite\" \"sprites/custom/glow.sp2\"\n}\n"
+           "{\n\"classname\" \"info_notnull\"\n\"sprite\" \"sprites/custom/glow.sp2\"\n}\n"
            "{\n\"classname\" \"info_notnull\"\n\"_3Dmodel\" \"models/editor/only.md2\"\n}\n";
 }
 
-// The textures the test map's texinfo (or faces) name.
+// The textures the test map's faces name.
 inline QList<QByteArray> testMapTextures() {
     return {"e1u1/floor", "custom/fan1", "custom/wall", "custom/modwall"};
+}
+
+// The textures of the compiled test map's texinfo records: those of the faces, with the frames
+// of fan1's animation that the compiler followed through the .wal files and wrote as records.
+inline QList<QByteArray> testMapTexinfo() {
+    return {"e1u1/floor",  "custom/fan1", "custom/fan2",
+            "custom/fan3", "custom/wall", "custom/modwall"};
 }
 
 // The install: GAME/baseq2 and GAME/mymod below a folder, with the test map as maps/test.bsp
@@ -137,8 +170,10 @@ struct GameFixture {
         writeFile(base("textures/custom/wall.wal"), makeAnimatedWal(noAnimation));
         // A replacement of a stock texture is the player's own business, not the map's.
         writeFile(base("textures/e1u1/floor.tga"), tgaHeader(2, 2, 2, 24));
-        for (const char* face : {"rt", "bk", "lf", "ft", "up", "dn"})
+        for (const char* face : {"rt", "bk", "lf", "ft", "up", "dn"}) {
             writeFile(base(QStringLiteral("env/dusk_%1.tga").arg(face)), tgaHeader(2, 2, 2, 24));
+            writeFile(base(QStringLiteral("env/dusk_%1.pcx").arg(face)), "pcx");
+        }
         writeFile(base("env/dusk_up.png"), "png");
         writeFile(base("models/custom/tris.md2"),
                   makeMd2({"models/custom/skin.pcx", "models/custom/skin2.pcx"}));
@@ -147,7 +182,7 @@ struct GameFixture {
         writeFile(base("sprites/custom/glow.sp2"), makeSp2({"sprites/custom/glow1.pcx"}));
         writeFile(base("sprites/custom/glow1.pcx"), "pcx");
         writeFile(base("sound/custom/hum.wav"), "RIFF");
-        writeFile(base("maps/test.bsp"), makeBsp(testMapTextures(), testMapEntities() + '\0'));
+        writeFile(base("maps/test.bsp"), makeBsp(testMapTexinfo(), testMapEntities() + '\0'));
         writeFile(base("maps/test.map"), testMapEntities(testMapTextures()));
         writeFile(base("maps/Test.ENT"), "entities");
         writeFile(base("maps/test.nav"), "nav");
@@ -176,6 +211,12 @@ inline QStringList testMapPackage() {
         "/baseq2/env/dusk_up.tga",
         "/baseq2/env/dusk_dn.tga",
         "/baseq2/env/dusk_up.png",
+        "/baseq2/env/dusk_rt.pcx",
+        "/baseq2/env/dusk_bk.pcx",
+        "/baseq2/env/dusk_lf.pcx",
+        "/baseq2/env/dusk_ft.pcx",
+        "/baseq2/env/dusk_up.pcx",
+        "/baseq2/env/dusk_dn.pcx",
         "/baseq2/textures/custom/fan1.wal",
         "/baseq2/textures/custom/fan1.tga",
         "/baseq2/textures/custom/fan3.wal",
@@ -224,6 +265,8 @@ inline QStringList standardTestMapPackage() {
         "/baseq2/sound/world/wind.wav",
         "/baseq2/sound/world/zipped.wav",
         "/baseq2/textures/custom/fan1.wal",
+        "/baseq2/textures/custom/fan2.wal",
+        "/baseq2/textures/custom/fan3.wal",
         "/baseq2/textures/custom/modwall.wal",
         "/baseq2/textures/custom/wall.wal",
         "/baseq2/textures/e1u1/floor.wal",

@@ -1,5 +1,6 @@
 #pragma once
-// Reads a written archive back with libzip, and runs the peer archivers' tests on it.
+// Reads a written archive back with libzip (a pak with the project's own reader), and runs the
+// peer archivers' tests on it.
 
 #include "core/platform.h"
 
@@ -10,6 +11,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+
+#include "formats/pakfile.h"
 
 #include <zip.h>
 
@@ -50,6 +53,16 @@ inline QStringList entryNames(const QList<ZipEntry>& entries) {
     QStringList names;
     for (const ZipEntry& e : entries)
         names << e.name;
+    return names;
+}
+
+// The names of a pak's entries in its order; none when it is not a readable pak.
+inline QStringList pakEntryNames(const QString& path) {
+    tolvex::PakFile pak;
+    QStringList names;
+    if (pak.open(path))
+        for (const tolvex::PakEntry& entry : pak.entries())
+            names << entry.name;
     return names;
 }
 

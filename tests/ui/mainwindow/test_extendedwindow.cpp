@@ -80,6 +80,14 @@ struct Window {
     QString status() { return child<QStatusBar>(form, "StatusBar")->currentMessage(); }
     // The archive names of the test map's files that exist, sorted: relative to the install, or
     // to the game folder in a pack.
+    // The names an archive holds, sorted: a pak's when its name ends in ".pak", else a zip's.
+    static QStringList namesIn(const QString& archive) {
+        QStringList names = archive.endsWith(".pak", Qt::CaseInsensitive)
+                                ? pakEntryNames(archive)
+                                : entryNames(readZip(archive));
+        names.sort(Qt::CaseInsensitive);
+        return names;
+    }
     QStringList packedTestMap(bool pack) const {
         const QStringList entries =
             form->session().options().extended ? testMapPackage() : standardTestMapPackage();
@@ -141,9 +149,9 @@ private slots:
         w.select(nav);
         QCOMPARE(w.status(),
                  QStringLiteral("test.bsp: companion; include rule /baseq2/maps/<MAP>.nav"));
-        const int frame = w.rowOf("fan3", "wal");
-        w.select(frame);
-        QCOMPARE(w.status(), QStringLiteral("test.bsp: animation after textures/custom/fan2.wal"));
+        const int skin = w.rowOf("skin2", "pcx");
+        w.select(skin);
+        QCOMPARE(w.status(), QStringLiteral("test.bsp: skin of models/custom/tris.md2"));
 
         // A refresh that leaves no row leaves no reasons.
         w.form->session().replaceCustomList({});
@@ -247,39 +255,50 @@ private slots:
     }
 
     // Make Zip offers every type, the search on or off; with "Auto Convert to Sfx" ticked the
-    // zip's type says a self-extracting program is written. A .pkz holds the entries relative
-    // to the game folder and is not converted, whatever "Auto Convert to Sfx" says.
+    // zip's type says a self-extracting program is written. A .pkz or a .pak holds the entries
+    // relative to the game folder and is not converted, whatever "Auto Convert to Sfx" says.
+    void makeZipOffersEveryType_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("pack") << 1 << "test.pkz"
+                              << "Files have been succssfully zipped.\r\n\r\n";
+        QTest::newRow("pak") << 2 << "pak0.pak"
+                             << "Files have been successfully packed into the pak.\r\n\r\n";
+    }
     void makeZipOffersEveryType() {
+        QFETCH(int, type);
+        QFETCH(QString, archive);
+        QFETCH(QString, said);
         Window w;
         w.addMap("test.bsp");
         w.form->MMFileZipClick(); // cancelled
         QCOMPARE(w.dialogs.saveRequests.last().filter,
-                 QStringLiteral("Zip Files (*.zip)|*.zip|Quake 2 pack (*.pkz)|*.pkz"));
+                 QStringLiteral("Zip Files (*.zip)|*.zip|Quake 2 pack (*.pkz)|*.pkz|Quake 2 pak "
+                                "(*.pak)|*.pak"));
         w.tick()->trigger();
         child<QAction>(w.form, "MMOptionAutoSfx")->setChecked(true);
         w.form->MMFileZipClick();
         QCOMPARE(w.dialogs.saveRequests.last().filter,
                  QStringLiteral("Zip Files (*.zip), converted to a self-extracting program "
-                                "(.exe)|*.zip|Quake 2 pack (*.pkz)|*.pkz"));
+                                "(.exe)|*.zip|Quake 2 pack (*.pkz)|*.pkz|Quake 2 pak (*.pak)|*.pak"));
 
-        const QString pack = w.dir.filePath("test.pkz");
+        const QString pack = w.dir.filePath(archive);
         w.dialogs.saveAnswers << pack;
-        w.dialogs.saveTypes << 1;
+        w.dialogs.saveTypes << type;
         w.form->MMFileZipClick();
         // One box: the success text first, then the files of the package that are missing.
         QCOMPARE(w.dialogs.messages.entries.size(), 1);
         QCOMPARE(w.dialogs.messages.entries[0].kind, MessageKind::Information);
-        QVERIFY(w.dialogs.messages.entries[0].text.startsWith(
-            QStringLiteral("Files have been succssfully zipped.\r\n\r\n")));
-        QStringList names = entryNames(readZip(pack));
-        names.sort(Qt::CaseInsensitive);
-        QCOMPARE(names, w.packedTestMap(true));
-        QVERIFY(!QFileInfo::exists(w.dir.filePath("test.exe")));
+        QVERIFY(w.dialogs.messages.entries[0].text.startsWith(said));
+        QCOMPARE(w.namesIn(pack), w.packedTestMap(true));
+        QVERIFY(!QFileInfo::exists(w.dir.filePath(QFileInfo(archive).completeBaseName() + ".exe")));
     }
 
     // The type chosen in the save dialog decides for the types we add, and ends the name with
     // its extension unless it has it; the zip's type keeps the dialog's rule (an extension is
-    // added only to a name without one), and a name ending in ".pkz" is a pack there too.
+    // added only to a name without one), and a name ending in an added type's extension is of
+    // that type there too.
     void theChosenTypeDecidesTheFormat_data() {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("name");
@@ -293,12 +312,18 @@ private slots:
                                           << "xmap.PKZ" << true;
         QTest::newRow("pack, named .zip") << 1 << "xmap.zip"
                                           << "xmap.zip.pkz" << true;
+        QTest::newRow("pak, a version in the name") << 2 << "pak0_v1.2"
+                                                    << "pak0_v1.2.pak" << true;
+        QTest::newRow("pak, named .pak") << 2 << "pak1.pak"
+                                         << "pak1.pak" << true;
         QTest::newRow("zip, a version in the name") << 0 << "xmap_v1.2"
                                                     << "xmap_v1.2" << false;
         QTest::newRow("zip, no extension") << 0 << "xmap"
                                            << "xmap.zip" << false;
         QTest::newRow("zip, named .pkz") << 0 << "xmap.pkz"
                                          << "xmap.pkz" << true;
+        QTest::newRow("zip, named .pak") << 0 << "pak2.pak"
+                                         << "pak2.pak" << true;
     }
     void theChosenTypeDecidesTheFormat() {
         QFETCH(int, type);
@@ -315,9 +340,7 @@ private slots:
         QCOMPARE(w.dialogs.messages.entries.size(), 1);
         QCOMPARE(w.dialogs.messages.entries[0].kind, MessageKind::Information);
         QCOMPARE(filesIn(out), QStringList{written});
-        QStringList names = entryNames(readZip(out + "/" + written));
-        names.sort(Qt::CaseInsensitive);
-        QCOMPARE(names, w.packedTestMap(pack));
+        QCOMPARE(w.namesIn(out + "/" + written), w.packedTestMap(pack));
     }
 };
 
