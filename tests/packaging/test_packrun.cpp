@@ -300,7 +300,7 @@ private slots:
             << "Nothing was packed: 1 file of the package contents was not found in the game "
                "install directory:\r\n/baseq2/sound/gone.wav\r\n";
         QTest::newRow("a folder")
-            << QStringList{"/baseq2/maps/Test.bsp", "/baseq2/maps"}
+            << QStringList{"/baseq2/maps/Test.bsp", "/baseq2/maps"} << QStringList()
             << "Nothing was packed: 1 file of the package contents is not a regular file in the "
                "game install directory:\r\n/baseq2/maps\r\n";
         QTest::newRow("outside the install")

@@ -344,7 +344,10 @@ private slots:
         QCOMPARE(m_dialogs.saveRequests.size(), 2);
         const FileDialogOptions asked = m_dialogs.saveRequests[1];
         QCOMPARE(asked.title, QString("Save to ..."));
-        QCOMPARE(asked.filter, QString("Zip Files (*.zip)|*.zip|Quake 2 pack (*.pkz)|*.pkz"));
+        QCOMPARE(
+            asked.filter,
+            QString(
+                "Zip Files (*.zip)|*.zip|Quake 2 pack (*.pkz)|*.pkz|Quake 2 pak (*.pak)|*.pak"));
         QCOMPARE(asked.defaultExtension, QString("zip"));
         QCOMPARE(asked.directory, out);
         QCOMPARE(asked.fileName, lastList);

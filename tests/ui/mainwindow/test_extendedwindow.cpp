@@ -279,9 +279,10 @@ private slots:
         w.tick()->trigger();
         child<QAction>(w.form, "MMOptionAutoSfx")->setChecked(true);
         w.form->MMFileZipClick();
-        QCOMPARE(w.dialogs.saveRequests.last().filter,
-                 QStringLiteral("Zip Files (*.zip), converted to a self-extracting program "
-                                "(.exe)|*.zip|Quake 2 pack (*.pkz)|*.pkz|Quake 2 pak (*.pak)|*.pak"));
+        QCOMPARE(
+            w.dialogs.saveRequests.last().filter,
+            QStringLiteral("Zip Files (*.zip), converted to a self-extracting program "
+                           "(.exe)|*.zip|Quake 2 pack (*.pkz)|*.pkz|Quake 2 pak (*.pak)|*.pak"));
 
         const QString pack = w.dir.filePath(archive);
         w.dialogs.saveAnswers << pack;
@@ -312,8 +313,8 @@ private slots:
                                           << "xmap.PKZ" << true;
         QTest::newRow("pack, named .zip") << 1 << "xmap.zip"
                                           << "xmap.zip.pkz" << true;
-        QTest::newRow("pak, a version in the name") << 2 << "pak0_v1.2"
-                                                    << "pak0_v1.2.pak" << true;
+        QTest::newRow("pak, no extension") << 2 << "pak3"
+                                           << "pak3.pak" << true;
         QTest::newRow("pak, named .pak") << 2 << "pak1.pak"
                                          << "pak1.pak" << true;
         QTest::newRow("zip, a version in the name") << 0 << "xmap_v1.2"
