@@ -256,9 +256,8 @@ QList<int> PackageSession::rescan(ScanProgress& progress) {
         m_searchNotes = m_pakNotes + m_classnameNotes;
     }
     NoteTaker notes(m_searchNotes, passedOn);
-    const QList<int> removed =
-        ScanMapList(m_mapList, input, m_contents, m_findings, m_sink, notes, progress,
-                    &m_unreadableMaps);
+    const QList<int> removed = ScanMapList(m_mapList, input, m_contents, m_findings, m_sink, notes,
+                                           progress, &m_unreadableMaps);
     m_removedMaps.clear();
     for (int position : removed)
         m_removedMaps << before.at(position);
