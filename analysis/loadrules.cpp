@@ -1,5 +1,6 @@
 #include "analysis/loadrules.h"
 
+#include "analysis/packagecontents.h"
 #include "core/textfile.h"
 #include "formats/entities.h"
 #include "formats/mapfindings.h"
@@ -492,7 +493,7 @@ void MapRules::texinfo(const TextureName& texture) {
     // The engine reads such a name past its field, so no file satisfies it.
     if (texture.raw.size() >= kTexinfoNameBytes)
         m_fullTextureNames << texture.name;
-    this->texture(texture, What::plain("texinfo"), Kind::Texinfo);
+    this->texture(texture, What::plain(kTexinfoReason), Kind::Texinfo);
 }
 
 void MapRules::face(const FaceTexture& face) {

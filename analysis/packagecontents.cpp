@@ -1,6 +1,7 @@
 #include "analysis/packagecontents.h"
 
 #include "core/textfile.h"
+#include "lists/exclusions.h"
 #include "lists/includerules.h"
 
 namespace tolvex {
@@ -14,15 +15,54 @@ QString ruleReason(const QString& rule) {
 
 QStringList PackageContents::reasonsOf(const QString& entry) const {
     QStringList texts;
-    const auto it = m_entryIds.constFind(entry.toCaseFolded());
-    if (it == m_entryIds.cend())
-        return texts;
-    for (int id : m_reasons[std::size_t(*it)].ids)
-        texts << m_reasonTexts.at(id);
+    const QString key = entry.toCaseFolded();
+    const auto it = m_entryIds.constFind(key);
+    if (it != m_entryIds.cend())
+        for (int id : m_reasons[std::size_t(*it)].ids)
+            texts << m_reasonTexts.at(id);
+    const auto left = m_leftOut.isEmpty() ? m_leftOut.cend() : m_leftOut.constFind(key);
+    if (left != m_leftOut.cend())
+        texts << (isExclusionWildcard(*left) ? QStringLiteral("left out by choice (%1)").arg(*left)
+                                             : QStringLiteral("left out by choice"));
     return texts;
 }
 
+bool PackageContents::isLeftOut(const QString& entry) const {
+    return !m_leftOut.isEmpty() && m_leftOut.contains(entry.toCaseFolded());
+}
+
+QStringList PackageContents::packedEntries() const {
+    if (m_leftOut.isEmpty())
+        return toStringList();
+    QStringList entries;
+    for (const QString& entry : m_entries)
+        if (!isLeftOut(entry))
+            entries << entry;
+    return entries;
+}
+
+QStringList PackageContents::leftOutEntries() const {
+    QStringList entries;
+    if (!m_leftOut.isEmpty())
+        for (const QString& entry : m_entries)
+            if (isLeftOut(entry))
+                entries << entry;
+    return entries;
+}
+
+void PackageContents::leaveOut(const ExclusionMatcher& matcher, const QStringList& patterns) {
+    m_leftOut.clear();
+    if (matcher.isEmpty())
+        return;
+    for (const QString& entry : m_entries) {
+        const int place = matcher.patternOf(entry);
+        if (place >= 0)
+            m_leftOut.insert(entry.toCaseFolded(), patterns.at(place));
+    }
+}
+
 void PackageContents::clear() {
+    m_leftOut.clear();
     m_entries.clear();
     m_entryIds.clear();
     m_reasons.clear();
@@ -80,8 +120,10 @@ void PackageContents::applyRule(const QString& rule, const QStringList& mapList)
 }
 
 void PackageContents::withdrawRule(const QString& rule, const QStringList& mapList) {
-    for (const QString& entry : includeRuleEntries(rule, mapList))
+    for (const QString& entry : includeRuleEntries(rule, mapList)) {
         forgetReasons(entry);
+        m_leftOut.remove(entry.toCaseFolded());
+    }
     WithdrawIncludeRule(rule, mapList, m_entries);
 }
 

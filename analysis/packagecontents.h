@@ -15,6 +15,12 @@
 
 namespace tolvex {
 
+// The reason of a texture a compiled map's faces name, in both scans: the texinfo records are
+// where a compiled map keeps them, a word mappers know from their compiler.
+inline constexpr char kTexinfoReason[] = "face texture (texinfo)";
+
+class ExclusionMatcher;
+
 class PackageContents {
 public:
     // --- what it holds
@@ -26,8 +32,18 @@ public:
     SortedList::const_iterator end() const { return m_entries.end(); }
     QStringList toStringList() const { return m_entries.toStringList(); }
     // Why the entry is there, letter case aside: the reasons in the order they were met, each
-    // once; empty when none was noted.
+    // once; empty when none was noted. An entry left out by choice says so last.
     QStringList reasonsOf(const QString& entry) const;
+
+    // --- what the user leaves out by choice: the entries stay, marked, and are not packed
+    bool isLeftOut(const QString& entry) const;
+    int leftOutCount() const { return int(m_leftOut.size()); }
+    // The entries to pack (all but those left out) and those left out, each in order.
+    QStringList packedEntries() const;
+    QStringList leftOutEntries() const;
+    // Marks the entries the exclusion patterns name as left out, in place of the marks before;
+    // `patterns` are those `matcher` was made of.
+    void leaveOut(const ExclusionMatcher& matcher, const QStringList& patterns);
 
     // --- commands
     void clear();
@@ -67,6 +83,7 @@ private:
     std::vector<Reasons> m_reasons; // by entry number
     QHash<QString, int> m_reasonIds;
     QStringList m_reasonTexts;
+    QHash<QString, QString> m_leftOut; // case-folded entry -> the pattern that leaves it out
 };
 
 } // namespace tolvex

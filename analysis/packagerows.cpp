@@ -3,6 +3,8 @@
 #include "core/pathresolver.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 
 namespace tolvex {
 
@@ -42,6 +44,33 @@ PackageRow packageRow(const QString& gameInstallDir, const QString& entry, PathR
     row.exists =
         gameInstallDir.isEmpty() ? resolver.isFile(path) : resolver.isFile(gameInstallDir, entry);
     return row;
+}
+
+void PackageSummary::add(bool isLeftOut, bool exists, qint64 size) {
+    if (isLeftOut) {
+        ++leftOut;
+        return;
+    }
+    ++files;
+    if (exists)
+        bytes += size;
+    else
+        ++missing;
+}
+
+QString PackageSummary::text() const {
+    QString text = files == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(files);
+    text += QStringLiteral(", %1 missing, ").arg(missing) +
+            QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    if (leftOut > 0)
+        text += QStringLiteral(", %1 left out").arg(leftOut);
+    return text;
+}
+
+qint64 packageFileSize(const QString& gameInstallDir, const QString& entry,
+                       PathResolver& resolver) {
+    const QString file = resolver.resolveFile(gameInstallDir, entry);
+    return file.isEmpty() ? 0 : QFileInfo(file).size();
 }
 
 QString previewPathOfRow(const QString& directory, const QString& fileName, const QString& type) {

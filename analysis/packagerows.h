@@ -25,6 +25,24 @@ struct PackageRow {
 // The row for `entry` (a game-relative path, "/" or "\" between parts) below `gameInstallDir`.
 PackageRow packageRow(const QString& gameInstallDir, const QString& entry, PathResolver& resolver);
 
+// How much the package holds: the files to pack (all but those left out by choice), how many of
+// them are not there, how many are left out, and the bytes of those there.
+struct PackageSummary {
+    int files = 0;
+    int missing = 0;
+    int leftOut = 0;
+    qint64 bytes = 0;
+
+    // One entry: left out, else packed, there with `size` bytes or not.
+    void add(bool leftOut, bool exists, qint64 size);
+    // "57 files, 3 missing, 12.4 MB", then ", 2 left out" when some are.
+    QString text() const;
+};
+
+// The size of the regular file an entry names below the install, whatever its letter case; 0
+// when there is none.
+qint64 packageFileSize(const QString& gameInstallDir, const QString& entry, PathResolver& resolver);
+
 // The file-system path a row names: directory, separator, name, ".", type (so a name without
 // extension ends in "."). No second separator is put after a directory that already ends in one.
 QString previewPathOfRow(const QString& directory, const QString& fileName, const QString& type);

@@ -88,11 +88,11 @@ struct SearchEntry {
 // may give hundreds of thousands.
 constexpr qint64 kMergedBetweenStopChecks = 1024;
 
-// What the extended search found in one map; each warning once a scan. `entries` holds what
-// maps before this one gave, by entry key; `warned` marks the warnings given. False when the
-// scan is to stop.
+// What the extended search found in one map; each warning once a scan, to `notes`. `entries`
+// holds what maps before this one gave, by entry key; `warned` marks the warnings given. False
+// when the scan is to stop.
 bool addSearchFindings(const MapSearch& search, const ExtendedSearch& extended, Recorder& recorder,
-                       MessageSink& sink, std::vector<SearchEntry>& entries,
+                       MessageSink& notes, std::vector<SearchEntry>& entries,
                        std::vector<bool>& warned, StopCheck& stop) {
     std::vector<int> reasonIds(std::size_t(search.reasons.size()), -1);
     for (std::size_t i = 0; i < search.findings.size(); ++i) {
@@ -116,7 +116,7 @@ bool addSearchFindings(const MapSearch& search, const ExtendedSearch& extended, 
     for (const int key : search.warnings) {
         auto&& given = grown(warned, std::size_t(key));
         if (!given)
-            sink.showMessage(MessageKind::Warning, extended.warning(key));
+            notes.showMessage(MessageKind::Warning, extended.warning(key));
         given = true;
     }
     return true;
@@ -168,7 +168,8 @@ private:
 
 // What one map gives, found on its own; the merge applies it in map-list order.
 struct MapScan {
-    bool found = false;                          // the map's file exists
+    bool found = false;      // the map's file exists
+    bool notRegular = false; // a folder, a FIFO or a device stands where the map's file would
     QList<RecordingSink::Entry> messages;        // what the reader said, in order
     const Name* sky = nullptr;                   // the sky value taken, if any
     std::vector<const Name*> textures;           // distinct, in the order the reader met them
@@ -302,8 +303,10 @@ QString mapFileOf(const QString& mapDir, const QString& entry, PathResolver& res
 void scanOneMap(const QString& mapDir, const QString& entry, PathResolver& resolver,
                 WorkerState& worker, bool keepNames, const StopRequest& stop, MapScan& out) {
     const QString path = mapFileOf(mapDir, entry, resolver);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        out.notRegular = !resolver.resolve(mapDir + u'/' + entry).isEmpty();
         return;
+    }
     out.found = true;
     const QString extension = mapExtension(entry);
     const QString kind = extension.toUpper();
@@ -374,7 +377,7 @@ bool addCustomNames(MapScan& scan, bool mapSource, std::vector<bool>& offered, R
     what = "sky key";
     if (scan.sky && !offer(scan.sky))
         return false;
-    what = mapSource ? "brush face" : "texinfo";
+    what = mapSource ? "brush face" : kTexinfoReason;
     for (const Name* texture : scan.textures)
         if (!offer(texture))
             return false;
@@ -406,6 +409,12 @@ void fillFindings(const MapScan& scan, MapFindings& findings) {
 QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageContents& contents,
                        MapFindings& findings, MessageSink& sink, ScanProgress& progress,
                        QStringList* unreadable) {
+    return ScanMapList(mapList, input, contents, findings, sink, sink, progress, unreadable);
+}
+
+QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageContents& contents,
+                       MapFindings& findings, MessageSink& sink, MessageSink& notes,
+                       ScanProgress& progress, QStringList* unreadable) {
     if (unreadable)
         unreadable->clear();
     const ScanOptions& options = input.options;
@@ -428,6 +437,7 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
     PathResolver resolver;
     ScanNames names(stock, options);
     QString missing;
+    QStringList notRegular;
     QList<int> removed;
     bool stopped = false;
     {
@@ -469,7 +479,10 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
             if ((stopped = input.stop()))
                 break;
             if (!scan.found) {
-                missing += printableText(entry) + u' ';
+                if (scan.notRegular)
+                    notRegular << printableText(entry);
+                else
+                    missing += printableText(entry) + u' ';
                 removed << i;
                 continue;
             }
@@ -489,8 +502,8 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
             if (scan.failure)
                 std::rethrow_exception(scan.failure);
             if (scan.search)
-                stopped = !addSearchFindings(*scan.search, *extended, recorder, sink, searchEntries,
-                                             warned, mergeStop);
+                stopped = !addSearchFindings(*scan.search, *extended, recorder, notes,
+                                             searchEntries, warned, mergeStop);
             else if (!game)
                 stopped = !addCustomNames(scan, extension.toUpper() == QLatin1String(".MAP"),
                                           offered, recorder, mergeStop);
@@ -519,12 +532,20 @@ QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageCont
 
     for (const QString& warning : resolver.takeUnnamableWarnings())
         sink.showMessage(MessageKind::Warning, warning);
-    if (!missing.isEmpty()) {
+    if (!missing.isEmpty())
         sink.showMessage(MessageKind::Information,
                          missing + QStringLiteral(" not found and will be removed from map list."));
-        for (auto it = removed.crbegin(); it != removed.crend(); ++it)
-            mapList.removeAt(*it);
-    }
+    // A folder or a FIFO by the map's name is there, but holds no map to read.
+    if (!notRegular.isEmpty())
+        sink.showMessage(MessageKind::Information,
+                         notRegular.join(u' ') +
+                             (notRegular.size() == 1
+                                  ? QStringLiteral(" is not a regular file and will be removed "
+                                                   "from map list.")
+                                  : QStringLiteral(" are not regular files and will be removed "
+                                                   "from map list.")));
+    for (auto it = removed.crbegin(); it != removed.crend(); ++it)
+        mapList.removeAt(*it);
     for (const QString& rule : input.includeList)
         contents.applyRule(rule, mapList);
     return removed;

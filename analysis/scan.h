@@ -41,8 +41,9 @@ struct ScanInput {
 };
 
 // Rebuilds `contents` from scratch. Maps whose file is missing in the map folder are reported in
-// one information message and, once it is closed, taken out of `mapList`; their positions in the
-// list as it was given are returned, ascending. The include list is applied last over the maps
+// one information message, maps whose name there is a folder or a FIFO in another, and once they
+// are closed both are taken out of `mapList`; their positions in the list as it was given are
+// returned, ascending. The include list is applied last over the maps
 // that remain. Readers' messages go to `sink`; the extended search's warnings follow each map's,
 // each once a scan. `findings` are left holding the map read last (as they were when no map is
 // read).
@@ -59,5 +60,10 @@ struct ScanInput {
 QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageContents& contents,
                        MapFindings& findings, MessageSink& sink, ScanProgress& progress,
                        QStringList* unreadable = nullptr);
+// The same with the extended search's warnings, its notes on the maps, given to `notes` in
+// their place among the messages instead of to `sink`.
+QList<int> ScanMapList(QStringList& mapList, const ScanInput& input, PackageContents& contents,
+                       MapFindings& findings, MessageSink& sink, MessageSink& notes,
+                       ScanProgress& progress, QStringList* unreadable = nullptr);
 
 } // namespace tolvex

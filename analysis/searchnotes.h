@@ -86,7 +86,7 @@ struct MapSearcher::State {
 
 // What in a map names a file, worded only where a reason or a warning needs it.
 struct What {
-    const char* phrase = "";       // "texinfo", "animation after "
+    const char* phrase = "";       // "face texture (texinfo)", "animation after "
     const QString* path = nullptr; // follows the phrase
     int line = -1;                 // of a face: "face line 12"
     // Of an entity field: "entity 3 misc_model model".

@@ -36,9 +36,9 @@ for shape in heavy realistic; do
   files=("$maps"/*.bsp)
   megabytes=$(( $(cat "${files[@]}" | wc -c) / 1024 / 1024 ))
   cat "${files[@]}" >/dev/null # warm the page cache
-  scan_time=$(best_of "$cli" scan --maps "$maps" --stock data --map-list "$maps/maps.dml")
+  scan_time=$(best_of "$cli" scan --install "$work" --maps "$maps" --stock data --map-list "$maps/maps.dml")
   cat_time=$(best_of cat "${files[@]}")
-  entries=$("$cli" scan --maps "$maps" --stock data --map-list "$maps/maps.dml" 2>/dev/null | wc -l)
+  entries=$("$cli" scan --install "$work" --maps "$maps" --stock data --map-list "$maps/maps.dml" 2>/dev/null | wc -l)
   python3 -c "
 s, c = $scan_time, $cat_time
 print(f'scan 1000 $shape maps ($megabytes MB, $entries entries): {s:.3f} s; cat of the same files: {c:.3f} s; scan / cat {s / c:.2f}x')"

@@ -2,12 +2,18 @@
 
 #include "analysis/scanprogress.h"
 #include "analysis/stockfrompaks.h"
+#include "core/gameinstall.h"
 #include "core/platform.h"
 #include "lists/listfile.h"
 #include "session/packagesession.h"
 #include "session/scansettings.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
 
 namespace tolvex {
 
@@ -20,6 +26,10 @@ const QString kCommonHelp = QStringLiteral(
     "  --map-list FILE      maps from a map list file\n"
     "  --include RULE       an include rule (repeatable, applied in order)\n"
     "  --include-list FILE  rules from an include list file (applied before --include)\n"
+    "  --exclude PATTERN    leave the entries PATTERN names out of the package (repeatable): an\n"
+    "                       entry as scan prints it, <MAP> as in include rules, * for any\n"
+    "                       run of characters within one folder\n"
+    "  --exclude-list FILE  patterns from a left-out list file (taken before --exclude)\n"
     "  --no-sky --no-sounds --no-textures   leave out custom skies, sounds, textures\n"
     "  --no-bsp --with-map --with-txt       leave out the .bsp; add the .map, the .txt\n"
     "  --extended           the extended search: every file the maps load that the game's\n"
@@ -45,21 +55,29 @@ const Flag kFlags[] = {
 CommandLine::CommandLine(const QString& usage, const QString& commandHelp)
     : m_usage(usage), m_commandHelp(commandHelp) {
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    m_parser.addOptions({
-        {{"h", "help"}, QString()},
-        {"install", QString(), "DIR"},
-        {"maps", QString(), "DIR"},
-        {"stock", QString(), "DIR"},
-        {"map-list", QString(), "FILE"},
-        {"include", QString(), "RULE"},
-        {"include-list", QString(), "FILE"},
-        {"json", QString()},
-        {"extended", QString()},
-        {"game", QString(), "MOD"},
-    });
+    for (const QCommandLineOption& option : std::initializer_list<QCommandLineOption>{
+             {{"h", "help"}, QString()},
+             {"install", QString(), "DIR"},
+             {"maps", QString(), "DIR"},
+             {"stock", QString(), "DIR"},
+             {"map-list", QString(), "FILE"},
+             {"include", QString(), "RULE"},
+             {"include-list", QString(), "FILE"},
+             {"exclude", QString(), "PATTERN"},
+             {"exclude-list", QString(), "FILE"},
+             {"json", QString()},
+             {"extended", QString()},
+             {"game", QString(), "MOD"},
+         })
+        addOption(option);
     for (const Flag& flag : kFlags)
-        m_parser.addOption(QCommandLineOption(QLatin1String(flag.name)));
+        addOption(QCommandLineOption(QLatin1String(flag.name)));
     m_parser.addPositionalArgument(QStringLiteral("MAP"), QString(), QStringLiteral("[MAP...]"));
+}
+
+void CommandLine::addOption(const QCommandLineOption& option) {
+    m_parser.addOption(option);
+    m_optionNames << option.names();
 }
 
 int CommandLine::parseOrExitStatus(const QStringList& arguments) {
@@ -77,7 +95,9 @@ int CommandLine::parseOrExitStatus(const QStringList& arguments) {
 CommandLine::Outcome CommandLine::parse(const QStringList& arguments) {
     // The parser takes the first argument for the program's name.
     if (!m_parser.parse(QStringList{QStringLiteral("tolvex-cli")} + arguments)) {
-        reportUsageError(m_usage.section(u' ', 0, 0), m_parser.errorText());
+        const QString unknown = unknownOptionError(arguments);
+        reportUsageError(m_usage.section(u' ', 0, 0),
+                         unknown.isEmpty() ? m_parser.errorText() : unknown);
         return Outcome::BadUsage;
     }
     if (m_parser.isSet(QStringLiteral("help"))) {
@@ -108,7 +128,44 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments) {
             return Outcome::BadUsage;
         }
     }
+    for (const QString& pattern : m_parser.values(QStringLiteral("exclude")))
+        if (pattern.isEmpty()) {
+            printLine(stderr, QStringLiteral("tolvex-cli: an exclusion pattern cannot be empty."));
+            return Outcome::BadUsage;
+        }
     return Outcome::Run;
+}
+
+QString CommandLine::unknownOptionError(const QStringList& arguments) const {
+    const QStringList unknown = m_parser.unknownOptionNames();
+    if (unknown.isEmpty())
+        return QString();
+    // The first argument that holds an unknown name, as it was typed: "--colour", "--colour=x",
+    // or a word after one dash that the parser took for letters ("-extended").
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--"))
+            break;
+        if (!argument.startsWith(u'-') || argument.size() < 2)
+            continue;
+        const bool longForm = argument.startsWith(QLatin1String("--"));
+        const QString name = argument.mid(longForm ? 2 : 1).section(u'=', 0, 0);
+        const bool isUnknown = longForm ? unknown.contains(name)
+                                        : std::any_of(name.cbegin(), name.cend(), [&](QChar c) {
+                                              return unknown.contains(QString(c));
+                                          });
+        if (!isUnknown)
+            continue;
+        QStringList longNames;
+        for (const QString& known : m_optionNames)
+            if (known.size() > 1)
+                longNames << known;
+        const QString nearest = name.size() > 1 ? nearestWord(name, longNames) : QString();
+        QString text = QStringLiteral("unknown option '%1'").arg(argument.section(u'=', 0, 0));
+        if (!nearest.isEmpty())
+            text += QStringLiteral(" (did you mean --%1?)").arg(nearest);
+        return text;
+    }
+    return QString();
 }
 
 void CommandLine::printHelp(FILE* stream) const {
@@ -126,11 +183,25 @@ CommonOptions CommandLine::commonOptions() const {
     };
     o.installDir = valueOr("install", settings.gameInstallDir);
     o.mapDir = valueOr("maps", settings.defaultMapDir);
+    o.installFrom = m_parser.isSet(QStringLiteral("install"))
+                        ? QStringLiteral("--install")
+                        : QStringLiteral("GameInstallDir of ./tolvex.ini");
+    o.mapDirFrom = m_parser.isSet(QStringLiteral("maps"))
+                       ? QStringLiteral("--maps")
+                       : QStringLiteral("DefaultMapDir of ./tolvex.ini");
+    o.settingsFound = QFileInfo::exists(settings.settingsPath());
+    // As the directory setup fills an empty map field: the install's own map folder.
+    if (o.mapDir.isEmpty() && !o.installDir.isEmpty()) {
+        o.mapDir = defaultMapDirOf(o.installDir);
+        o.mapDirFrom = QStringLiteral("the install's baseq2/maps");
+    }
     o.stockDirGiven = m_parser.isSet(QStringLiteral("stock"));
     o.stockDir = m_parser.value(QStringLiteral("stock"));
     o.mapListFile = m_parser.value(QStringLiteral("map-list"));
     o.includeListFile = m_parser.value(QStringLiteral("include-list"));
     o.includeRules = m_parser.values(QStringLiteral("include"));
+    o.exclusionListFile = m_parser.value(QStringLiteral("exclude-list"));
+    o.exclusions = m_parser.values(QStringLiteral("exclude"));
     o.maps = m_parser.positionalArguments();
     for (const Flag& flag : kFlags)
         if (m_parser.isSet(QLatin1String(flag.name)))
@@ -174,23 +245,28 @@ bool prepareSession(const CommonOptions& options, PackageSession& session) {
     else
         session.loadStockLists();
 
+    // A list file given is loaded as the window loads it, after the same warning.
+    const auto loaded = [&](const QString& file, const ListFileKind& kind,
+                            bool (PackageSession::*load)(const QString&)) {
+        if (file.isEmpty())
+            return true;
+        warnOnOtherExtension(file, kind, sink);
+        return (session.*load)(file);
+    };
     // A loaded map list takes its sorted place with its repeats; MAP arguments join it as the
     // map picker adds files: at their sorted place, and only when not there in any letter case.
-    if (!options.mapListFile.isEmpty()) {
-        warnOnOtherExtension(options.mapListFile, kMapListFile, sink);
-        if (!session.loadMapList(options.mapListFile))
-            return false;
-    }
+    if (!loaded(options.mapListFile, kMapListFile, &PackageSession::loadMapList))
+        return false;
     for (const QString& map : options.maps)
         session.addMapName(map);
-
-    if (!options.includeListFile.isEmpty()) {
-        warnOnOtherExtension(options.includeListFile, kIncludeListFile, sink);
-        if (!session.loadIncludeList(options.includeListFile))
-            return false;
-    }
+    if (!loaded(options.includeListFile, kIncludeListFile, &PackageSession::loadIncludeList))
+        return false;
     for (const QString& rule : options.includeRules)
         session.addRule(rule);
+    if (!loaded(options.exclusionListFile, kExclusionListFile, &PackageSession::loadExclusionList))
+        return false;
+    for (const QString& pattern : options.exclusions)
+        session.addExclusion(pattern);
     return true;
 }
 } // namespace
@@ -200,9 +276,19 @@ int runOnScannedSession(const CommonOptions& options, bool notingReasons,
     StandardErrorSink sink;
     int status = kExitFailed;
     runGuarded(sink, [&] {
+        // Without a usable install nothing of the rest means anything: said first.
+        if (const QString error = installError(options); !error.isEmpty()) {
+            sink.showMessage(MessageKind::Error, error);
+            return;
+        }
         PackageSession session(sink);
         if (!prepareSession(options, session))
             return;
+        if (const QString error = mapDirError(options);
+            !error.isEmpty() && !session.mapList().isEmpty()) {
+            sink.showMessage(MessageKind::Error, error);
+            return;
+        }
         NoProgress progress;
         session.setNotingReasons(notingReasons);
         session.rescan(progress);
@@ -210,6 +296,77 @@ int runOnScannedSession(const CommonOptions& options, bool notingReasons,
     });
     std::fflush(stdout);
     return status;
+}
+
+namespace {
+// " does not exist" or " is not a folder".
+QString notAFolder(const QString& path) {
+    return QFileInfo::exists(path) ? QStringLiteral("is not a folder")
+                                   : QStringLiteral("does not exist");
+}
+} // namespace
+
+QString installError(const CommonOptions& options) {
+    if (options.installDir.isEmpty())
+        return QStringLiteral("No game install directory: %1, and no --install DIR was given. "
+                              "Give the folder that holds quake2.exe or baseq2 with --install "
+                              "DIR, or set it in Tolvex's Option > Directories... started here.")
+            .arg(options.settingsFound
+                     ? QStringLiteral("./tolvex.ini has no GameInstallDir")
+                     : QStringLiteral("there is no tolvex.ini in the current directory"));
+    if (!QFileInfo(options.installDir).isDir())
+        return QStringLiteral("The game install directory \"%1\" (%2) %3. Give the folder that "
+                              "holds quake2.exe or baseq2 with --install DIR.")
+            .arg(QDir::toNativeSeparators(options.installDir), options.installFrom,
+                 notAFolder(options.installDir));
+    return QString();
+}
+
+QString mapDirError(const CommonOptions& options) {
+    if (QFileInfo(options.mapDir).isDir())
+        return QString();
+    return QStringLiteral("The map directory \"%1\" (%2) %3. Give the folder that holds the "
+                          "maps with --maps DIR.")
+        .arg(QDir::toNativeSeparators(options.mapDir), options.mapDirFrom,
+             notAFolder(options.mapDir));
+}
+
+QString nearestWord(const QString& typed, const QStringList& known) {
+    const QString word = typed.toLower();
+    QStringList begun;
+    for (const QString& candidate : known)
+        if (candidate.startsWith(word))
+            begun << candidate;
+    if (begun.size() == 1)
+        return begun.first();
+    // Letters added, left out, changed, or two side by side swapped, each counting one.
+    const auto distance = [](const QString& a, const QString& b) {
+        const qsizetype n = a.size(), m = b.size();
+        std::vector<std::vector<int>> d(std::size_t(n + 1), std::vector<int>(std::size_t(m + 1)));
+        for (qsizetype i = 0; i <= n; ++i)
+            d[i][0] = int(i);
+        for (qsizetype j = 0; j <= m; ++j)
+            d[0][j] = int(j);
+        for (qsizetype i = 1; i <= n; ++i)
+            for (qsizetype j = 1; j <= m; ++j) {
+                const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
+                d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+                if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                    d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        return d[n][m];
+    };
+    const int allowed = std::clamp(int(word.size()) / 3, 1, 3);
+    QString nearest;
+    int best = allowed + 1;
+    for (const QString& candidate : known) {
+        const int d = distance(word, candidate);
+        if (d < best) {
+            best = d;
+            nearest = candidate;
+        }
+    }
+    return nearest;
 }
 
 QString gameOptionError(const QString& game) {

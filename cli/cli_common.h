@@ -27,16 +27,21 @@ constexpr int kExitUsage = 2;
 // The options every command takes, after the defaults of ./tolvex.ini are filled in.
 struct CommonOptions {
     QString installDir; // --install, else GameInstallDir
-    QString mapDir;     // --maps, else DefaultMapDir
-    QString stockDir;   // --stock: the stock lists from this folder only
+    QString mapDir;     // --maps, else DefaultMapDir, else the install's baseq2/maps
+    // Where each came from, for a message that says what to change: "--install", ...
+    QString installFrom, mapDirFrom;
+    bool settingsFound = false; // ./tolvex.ini is there
+    QString stockDir;           // --stock: the stock lists from this folder only
     bool stockDirGiven = false;
-    QString mapListFile;      // --map-list
-    QString includeListFile;  // --include-list
-    QStringList includeRules; // --include, in order
-    QStringList maps;         // the MAP arguments
-    ScanOptions scan;         // the six option flags, --extended and --game
-    bool gameGiven = false;   // --game; else [Scan] Game= of ./tolvex.ini
-    bool json = false;        // --json
+    QString mapListFile;       // --map-list
+    QString includeListFile;   // --include-list
+    QStringList includeRules;  // --include, in order
+    QString exclusionListFile; // --exclude-list
+    QStringList exclusions;    // --exclude, in order
+    QStringList maps;          // the MAP arguments
+    ScanOptions scan;          // the six option flags, --extended and --game
+    bool gameGiven = false;    // --game; else [Scan] Game= of ./tolvex.ini
+    bool json = false;         // --json
 };
 
 // The command line of one command: the common options, plus those a command adds itself.
@@ -48,6 +53,7 @@ public:
 
     // For a command's own options, before parse().
     QCommandLineParser& parser() { return m_parser; }
+    void addOption(const QCommandLineOption& option);
 
     enum class Outcome { Run, HelpShown, BadUsage };
     // Parses the arguments after the command name. Prints the help to standard output, or the
@@ -63,9 +69,14 @@ public:
     void printHelp(FILE* stream) const;
 
 private:
+    // The usage error of an option the parser does not know: as it was typed, with the known
+    // option nearest to it.
+    QString unknownOptionError(const QStringList& arguments) const;
+
     QCommandLineParser m_parser;
     QString m_usage;
     QString m_commandHelp;
+    QStringList m_optionNames; // every name the parser knows, without dashes
 };
 
 // Prints every message as "Kind: text" to standard error at once, and keeps them in order.
@@ -89,6 +100,16 @@ int runOnScannedSession(const CommonOptions& options, bool notingReasons,
 
 // Why `game` cannot be the game folder of --game (empty when it can): one rule for every command.
 QString gameOptionError(const QString& game);
+
+// Why scan and pack cannot run without a usable install (empty when they can): none given (by
+// --install or ./tolvex.ini), or one that is not a folder; the text says how to give it.
+QString installError(const CommonOptions& options);
+// The same for the map directory, when there are maps to read in it.
+QString mapDirError(const CommonOptions& options);
+
+// The known word nearest to a mistyped one: one it begins, else one a few letters away (a
+// letter left out, added, changed or two swapped); empty when none is near.
+QString nearestWord(const QString& typed, const QStringList& known);
 
 // One line of text to a stream, as the terminal shows it (platform::writeText).
 void printLine(FILE* stream, const QString& text);

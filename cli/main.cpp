@@ -11,14 +11,16 @@ using namespace tolvex;
 namespace {
 struct Command {
     const char* name;
+    const char* summary; // what it does, in one line of the help
     int (*run)(const QStringList& arguments);
 };
 // One line per command; each is defined in its own file (cli/<name>_command.cpp).
 const Command kCommands[] = {
-    {"scan", runScanCommand},
-    {"pack", runPackCommand},
-    {"stock-lists", runStockListsCommand},
-    {"demo", runDemoCommand},
+    {"scan", "print the package contents of the maps, one entry a line", runScanCommand},
+    {"pack", "write the package into a zip (a self-extracting program, a Quake 2 pack)",
+     runPackCommand},
+    {"stock-lists", "write the stock lists from the game's own pak files", runStockListsCommand},
+    {"demo", "write a small demo install to try Tolvex on", runDemoCommand},
 };
 
 void printUsage(FILE* stream) {
@@ -26,7 +28,7 @@ void printUsage(FILE* stream) {
                "Commands:\n",
                stream);
     for (const Command& command : kCommands)
-        std::fprintf(stream, "  %s\n", command.name);
+        std::fprintf(stream, "  %-13s%s\n", command.name, command.summary);
     std::fputs("Run 'tolvex-cli COMMAND --help' for the options of a command.\n", stream);
 }
 } // namespace
@@ -51,7 +53,13 @@ int main(int argc, char** argv) {
     for (const Command& command : kCommands)
         if (name == QLatin1String(command.name))
             return command.run(arguments.mid(1));
-    std::fprintf(stderr, "tolvex-cli: unknown command '%s'\n", qPrintable(name));
+    QStringList names;
+    for (const Command& command : kCommands)
+        names << QLatin1String(command.name);
+    const QString nearest = nearestWord(name, names);
+    std::fprintf(
+        stderr, "tolvex-cli: unknown command '%s'%s\n", qPrintable(name),
+        nearest.isEmpty() ? "" : qPrintable(QStringLiteral(" (did you mean %1?)").arg(nearest)));
     printUsage(stderr);
     return kExitUsage;
 }

@@ -5,6 +5,7 @@
 #include "core/stopsignal.h"
 #include "core/textfile.h"
 #include "packaging/packprogress.h"
+#include "session/archivetypes.h"
 #include "session/packagesession.h"
 
 #include <QDir>
@@ -21,9 +22,9 @@ const QString kPackHelp = QStringLiteral(
     "  -o FILE              the archive to write (\".zip\" added when FILE has no extension)\n"
     "  --sfx                convert it to a self-extracting program with the [SFX] options\n"
     "                       of ./tolvex.ini\n"
-    "  --pkz                a Quake 2 pack (\".pkz\" added when FILE has no extension): the\n"
+    "  --pkz                a Quake 2 pack (\".pkz\" added unless FILE ends with it): the\n"
     "                       entries relative to the game folder, to be dropped into it\n"
-    "  --pak                a Quake 2 pak (\".pak\" added when FILE has no extension) for\n"
+    "  --pak                a Quake 2 pak (\".pak\" added unless FILE ends with it) for\n"
     "                       the original engine, which loads pak0.pak to pak9.pak: the\n"
     "                       entries relative to the game folder, stored as they are\n"
     "  --strict             write nothing when a file of the package contents would be\n"
@@ -79,6 +80,8 @@ void printJson(const PackOutcome& outcome) {
         {"written", outcome.ok ? QDir::toNativeSeparators(outcome.writtenPath) : QString()},
         {"leftOut", QJsonArray::fromStringList(outcome.leftOut + outcome.outsideGameFolder)},
         {"missing", QJsonArray::fromStringList(outcome.missing)},
+        {"notRegular", QJsonArray::fromStringList(outcome.notRegular)},
+        {"excluded", QJsonArray::fromStringList(outcome.excluded)},
         {"unreadable", QJsonArray::fromStringList(outcome.unreadableMaps)},
         {"message", QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))},
     };
@@ -88,12 +91,12 @@ void printJson(const PackOutcome& outcome) {
 
 int runPackCommand(const QStringList& arguments) {
     CommandLine commandLine(QStringLiteral("pack [OPTIONS] -o FILE [MAP...]"), kPackHelp);
-    commandLine.parser().addOption(
+    commandLine.addOption(
         QCommandLineOption(QStringLiteral("o"), QString(), QStringLiteral("FILE")));
-    commandLine.parser().addOption(QCommandLineOption(QStringLiteral("sfx")));
-    commandLine.parser().addOption(QCommandLineOption(QStringLiteral("pkz")));
-    commandLine.parser().addOption(QCommandLineOption(QStringLiteral("pak")));
-    commandLine.parser().addOption(QCommandLineOption(QStringLiteral("strict")));
+    commandLine.addOption(QCommandLineOption(QStringLiteral("sfx")));
+    for (const AddedArchiveType& type : kAddedArchiveTypes)
+        commandLine.addOption(QCommandLineOption(QLatin1String(type.extension)));
+    commandLine.addOption(QCommandLineOption(QStringLiteral("strict")));
     if (const int status = commandLine.parseOrExitStatus(arguments); status >= 0)
         return status;
     const QString output = commandLine.parser().value(QStringLiteral("o"));
@@ -102,9 +105,14 @@ int runPackCommand(const QStringList& arguments) {
         commandLine.printHelp(stderr);
         return kExitUsage;
     }
-    const bool pkz = commandLine.parser().isSet(QStringLiteral("pkz"));
     const bool sfx = commandLine.parser().isSet(QStringLiteral("sfx"));
-    const bool pak = commandLine.parser().isSet(QStringLiteral("pak"));
+    // The archive types we add, each by its option; never converted, one at a time.
+    PackRequest request;
+    for (const AddedArchiveType& type : kAddedArchiveTypes)
+        if (commandLine.parser().isSet(QLatin1String(type.extension)))
+            request.*type.chosen = true;
+    const bool pkz = request.gameRelative;
+    const bool pak = request.pak;
     if (pkz && sfx)
         return reportUsageError(QStringLiteral("pack"),
                                 QStringLiteral("--pkz and --sfx do not go together: a .pkz is "
@@ -134,11 +142,8 @@ int runPackCommand(const QStringList& arguments) {
             // SIGTERM and SIGINT (Ctrl-C) stop the run like the window's Cancel, so that no partial
             // file is left behind.
             TerminalProgress terminal;
-            PackRequest request;
             request.archivePath = QFileInfo(output).absoluteFilePath();
             request.convertToSfx = sfx;
-            request.gameRelative = pkz;
-            request.pak = pak;
             request.strict = commandLine.parser().isSet(QStringLiteral("strict"));
             const PackOutcome outcome = session.pack(
                 request, platform::isTerminal(stderr) && !options.json ? &terminal : nullptr);
@@ -148,6 +153,11 @@ int runPackCommand(const QStringList& arguments) {
                 sink.showMessage(MessageKind::Warning,
                                  QStringLiteral("Not found in the game install directory: ") +
                                      printableText(entry));
+            for (const QString& entry : outcome.notRegular)
+                sink.showMessage(
+                    MessageKind::Warning,
+                    QStringLiteral("%1 is not a regular file in the game install directory.")
+                        .arg(printableText(entry)));
             sink.showMessage(
                 outcome.kind,
                 QString(outcome.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

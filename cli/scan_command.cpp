@@ -16,7 +16,8 @@ namespace {
 const QString kScanHelp = QStringLiteral(
     "Prints the package contents of the maps, one entry a line.\n"
     "  --exists             append a tab, Yes or No, a tab and the file-system path\n"
-    "  --why                append a tab and the reasons of the entry, joined by \"; \"\n");
+    "  --why                append a tab and the reasons of the entry, joined by \"; \"; the\n"
+    "                       entries --exclude leaves out are listed too, saying so\n");
 
 struct EntryState {
     bool exists = false;
@@ -47,6 +48,8 @@ void printJson(const PackageSession& session, Columns columns, StandardErrorSink
     QJsonArray entries;
     for (const QString& item : session.customList()) {
         QJsonObject entry{{"entry", item}};
+        if (session.customList().isLeftOut(item))
+            entry.insert("excluded", true);
         if (columns.exists) {
             const EntryState state =
                 entryState(session.directories().gameInstallDir, item, resolver);
@@ -78,6 +81,9 @@ void printJson(const PackageSession& session, Columns columns, StandardErrorSink
 void printPlain(const PackageSession& session, Columns columns, MessageSink& sink) {
     PathResolver resolver;
     for (const QString& item : session.customList()) {
+        // What is left out is not in the package; only its reasons tell of it.
+        if (!columns.why && session.customList().isLeftOut(item))
+            continue;
         QString line = printableText(item);
         if (columns.exists) {
             const EntryState state =
@@ -95,8 +101,8 @@ void printPlain(const PackageSession& session, Columns columns, MessageSink& sin
 
 int runScanCommand(const QStringList& arguments) {
     CommandLine commandLine(QStringLiteral("scan [OPTIONS] [MAP...]"), kScanHelp);
-    commandLine.parser().addOption(QCommandLineOption(QStringLiteral("exists")));
-    commandLine.parser().addOption(QCommandLineOption(QStringLiteral("why")));
+    commandLine.addOption(QCommandLineOption(QStringLiteral("exists")));
+    commandLine.addOption(QCommandLineOption(QStringLiteral("why")));
     if (const int status = commandLine.parseOrExitStatus(arguments); status >= 0)
         return status;
     const CommonOptions options = commandLine.commonOptions();

@@ -13,7 +13,8 @@ namespace tolvex {
 
 class MessageSink;
 
-// The two kinds of list file: the filter of their file dialogs and their default extension.
+// The kinds of list file: the filter of their file dialogs and their default extension. The
+// left-out list (the patterns of lists/exclusions.h) is ours; it keeps the layout of the others.
 struct ListFileKind {
     QString filter;
     QString extension;
@@ -22,6 +23,8 @@ inline const ListFileKind kMapListFile{QStringLiteral("Map list files (*.dml)|*.
                                        QStringLiteral("dml")};
 inline const ListFileKind kIncludeListFile{QStringLiteral("Include list files (*.dil)|*.dil"),
                                            QStringLiteral("dil")};
+inline const ListFileKind kExclusionListFile{QStringLiteral("Left-out list files (*.dxl)|*.dxl"),
+                                             QStringLiteral("dxl")};
 
 // The largest list file read: far more than any list of maps or rules; a larger one (or a
 // device, which claims a size of 0 and never ends) is not read.

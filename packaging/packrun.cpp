@@ -32,11 +32,11 @@ QString keptText(const QString& archivePath, bool existed) {
 }
 
 // The entries one a line, as a message shows them.
-QString entryLines(const QStringList& entries) {
+QString entryLines(const QStringList& entries, const QString& lineEnd = QStringLiteral("\r\n")) {
     QStringList lines;
     for (const QString& entry : entries)
         lines << printableText(entry);
-    return lines.join(QStringLiteral("\r\n"));
+    return lines.join(lineEnd);
 }
 
 // A colon and the first kMissingNamed of the entries not found, one a line, and how many more
@@ -50,14 +50,64 @@ QString namedEntries(const QStringList& entries) {
     return text;
 }
 
+// "1 file of the package contents " and `one`, or "N files of the package contents " and `many`.
+QString packageFiles(qsizetype count, const char* one, const char* many) {
+    return count == 1 ? QStringLiteral("1 file of the package contents ") + QLatin1String(one)
+                      : QStringLiteral("%1 files of the package contents ").arg(count) +
+                            QLatin1String(many);
+}
+
 // "N files of the package contents were not found in the game install directory".
 QString notFoundCount(const QStringList& missing) {
-    return missing.size() == 1
-               ? QStringLiteral("1 file of the package contents was not found in the game "
-                                "install directory")
-               : QStringLiteral("%1 files of the package contents were not found in the game "
-                                "install directory")
-                     .arg(missing.size());
+    return packageFiles(missing.size(), "was not found in the game install directory",
+                        "were not found in the game install directory");
+}
+
+// "N files of the package contents are not regular files in the game install directory".
+QString notRegularCount(const QStringList& notRegular) {
+    return packageFiles(notRegular.size(), "is not a regular file in the game install directory",
+                        "are not regular files in the game install directory");
+}
+
+// What of the package contents has no file to pack, for a closing message: the files not found,
+// then the entries that are no regular files, each part naming the first kMissingNamed.
+// `leftOut` follows each count (" and left out"), or nothing.
+QString unpackableText(const PackOutcome& outcome, bool leftOut) {
+    QStringList parts;
+    if (!outcome.missing.isEmpty())
+        parts << notFoundCount(outcome.missing) +
+                     (leftOut ? QStringLiteral(" and left out") : QString()) +
+                     namedEntries(outcome.missing);
+    if (!outcome.notRegular.isEmpty())
+        parts << notRegularCount(outcome.notRegular) +
+                     (leftOut
+                          ? (outcome.notRegular.size() == 1 ? QStringLiteral(" and was left out")
+                                                            : QStringLiteral(" and were left out"))
+                          : QString()) +
+                     namedEntries(outcome.notRegular);
+    return parts.join(QStringLiteral("\r\n\r\n"));
+}
+
+// The whole lists of the files not found and of the entries that are no regular files.
+QString unpackableDetails(const PackOutcome& outcome) {
+    QStringList parts;
+    if (!outcome.missing.isEmpty())
+        parts << QStringLiteral("Not found in the game install directory (%1):\n")
+                         .arg(outcome.missing.size()) +
+                     entryLines(outcome.missing, QStringLiteral("\n"));
+    if (!outcome.notRegular.isEmpty())
+        parts << QStringLiteral("Not regular files in the game install directory (%1):\n")
+                         .arg(outcome.notRegular.size()) +
+                     entryLines(outcome.notRegular, QStringLiteral("\n"));
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+// "\r\n\r\nN files of the package contents were left out by choice.", or nothing.
+QString excludedText(const QStringList& excluded) {
+    if (excluded.isEmpty())
+        return QString();
+    return QStringLiteral("\r\n\r\n") +
+           packageFiles(excluded.size(), "was left out by choice.", "were left out by choice.");
 }
 
 // Names the package entries that were not packed, and the maps that could not be read, for the
@@ -203,6 +253,15 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
         return outcome;
     }
 
+    outcome.excluded = job.excluded;
+    if (job.entries.isEmpty() && !job.excluded.isEmpty()) {
+        outcome.message =
+            QStringLiteral("Nothing was packed: every file of the package contents is left out "
+                           "by choice.\r\n") +
+            kept;
+        return outcome;
+    }
+
     QStringList entries;
     PathResolver resolver;
     for (const QString& entry : job.entries) {
@@ -213,7 +272,9 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
         entries << entry;
         // The add passes over what is not a file, as it finds files: in any letter case.
         if (!resolver.isFile(job.installDir, entry))
-            outcome.missing << entry;
+            (resolver.resolve(job.installDir, entry).isEmpty() ? outcome.missing
+                                                               : outcome.notRegular)
+                << entry;
     }
     if (!job.gameFolders.isEmpty())
         entries = gameFolderEntries(entries, job.gameFolders, outcome.outsideGameFolder);
@@ -228,11 +289,15 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
         return outcome;
     };
 
-    if (job.strict && (!outcome.missing.isEmpty() || !outcome.leftOut.isEmpty() ||
+    // The closing messages that name the first of these have them all as their details.
+    const bool unpackable = !outcome.missing.isEmpty() || !outcome.notRegular.isEmpty();
+    const QString details = unpackableDetails(outcome);
+    if (job.strict && unpackable)
+        outcome.details = details;
+    if (job.strict && (unpackable || !outcome.leftOut.isEmpty() ||
                        !outcome.outsideGameFolder.isEmpty() || !outcome.unreadableMaps.isEmpty()))
-        return fail(!outcome.missing.isEmpty()
-                        ? QStringLiteral("Nothing was packed: ") + notFoundCount(outcome.missing) +
-                              namedEntries(outcome.missing)
+        return fail(unpackable
+                        ? QStringLiteral("Nothing was packed: ") + unpackableText(outcome, false)
                     : outcome.leftOut.isEmpty() && outcome.outsideGameFolder.isEmpty()
                         ? QStringLiteral("Nothing was packed: not every map could be read.")
                         : QStringLiteral("Nothing was packed: not every file of the package "
@@ -269,10 +334,13 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     }
     if (zip.SuccessCnt == 0) {
         discardPart();
+        outcome.details = details;
         return fail(
             QStringLiteral("None of the package files were found in the game install directory %1")
                     .arg(native(job.installDir)) +
-                namedEntries(outcome.missing),
+                (outcome.notRegular.isEmpty()
+                     ? namedEntries(outcome.missing)
+                     : QStringLiteral(".\r\n\r\n") + unpackableText(outcome, false)),
             kept);
     }
 
@@ -347,9 +415,11 @@ PackOutcome runPackaging(ZipMaster& zip, const PackJob& job) {
     outcome.message = QLatin1String(job.pak            ? kPakWrittenText
                                     : job.convertToSfx ? kZippedAndConvertedText
                                                        : kZippedText);
-    if (!outcome.missing.isEmpty())
-        outcome.message += QStringLiteral("\r\n\r\n") + notFoundCount(outcome.missing) +
-                           QStringLiteral(" and left out") + namedEntries(outcome.missing);
+    if (unpackable) {
+        outcome.message += QStringLiteral("\r\n\r\n") + unpackableText(outcome, true);
+        outcome.details = details;
+    }
+    outcome.message += excludedText(outcome.excluded);
     outcome.message += leftOutText(outcome);
     return outcome;
 }

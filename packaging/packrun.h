@@ -16,7 +16,8 @@ class PathResolver;
 struct PackJob {
     QString archivePath;       // the chosen zip
     QString installDir;        // GameInstallDir
-    QStringList entries;       // CustomList, in its order
+    QStringList entries;       // CustomList, in its order, but what is left out by choice
+    QStringList excluded;      // the entries of CustomList left out by choice, not packed
     bool withFileId = false;   // the ".txt" option: add File_Id.diz from the temporary directory
     bool convertToSfx = false; // "Auto Convert to Sfx"
     QString programDir;        // settings file, icons, the self-extractor stub
@@ -27,7 +28,8 @@ struct PackJob {
     // A Quake 2 pak in place of a zip: the entries relative to gameFolders, stored as they are.
     bool pak = false;
     // Write nothing when a file of the package contents would be missing from the archive (not
-    // found, or left out as pointing outside the install), or a map could not be read.
+    // found, not a regular file, or left out as pointing outside the install), or a map could not
+    // be read.
     bool strict = false;
     // The maps the scan could not read to their end: their package may lack files they need.
     QStringList unreadableMaps;
@@ -36,14 +38,20 @@ struct PackJob {
 struct PackOutcome {
     bool ok = false;
     bool cancelled = false;
-    QString writtenPath; // the zip, or the program after a conversion
-    QStringList leftOut; // package entries left out because they point outside the install
+    QString writtenPath;  // the zip, or the program after a conversion
+    QStringList leftOut;  // package entries left out because they point outside the install
+    QStringList excluded; // package entries the user left out by choice (the job's)
     QStringList outsideGameFolder; // left out of a pack for the game folder: not below it
     QStringList missing; // package entries whose files were not found, passed over by the add
+    // Package entries that name a folder, a FIFO or a device: no file to pack, passed over too.
+    QStringList notRegular;
     QStringList unreadableMaps; // as the job gave them
     QStringList warnings;       // to be shown before the closing message, in order
     MessageKind kind = MessageKind::Error;
     QString message; // the closing message: the success text, or what failed and what was kept
+    // Every file the message counts as not found or not regular, one a line, where the message
+    // names only the first kMissingNamed: for a window to show on request, to be copied.
+    QString details;
 };
 
 // The closing texts of a good run.
@@ -62,7 +70,8 @@ inline const char* kSfxStubName = "ZipSFX.bin";
 // built under a temporary name beside the chosen one and renamed over it only when complete, so
 // a failed or cancelled run leaves an existing archive as it was and no partial file. The
 // closing message of a good run starts with the success text, then says how many files of the
-// package contents were not found and names the first kMissingNamed. Uses the component's
+// package contents were not found, and how many are not regular files, naming the first
+// kMissingNamed of each. Uses the component's
 // OnProgress as set by the caller.
 PackOutcome runPackaging(ZipMaster& zip, const PackJob& job);
 

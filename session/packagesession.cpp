@@ -5,8 +5,10 @@
 #include "analysis/scan.h"
 #include "core/messages.h"
 #include "core/stopsignal.h"
+#include "lists/exclusions.h"
 #include "lists/listfile.h"
 #include "packaging/zipmaster.h"
+#include "session/archivetypes.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -17,6 +19,21 @@ namespace {
 QString nativePath(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
+
+// Takes the extended search's notes down, and passes them on to `sink` unless it is null.
+class NoteTaker : public MessageSink {
+public:
+    NoteTaker(QStringList& notes, MessageSink* sink) : m_notes(notes), m_sink(sink) {}
+    void showMessage(MessageKind kind, const QString& text) override {
+        m_notes << text;
+        if (m_sink)
+            m_sink->showMessage(kind, text);
+    }
+
+private:
+    QStringList& m_notes;
+    MessageSink* m_sink;
+};
 
 // Deletes the entries at the ascending places, from the last, so that the earlier places still
 // name the same entries.
@@ -116,14 +133,21 @@ bool PackageSession::saveMapList(const QString& path) const {
     return writeEntries(path, m_mapList);
 }
 
+void PackageSession::replaceCustomList(PackageContents contents) {
+    m_contents = std::move(contents);
+    markExclusions();
+}
+
 void PackageSession::addRule(const QString& rule) {
     m_includeList << rule;
     m_contents.applyRule(rule, m_mapList);
+    markExclusions();
 }
 
 void PackageSession::addFileRule(const QString& rule) {
     m_includeList << rule;
     m_contents.addFileRule(rule);
+    markExclusions();
 }
 
 void PackageSession::withdrawRules(const QList<int>& rows) {
@@ -147,11 +171,64 @@ bool PackageSession::loadIncludeList(const QString& path) {
     m_includeList = std::move(*rules);
     for (const QString& rule : std::as_const(m_includeList))
         m_contents.applyRule(rule, m_mapList);
+    markExclusions();
     return true;
 }
 
 bool PackageSession::saveIncludeList(const QString& path) const {
     return writeEntries(path, m_includeList);
+}
+
+void PackageSession::markExclusions() {
+    m_contents.leaveOut(ExclusionMatcher(m_exclusions, m_mapList), m_exclusions);
+}
+
+void PackageSession::addExclusion(const QString& pattern) {
+    if (pattern.isEmpty())
+        return;
+    for (const QString& made : std::as_const(m_exclusions))
+        if (exclusionKey(made) == exclusionKey(pattern))
+            return;
+    m_exclusions << pattern;
+    markExclusions();
+}
+
+void PackageSession::leaveOut(const QStringList& entries) {
+    for (const QString& entry : entries)
+        addExclusion(entry);
+}
+
+QList<int> PackageSession::exclusionsOf(const QStringList& entries) const {
+    QList<int> places;
+    for (int place = 0; place < m_exclusions.size(); ++place) {
+        const ExclusionMatcher one({m_exclusions[place]}, m_mapList);
+        for (const QString& entry : entries)
+            if (one.patternOf(entry) >= 0) {
+                places << place;
+                break;
+            }
+    }
+    return places;
+}
+
+void PackageSession::takeBack(const QList<int>& places) {
+    removeRows(m_exclusions, places);
+    markExclusions();
+}
+
+bool PackageSession::loadExclusionList(const QString& path) {
+    std::optional<QStringList> patterns = readEntries(path);
+    if (!patterns)
+        return false;
+    m_exclusions.clear();
+    for (const QString& pattern : std::as_const(*patterns))
+        addExclusion(pattern);
+    markExclusions();
+    return true;
+}
+
+bool PackageSession::saveExclusionList(const QString& path) const {
+    return writeEntries(path, m_exclusions);
 }
 
 QList<int> PackageSession::rescan(ScanProgress& progress) {
@@ -166,32 +243,41 @@ QList<int> PackageSession::rescan(ScanProgress& progress) {
                     nullptr,
                     StopRequest(stopSignalled)};
     // The one place that decides when the game's paks are read; the classname lists are read
-    // once, at the first search.
+    // once, at the first search. What reading them said stays among the notes while they are
+    // used.
+    MessageSink* passedOn = m_notesApart ? nullptr : &m_sink;
+    m_searchNotes.clear();
     if (m_options.extended) {
-        if (!m_paks || !m_paks->isCurrent(m_directories.gameInstallDir, m_options.game))
-            m_paks = GamePaks::read(m_directories.gameInstallDir, m_options.game, m_sink);
+        if (!m_paks || !m_paks->isCurrent(m_directories.gameInstallDir, m_options.game)) {
+            m_pakNotes.clear();
+            NoteTaker pakNotes(m_pakNotes, passedOn);
+            m_paks = GamePaks::read(m_directories.gameInstallDir, m_options.game, pakNotes);
+        }
         input.paks = m_paks;
-        if (!m_classnames)
-            m_classnames = GameClassnames::load(m_directories.programDir, m_sink);
+        if (!m_classnames) {
+            NoteTaker classnameNotes(m_classnameNotes, passedOn);
+            m_classnames = GameClassnames::load(m_directories.programDir, classnameNotes);
+        }
         input.classnames = m_classnames;
+        m_searchNotes = m_pakNotes + m_classnameNotes;
     }
-    const QList<int> removed =
-        ScanMapList(m_mapList, input, m_contents, m_findings, m_sink, progress, &m_unreadableMaps);
+    NoteTaker notes(m_searchNotes, passedOn);
+    const QList<int> removed = ScanMapList(m_mapList, input, m_contents, m_findings, m_sink, notes,
+                                           progress, &m_unreadableMaps);
     m_removedMaps.clear();
     for (int position : removed)
         m_removedMaps << before.at(position);
+    markExclusions();
     return removed;
 }
 
 PackOutcome PackageSession::pack(const PackRequest& request, PackObserver* observer) {
     PackJob job;
     const bool gameRelative = request.gameRelative || request.pak;
-    job.archivePath =
-        withDefaultExtension(request.archivePath, request.pak            ? QStringLiteral("pak")
-                                                  : request.gameRelative ? QStringLiteral("pkz")
-                                                                         : QStringLiteral("zip"));
+    job.archivePath = archivePathOf(request);
     job.installDir = m_directories.gameInstallDir;
-    job.entries = m_contents.toStringList();
+    job.entries = m_contents.packedEntries();
+    job.excluded = m_contents.leftOutEntries();
     job.withFileId = m_options.fileId;
     // A game-relative pack is dropped into the game folder as it is, never converted.
     job.convertToSfx = request.convertToSfx && !gameRelative;

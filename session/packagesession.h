@@ -28,8 +28,8 @@ class ZipMaster;
 
 // What a packing run is asked for.
 struct PackRequest {
-    // The archive as chosen; ".zip" (".pkz" for a game-relative pack, ".pak" for a pak) is added
-    // when its name has no extension.
+    // The archive as chosen; ".zip" is added when its name has no extension, an added type's
+    // extension (".pkz", ".pak") unless it ends with it (archivePathOf).
     QString archivePath;
     bool convertToSfx = false; // "Auto Convert to Sfx"
     // A ".pkz": entries relative to the game folder of the scan options, to be dropped into it.
@@ -68,7 +68,7 @@ public:
     const MapFindings& findings() const { return m_findings; }
     // Puts contents made elsewhere in place of the custom list (the rows of a benchmark or a
     // test); the next scan rebuilds it from the lists as always.
-    void replaceCustomList(PackageContents contents) { m_contents = std::move(contents); }
+    void replaceCustomList(PackageContents contents);
     // Whether the scans note the reasons (on by default); a caller that never shows them spares
     // the work. The include list commands note theirs always.
     void setNotingReasons(bool on) { m_notingReasons = on; }
@@ -77,6 +77,13 @@ public:
     // The maps the last scan could not read to their end, in list order: the package may lack
     // what they need.
     const QStringList& unreadableMaps() const { return m_unreadableMaps; }
+    // The notes of the extended search at the last scan, each once, in order: what reading the
+    // game's paks and the classname lists found (while the scans use them), then its warnings on
+    // the maps. They
+    // go to the sink as warnings too, in their place among its messages, unless they are kept
+    // apart (the window shows them in a place of their own, not as boxes).
+    const QStringList& searchNotes() const { return m_searchNotes; }
+    void setKeepingNotesApart(bool apart) { m_notesApart = apart; }
 
     // The stock lists as the program loads them (the program directory first, then the data
     // shipped with it), or from one folder only.
@@ -112,6 +119,24 @@ public:
     bool loadIncludeList(const QString& path);
     bool saveIncludeList(const QString& path) const;
 
+    // --- exclusions: patterns (lists/exclusions.h) of the entries left out of the package by
+    // choice, in the order they were made. They outlast every scan and list command; each change
+    // of the custom list marks the entries they name anew (PackageContents::isLeftOut).
+    const QStringList& exclusions() const { return m_exclusions; }
+    // Adds a pattern unless one equal to it (separators and letter case aside) is there.
+    void addExclusion(const QString& pattern);
+    // Leaves these entries out, each by a pattern of its own.
+    void leaveOut(const QStringList& entries);
+    // The places of the patterns that leave any of these entries out, ascending.
+    QList<int> exclusionsOf(const QStringList& entries) const;
+    // Takes back the patterns at these places (ascending): what they left out is packed again.
+    void takeBack(const QList<int>& places);
+    // Replaces the patterns with those of a left-out list file (trimmed, empty ones dropped).
+    // "Cannot open file ..." and false when it cannot be read; the patterns then stay as they
+    // were.
+    bool loadExclusionList(const QString& path);
+    bool saveExclusionList(const QString& path) const;
+
     // --- the scan: rebuilds the custom list from the map list, the options and the include list.
     // Returns the places the missing maps had in the map list (ascending); they are off the map
     // list once the message naming them has been closed. The extended search reads the game's
@@ -120,17 +145,20 @@ public:
     // map list as it was.
     QList<int> rescan(ScanProgress& progress);
 
-    // --- packing: the custom list as the request says, with the ".txt" option of the scan
-    // options, through the session's one archive component. Each report of the component moves
-    // the session's progress counters, and `observer`, when given, is shown what that changes.
-    // SIGTERM and SIGINT stop a run as its Cancel does. The run's warnings go to the sink; the
-    // caller shows the closing message, which names the maps the last scan could not read.
+    // --- packing: the custom list but what is left out by choice, as the request says, with the
+    // ".txt" option of the scan options, through the session's one archive component. Each report
+    // of the component moves the session's progress counters, and `observer`, when given, is shown
+    // what that changes. SIGTERM and SIGINT stop a run as its Cancel does. The run's warnings go to
+    // the sink; the caller shows the closing message, which names the maps the last scan could not
+    // read.
     PackOutcome pack(const PackRequest& request, PackObserver* observer = nullptr);
     // Asks the running pack to stop (its progress window's Cancel); for the observer to call.
     void cancelPacking();
 
 private:
     std::optional<QStringList> readEntries(const QString& path) const;
+    // Marks what the exclusions leave out, after any change of the custom list or of them.
+    void markExclusions();
     bool writeEntries(const QString& path, const QStringList& entries) const;
 
     MessageSink& m_sink;
@@ -139,10 +167,15 @@ private:
     StockLists m_stock;
     QStringList m_mapList;
     QStringList m_includeList;
+    QStringList m_exclusions;
     PackageContents m_contents;
     MapFindings m_findings;
     QStringList m_removedMaps;
     QStringList m_unreadableMaps;
+    QStringList m_searchNotes;
+    QStringList m_pakNotes;       // what the reading of m_paks said
+    QStringList m_classnameNotes; // what the reading of m_classnames said
+    bool m_notesApart = false;
     bool m_notingReasons = true;
     std::shared_ptr<const GamePaks> m_paks;             // the extended search's, as last read
     std::shared_ptr<const GameClassnames> m_classnames; // the same, read at its first scan

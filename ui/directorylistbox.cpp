@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QStorageInfo>
 #include <QStyle>
@@ -36,8 +37,19 @@ DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent) {
     setObjectName(QStringLiteral("DirectoryListBox"));
     m_directory = cleanAbsolute(QDir::currentPath());
     refresh();
-    connect(this, &QListWidget::itemActivated, this,
+    connect(this, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { setDirectory(entryPath(item)); });
+}
+
+void DirectoryListBox::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (QListWidgetItem* item = currentItem())
+            setDirectory(entryPath(item));
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
 }
 
 QString DirectoryListBox::directory() const {

@@ -8,8 +8,9 @@ namespace tolvex {
 
 // The folder list: the path from the root down to the current directory, then the sub-folders
 // of the current directory. Opening an entry (double-click or Enter) makes it the current
-// directory. The list starts at the process's current directory, and every change of its
-// directory also becomes the process's current directory.
+// directory; a single click only highlights it, whatever the style's habit. The list starts at the
+// process's current directory, and every change of its directory also becomes the process's current
+// directory.
 class DirectoryListBox : public QListWidget {
     Q_OBJECT
 public:
@@ -28,6 +29,10 @@ public:
 
 signals:
     void directoryChanged(const QString& directory);
+
+protected:
+    // Enter opens the current entry and goes no further: the picker's OK is not pressed by it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString m_directory; // clean absolute path with "/"

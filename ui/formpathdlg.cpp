@@ -91,6 +91,8 @@ TFormPathDlg::TFormPathDlg(const QString& caption, UserDialogs& dialogs, QWidget
         setOuterBounds(this, outer);
     });
     DirectoryListBoxChange();
+    // The keyboard starts in the folder list: arrows move through it, Enter opens a folder.
+    folderList->setFocus();
 }
 
 QString TFormPathDlg::directory() const {

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -293,6 +294,14 @@ void TSfxForm::BtnOKClick() {
 
 void TSfxForm::BtnCancelClick() {
     done(QDialog::Rejected);
+}
+
+void TSfxForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        BtnCancelClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace tolvex

@@ -35,8 +35,9 @@ public:
     void BtnCancelClick();
 
 protected:
-    // Only OK and Cancel close the dialog.
+    // Only OK and Cancel close the dialog (the window has no close box); Escape is Cancel.
     void reject() override {}
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The controls, each with its name as objectName.

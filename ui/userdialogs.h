@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QFileDialog;
 class QWidget;
 
 namespace tolvex {
@@ -13,7 +14,8 @@ namespace tolvex {
 struct FileDialogOptions {
     QString title;
     QString directory;
-    // Display text and mask pairs separated by "|": "Zip Files (*.zip)|*.zip".
+    // Display text and mask pairs separated by "|": "Zip Files (*.zip)|*.zip". The dialog shows
+    // each display text as it stands and filters by its masks.
     QString filter;
     // Without the dot; added to a chosen name that has no extension.
     QString defaultExtension;
@@ -23,22 +25,41 @@ struct FileDialogOptions {
     bool confirmOverwrite = false;
 };
 
+// What a save dialog was closed with.
+struct ChosenFile {
+    QString path; // the chosen file's full path; empty when the dialog was cancelled
+    int type = 0; // the display text and mask pair of the filter chosen, counted from 0
+};
+
 class UserDialogs : public MessageSink {
 public:
+    // A message box whose details (the whole of a list the text names the start of) show on
+    // request and can be selected and copied; without details, a message as any other.
+    virtual void showDetailedMessage(MessageKind kind, const QString& text,
+                                     const QString& details) = 0;
     // The chosen file's full path, or empty when the dialog was cancelled.
     virtual QString openFile(QWidget* parent, const FileDialogOptions& options) = 0;
-    virtual QString saveFile(QWidget* parent, const FileDialogOptions& options) = 0;
+    virtual ChosenFile saveFile(QWidget* parent, const FileDialogOptions& options) = 0;
 };
 
 // Message boxes and file dialogs of Qt, over the active window.
 class QtUserDialogs : public UserDialogs {
 public:
     void showMessage(MessageKind kind, const QString& text) override;
+    void showDetailedMessage(MessageKind kind, const QString& text,
+                             const QString& details) override;
     QString openFile(QWidget* parent, const FileDialogOptions& options) override;
-    QString saveFile(QWidget* parent, const FileDialogOptions& options) override;
+    ChosenFile saveFile(QWidget* parent, const FileDialogOptions& options) override;
 };
 
-// "Zip Files (*.zip)|*.zip|All (*.*)|*.*" in the form Qt's file dialogs take.
-QString toQtFilter(const QString& pairs);
+// "Zip Files (*.zip)|*.zip|All (*.*)|*.*" in the form Qt's file dialogs take: each display text
+// followed by its masks in brackets, which a dialog made by fileDialog() does not show.
+QStringList toQtFilters(const QString& pairs);
+
+// Qt's file dialog as the program shows it, not yet run: a name typed without extension takes
+// the chosen type's single extension, else the default one.
+QFileDialog* fileDialog(QWidget* parent, const FileDialogOptions& options);
+// Which pair of the options' filter the dialog has chosen (0 when it cannot tell).
+int chosenFilterType(const QFileDialog& dialog, const FileDialogOptions& options);
 
 } // namespace tolvex

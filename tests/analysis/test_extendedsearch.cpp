@@ -109,10 +109,11 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QStringList>("reasons");
         QTest::newRow("texture") << "/baseq2/textures/custom/wall.wal"
-                                 << QStringList{"test.bsp: texinfo", "test.map: face line 10"};
+                                 << QStringList{"test.bsp: face texture (texinfo)",
+                                                "test.map: face line 10"};
         QTest::newRow("animation frame")
             << "/baseq2/textures/custom/fan3.wal"
-            << QStringList{"test.bsp: texinfo",
+            << QStringList{"test.bsp: face texture (texinfo)",
                            "test.map: animation after textures/custom/fan2.wal"};
         QTest::newRow("replacement")
             << "/baseq2/textures/custom/fan1.tga"

@@ -5,6 +5,7 @@
 #include "analysis/gamecontent.h"
 #include "analysis/scan.h"
 #include "support/gamefixtures.h"
+#include "support/hostilefiles.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -391,20 +392,26 @@ private slots:
         QCOMPARE(scan.log.messages(), QStringList{});
     }
 
-    // Missing maps (a folder does not count) are named in one message after the progress
-    // closes, then exactly they leave the map list; the rules expand over the maps that stay.
+    // Missing maps are named in one message after the progress closes, a folder or a FIFO by a
+    // map's name in another that says so; then exactly they leave the map list; the rules
+    // expand over the maps that stay.
     void missingMapsAreReportedAndRemoved() {
         Scan scan;
         scan.link("kept.bsp", repoFixture(kSpirit + "compiled/spirit2dm1.bsp"));
         QVERIFY(QDir(scan.mapDir.path()).mkdir("second.bsp"));
-        QStringList maps{"first.bsp", "kept.bsp", "second.bsp"};
+        const QString fifo = scan.mapDir.filePath("Third.bsp");
+        makeNonRegularFile(fifo);
+        QStringList maps{"first.bsp", "kept.bsp", "second.bsp", "third.bsp", "zero.bsp"};
         const QStringList entries =
             scan.run(maps, {"/baseq2/maps/Readme_<Map>.txt", "/docs\\fixed.txt"});
-        QCOMPARE(scan.log.events.mid(4),
-                 QStringList({"end", "Information: first.bsp second.bsp  not found and will be "
-                                     "removed from map list."}));
+        QCOMPARE(scan.log.events.mid(6),
+                 QStringList({"end",
+                              "Information: first.bsp zero.bsp  not found and will be removed "
+                              "from map list.",
+                              "Information: second.bsp third.bsp are not regular files and will "
+                              "be removed from map list."}));
         QCOMPARE(maps, QStringList{"kept.bsp"});
-        QCOMPARE(scan.removed, QList<int>({0, 2}));
+        QCOMPARE(scan.removed, QList<int>({0, 2, 3, 4}));
         QCOMPARE(entries, QStringList({"/baseq2/maps/kept.bsp", "/baseq2/maps/Readme_kept.txt",
                                        "/docs\\fixed.txt"}));
     }

@@ -70,8 +70,9 @@ private slots:
 
     void scanPrintsTheCustomListInItsOrder() {
         QTemporaryDir work;
-        const Run run = runCli(work.path(), {"scan", "--maps", repoFixture(kCompiled), "--stock",
-                                             sourceDataDir(), "spirit2dm7.bsp"});
+        const Run run =
+            runCli(work.path(), {"scan", "--install", work.path(), "--maps", repoFixture(kCompiled),
+                                 "--stock", sourceDataDir(), "spirit2dm7.bsp"});
         QCOMPARE(run.err, QStringList{});
         QCOMPARE(run.status, 0);
         QCOMPARE(run.out,
@@ -92,9 +93,9 @@ private slots:
         writeFile(work.filePath("maps/bad.bsp"), "PSBI and nothing more, but long enough? no");
         QVERIFY(placeFixture(repoFixture(kCompiled + "/spirit2dm1.bsp"),
                              work.filePath("maps/spirit2dm1.bsp")));
-        const Run run =
-            runCli(work.path(), {"scan", "--maps", "maps", "--stock", "nowhere", "gone.bsp",
-                                 "bad.bsp", "Spirit2dm1.BSP", "--include", "/baseq2/<MAP>.txt"});
+        const Run run = runCli(work.path(), {"scan", "--install", work.path(), "--maps", "maps",
+                                             "--stock", "nowhere", "gone.bsp", "bad.bsp",
+                                             "Spirit2dm1.BSP", "--include", "/baseq2/<MAP>.txt"});
         QCOMPARE(
             run.err,
             QStringList({"Warning: File skys.txt access error",
@@ -141,12 +142,14 @@ private slots:
                   " spirit2dm5.bsp\t\r\n\r\nspirit2dm1.bsp\nmissing.bsp\r\n");
         writeFile(work.filePath("rules.txt"), "  /baseq2/maps/<MAP>.cfg \r\n\r\n/readme.txt\r\n");
         const Run run =
-            runCli(work.path(),
-                   {"scan",           "--json",         "--maps",         repoFixture(kCompiled),
-                    "--stock",        sourceDataDir(),  "--map-list",     "maps.dml",
-                    "--include-list", "rules.txt",      "--include",      "/z/<map>.x",
-                    "--include",      "/readme.TXT",    "--no-sky",       "--no-sounds",
-                    "--no-textures",  "SPIRIT2DM1.bsp", "spirit2dm4.bsp", "Spirit2dm4.bsp"});
+            runCli(work.path(), {"scan",          "--json",         "--install",
+                                 work.path(),     "--maps",         repoFixture(kCompiled),
+                                 "--stock",       sourceDataDir(),  "--map-list",
+                                 "maps.dml",      "--include-list", "rules.txt",
+                                 "--include",     "/z/<map>.x",     "--include",
+                                 "/readme.TXT",   "--no-sky",       "--no-sounds",
+                                 "--no-textures", "SPIRIT2DM1.bsp", "spirit2dm4.bsp",
+                                 "Spirit2dm4.bsp"});
         QCOMPARE(run.status, 0);
         // The warning's text holds a line break.
         QCOMPARE(run.err,
@@ -174,26 +177,56 @@ private slots:
     void includeOptionsOnly() {
         QTemporaryDir work;
         const Run run =
-            runCli(work.path(), {"scan", "--maps", repoFixture(kCompiled), "--stock",
-                                 sourceDataDir(), "--no-bsp", "--with-map", "--with-txt",
+            runCli(work.path(), {"scan", "--install", work.path(), "--maps", repoFixture(kCompiled),
+                                 "--stock", sourceDataDir(), "--no-bsp", "--with-map", "--with-txt",
                                  "--no-sky", "--no-sounds", "--no-textures", "spirit2dm5.bsp"});
         QCOMPARE(run.out,
                  QStringList({"/baseq2/maps/spirit2dm5.map", "/baseq2/txt/spirit2dm5.txt"}));
     }
 
+    // What went wrong, said first: a list file, no usable install or map folder (each saying
+    // how to give it), a command or option mistyped (as typed, with the nearest one offered).
     void failuresAndUsage_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("firstError");
         QTest::newRow("map list file missing")
-            << QStringList{"scan", "--stock", sourceDataDir(), "--map-list", "none.dml"} << 1
-            << "Error: Cannot open file none.dml";
+            << QStringList{"scan",          "--install",  ".",       "--stock",
+                           sourceDataDir(), "--map-list", "none.dml"}
+            << 1 << "Error: Cannot open file none.dml";
+        QTest::newRow("no install given")
+            << QStringList{"scan", "x.bsp"} << 1
+            << "Error: No game install directory: there is no tolvex.ini in the current "
+               "directory, and no --install DIR was given. Give the folder that holds quake2.exe "
+               "or baseq2 with --install DIR, or set it in Tolvex's Option > Directories... "
+               "started here.";
+        QTest::newRow("install not there")
+            << QStringList{"pack", "-o", "p.zip", "--install", "nowhere", "x.bsp"} << 1
+            << "Error: The game install directory \"nowhere\" (--install) does not exist. Give "
+               "the folder that holds quake2.exe or baseq2 with --install DIR.";
+        QTest::newRow("map folder not there")
+            << QStringList{"scan", "--install", ".", "x.bsp"} << 1
+            << "Error: The map directory \"" + QDir::toNativeSeparators("./baseq2/maps") +
+                   "\" (the install's baseq2/maps) does not exist. Give the folder that holds the "
+                   "maps with --maps DIR.";
         QTest::newRow("no command")
             << QStringList{} << 2 << "Usage: tolvex-cli COMMAND [OPTIONS] [MAP...]";
         QTest::newRow("unknown command")
             << QStringList{"zap"} << 2 << "tolvex-cli: unknown command 'zap'";
+        QTest::newRow("mistyped command")
+            << QStringList{"scna"} << 2
+            << "tolvex-cli: unknown command 'scna' (did you mean scan?)";
         QTest::newRow("unknown option")
-            << QStringList{"scan", "--colour"} << 2 << "tolvex-cli: Unknown option 'colour'.";
+            << QStringList{"scan", "--colour=red"} << 2 << "tolvex-cli: unknown option '--colour'";
+        QTest::newRow("mistyped option")
+            << QStringList{"scan", "--extnded"} << 2
+            << "tolvex-cli: unknown option '--extnded' (did you mean --extended?)";
+        QTest::newRow("letters swapped")
+            << QStringList{"pack", "-o", "p.zip", "--strcit"} << 2
+            << "tolvex-cli: unknown option '--strcit' (did you mean --strict?)";
+        QTest::newRow("a long option after one dash")
+            << QStringList{"scan", "-extended"} << 2
+            << "tolvex-cli: unknown option '-extended' (did you mean --extended?)";
         QTest::newRow("option without value")
             << QStringList{"scan", "--maps"} << 2 << "tolvex-cli: Missing value after '--maps'.";
         QTest::newRow("rule ending in a separator")
@@ -211,6 +244,18 @@ private slots:
 
     void help() {
         QTemporaryDir work;
+        // One line per command, saying what it does.
+        const Run top = runCli(work.path(), {"--help"});
+        QCOMPARE(top.status, 0);
+        QCOMPARE(top.out.mid(1, 5),
+                 QStringList({"Commands:",
+                              "  scan         print the package contents of the maps, one entry a "
+                              "line",
+                              "  pack         write the package into a zip (a self-extracting "
+                              "program, a Quake 2 pack)",
+                              "  stock-lists  write the stock lists from the game's own pak files",
+                              "  demo         write a small demo install to try Tolvex on"}));
+
         const Run run = runCli(work.path(), {"scan", "--help"});
         QCOMPARE(run.status, 0);
         QCOMPARE(run.out.first(), QStringLiteral("Usage: tolvex-cli scan [OPTIONS] [MAP...]"));

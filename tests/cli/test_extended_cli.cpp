@@ -99,34 +99,54 @@ private slots:
     }
 
     // On an install where every file the map names exists, the zip holds exactly the files the
-    // map loads that the game's packs do not; a .pkz the same, relative to the game folder.
+    // map loads that the game's packs do not; a .pkz and a .pak the same, relative to the game
+    // folder. A zip's name gets ".zip" only without an extension; a .pkz's or .pak's gets its
+    // extension unless it has it.
     void packHoldsExactlyWhatTheMapLoads_data() {
         QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("archive");
         QTest::addColumn<QString>("root");
-        QTest::newRow("zip") << QStringList() << "test.zip"
+        QTest::newRow("zip") << QStringList() << "test"
+                             << "test.zip"
                              << "/";
-        QTest::newRow("pkz") << QStringList{"--pkz"} << "test.pkz"
+        QTest::newRow("zip, a version in the name") << QStringList() << "test_v1.2"
+                                                    << "test_v1.2"
+                                                    << "/";
+        QTest::newRow("pkz") << QStringList{"--pkz"} << "test"
+                             << "test.pkz"
                              << "/baseq2/";
-        QTest::newRow("pak") << QStringList{"--pak"} << "test.pak"
+        QTest::newRow("pkz, a version in the name") << QStringList{"--pkz"} << "test_v1.2"
+                                                    << "test_v1.2.pkz"
+                                                    << "/baseq2/";
+        QTest::newRow("pkz, named .PKZ") << QStringList{"--pkz"} << "test.PKZ"
+                                         << "test.PKZ"
+                                         << "/baseq2/";
+        QTest::newRow("pak") << QStringList{"--pak"} << "test"
+                             << "test.pak"
                              << "/baseq2/";
+        QTest::newRow("pak, a version in the name") << QStringList{"--pak"} << "test_v1.2"
+                                                    << "test_v1.2.pak"
+                                                    << "/baseq2/";
     }
     void packHoldsExactlyWhatTheMapLoads() {
         QFETCH(QStringList, options);
+        QFETCH(QString, output);
         QFETCH(QString, archive);
         QFETCH(QString, root);
         Install install;
         install.completeIt();
         const ProgramRun run =
-            install.cli(QStringList{"pack", "--extended", "-o", "test", "test.bsp"} + options);
+            install.cli(QStringList{"pack", "--extended", "-o", output, "test.bsp"} + options);
         QCOMPARE(run.status, 0);
+        QCOMPARE(QDir(install.work).entryList(QDir::Files), QStringList{archive});
         const QString path = install.work + "/" + archive;
         QStringList names;
         if (archive.endsWith(".pak")) {
             names = pakEntryNames(path);
             QVERIFY(run.err.contains("Warning: The original engine loads only the paks named "
-                                     "pak0.pak to pak9.pak; give test.pak one of those names in "
-                                     "the game folder."));
+                                     "pak0.pak to pak9.pak; give " +
+                                     archive + " one of those names in the game folder."));
         } else {
             names = entryNames(readZip(path));
             QCOMPARE(peerArchiveCheck(path), QString());

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -332,6 +333,90 @@ private slots:
         const Run whole = cli(packArguments(m_dir.filePath("whole/demo.zip")) << "--strict");
         QCOMPARE(whole.exitCode, 0);
         QCOMPARE(whole.err, QString("Information: Files have been succssfully zipped.\n"));
+    }
+
+    // A folder or a FIFO where the package wants a file is said to be no regular file, not
+    // "not found"; --strict counts it as missing from the archive.
+    void entriesThatAreNoRegularFilesSaySo() {
+        const QString fifo = m_install + "/baseq2/sound/odd.wav";
+        makeNonRegularFile(fifo);
+        const auto removed = qScopeGuard([fifo] { QFile::remove(fifo) || QDir().rmdir(fifo); });
+        QDir().mkpath(m_dir.filePath("odd"));
+        QStringList arguments = packArguments(m_dir.filePath("odd/demo.zip"));
+        arguments << "--include"
+                  << "/baseq2/maps"
+                  << "--include"
+                  << "/baseq2/sound/odd.wav"
+                  << "--json";
+        const Run run = cli(arguments);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err.split('\n').mid(0, 3),
+                 QStringList({"Warning: /baseq2/maps is not a regular file in the game install "
+                              "directory.",
+                              "Warning: /baseq2/sound/odd.wav is not a regular file in the game "
+                              "install directory.",
+                              "Information: Files have been succssfully zipped."}));
+        const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        QCOMPARE(json["notRegular"].toArray(),
+                 QJsonArray({"/baseq2/maps", "/baseq2/sound/odd.wav"}));
+        QCOMPARE(json["missing"].toArray(), QJsonArray());
+        QCOMPARE(entryNames(readZip(m_dir.filePath("odd/demo.zip"))), demoArchiveNames());
+        const Run strict = cli(QStringList(arguments) << "--strict");
+        QCOMPARE(strict.exitCode, 1);
+        QVERIFY2(strict.err.contains("Error: Nothing was packed: 2 files of the package contents "
+                                     "are not regular files in the game install directory:"),
+                 qPrintable(strict.err));
+    }
+
+    // --exclude (and a left-out list) leave entries out by choice: scan does not print them,
+    // --why and --json list them saying so, pack leaves them out and counts them apart from the
+    // files not found.
+    void exclusionsLeaveEntriesOut() {
+        const QStringList exclude{"--exclude", "/baseq2/env/*.tga", "--exclude",
+                                  "baseq2\\maps\\<map>.bsp"};
+        QStringList scan = packArguments(QString()).mid(0, 5);
+        scan[0] = "scan";
+        scan << "demo_yard.bsp";
+        const Run plain = cli(scan + exclude);
+        QCOMPARE(plain.exitCode, 0);
+        QStringList expected;
+        for (const char* face : {"bk", "dn", "ft", "lf", "rt", "up"})
+            expected << QStringLiteral("/baseq2/env/demodusk%1.pcx").arg(face);
+        expected << "/baseq2/sound/tolvex/fountain.wav"
+                 << "/baseq2/textures/tolvex/yard_floor.wal"
+                 << "/baseq2/textures/tolvex/yard_wall.wal";
+        QCOMPARE(plain.out.split('\n', Qt::SkipEmptyParts), expected);
+        const Run why = cli(scan + exclude + QStringList{"--why"});
+        QVERIFY(why.out.contains("/baseq2/maps/demo_yard.bsp\tdemo_yard.bsp: compiled map; left "
+                                 "out by choice (baseq2\\maps\\<map>.bsp)\n"));
+        const Run json = cli(scan + exclude + QStringList{"--json"});
+        int excluded = 0;
+        for (const QJsonValue& entry :
+             QJsonDocument::fromJson(json.out.toUtf8()).object()["customList"].toArray())
+            excluded += entry["excluded"].toBool();
+        QCOMPARE(excluded, 7);
+
+        QDir().mkpath(m_dir.filePath("left"));
+        writeFile(m_dir.filePath("left/tga.dxl"), "/baseq2/env/*.tga\r\n");
+        QStringList arguments = packArguments(m_dir.filePath("left/demo.zip"));
+        arguments << "--exclude-list" << m_dir.filePath("left/tga.dxl") << "--include"
+                  << "/baseq2/gone.txt"
+                  << "--json";
+        const Run pack = cli(arguments);
+        QCOMPARE(pack.exitCode, 0);
+        QVERIFY2(pack.err.endsWith("\n\n6 files of the package contents were left out by "
+                                   "choice.\n"),
+                 qPrintable(pack.err));
+        QCOMPARE(QJsonDocument::fromJson(pack.out.toUtf8()).object()["excluded"].toArray().size(),
+                 6);
+        QStringList names = demoArchiveNames();
+        names.removeIf([](const QString& name) { return name.endsWith(".tga"); });
+        QCOMPARE(entryNames(readZip(m_dir.filePath("left/demo.zip"))), names);
+
+        const Run empty = cli(QStringList(arguments) << "--exclude"
+                                                     << "");
+        QCOMPARE(empty.exitCode, 2);
+        QCOMPARE(empty.err, QString("tolvex-cli: an exclusion pattern cannot be empty.\n"));
     }
 
     // A map that cannot be read makes --strict fail as a missing file does; without it the

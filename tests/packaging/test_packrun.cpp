@@ -4,6 +4,7 @@
 #include "packaging/packrun.h"
 #include "packaging/sfxconvert.h"
 #include "session/packagesession.h"
+#include "support/hostilefiles.h"
 #include "support/testsupport.h"
 #include "support/ziptestutil.h"
 
@@ -253,6 +254,56 @@ private slots:
         QCOMPARE(outcome.kind, MessageKind::Information);
         QCOMPARE(outcome.missing, gone);
         QCOMPARE(outcome.message, "Files have been succssfully zipped." + tail);
+        // The details name them all, past the twentieth too.
+        QCOMPARE(outcome.details,
+                 gone.isEmpty()
+                     ? QString()
+                     : QString("Not found in the game install directory (%1):\n").arg(missing) +
+                           gone.join('\n'));
+        QCOMPARE(entryNames(readZip(m_out + "/pack.zip")), QStringList{"baseq2/maps/Test.bsp"});
+    }
+
+    // A folder or a FIFO by a package entry's name is no file to pack: said so, apart from the
+    // files not found, and never opened.
+    void entriesThatAreNoRegularFilesSaySo_data() {
+        QTest::addColumn<QStringList>("kinds"); // what stands at each entry: folder, fifo, none
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("a folder") << QStringList{"folder"}
+                                  << "\r\n\r\n1 file of the package contents is not a regular "
+                                     "file in the game install directory and was left out:"
+                                     "\r\n/baseq2/odd0.wal";
+        QTest::newRow("a folder, a FIFO and a file not found")
+            << QStringList{"folder", "fifo", "none"}
+            << "\r\n\r\n1 file of the package contents was not found in the game install "
+               "directory and left out:\r\n/baseq2/odd2.wal\r\n\r\n2 files of the package "
+               "contents are not regular files in the game install directory and were left "
+               "out:\r\n/baseq2/odd0.wal\r\n/baseq2/odd1.wal";
+    }
+    void entriesThatAreNoRegularFilesSaySo() {
+        QFETCH(QStringList, kinds);
+        QFETCH(QString, tail);
+        QStringList odd, notRegular, missing;
+        for (int i = 0; i < kinds.size(); ++i) {
+            const QString entry = QString("/baseq2/odd%1.wal").arg(i);
+            const QString file = m_install + entry;
+            if (kinds[i] == "folder")
+                QVERIFY(QDir().mkpath(file));
+            else if (kinds[i] == "fifo")
+                makeNonRegularFile(file);
+            (kinds[i] == "none" ? missing : notRegular) << entry;
+            odd << entry;
+        }
+        ZipMaster zip;
+        const PackOutcome outcome =
+            runPackaging(zip, job(QStringList{"/baseq2/maps/Test.bsp"} + odd));
+        QVERIFY(outcome.ok);
+        QCOMPARE(outcome.notRegular, notRegular);
+        QCOMPARE(outcome.missing, missing);
+        QVERIFY(outcome.details.endsWith(QString("Not regular files in the game install "
+                                                 "directory (%1):\n")
+                                             .arg(notRegular.size()) +
+                                         notRegular.join('\n')));
+        QCOMPARE(outcome.message, "Files have been succssfully zipped." + tail);
         QCOMPARE(entryNames(readZip(m_out + "/pack.zip")), QStringList{"baseq2/maps/Test.bsp"});
     }
 
@@ -265,6 +316,10 @@ private slots:
             << QStringList{"/baseq2/maps/Test.bsp", "/baseq2/sound/gone.wav"} << QStringList()
             << "Nothing was packed: 1 file of the package contents was not found in the game "
                "install directory:\r\n/baseq2/sound/gone.wav\r\n";
+        QTest::newRow("a folder")
+            << QStringList{"/baseq2/maps/Test.bsp", "/baseq2/maps"} << QStringList()
+            << "Nothing was packed: 1 file of the package contents is not a regular file in the "
+               "game install directory:\r\n/baseq2/maps\r\n";
         QTest::newRow("outside the install")
             << QStringList{"/baseq2/maps/Test.bsp", "/baseq2/../../x.wal"} << QStringList()
             << "Nothing was packed: not every file of the package contents can go into the "

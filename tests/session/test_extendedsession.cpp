@@ -78,6 +78,8 @@ private slots:
         s.rescan();
         s.rescan();
         QCOMPARE(s.sink.lines().filter("pak1.pak").size(), 1);
+        // It stays among each scan's notes while those paks are used.
+        QCOMPARE(s.session.searchNotes().filter("pak1.pak").size(), 1);
         writeFile(s.game.base("pak2.pak"), makePak({}));
         s.rescan();
         QCOMPARE(s.sink.lines().filter("pak1.pak").size(), 2);
@@ -86,6 +88,32 @@ private slots:
         s.rescan();
         QCOMPARE(s.sink.lines().filter("pak1.pak").size(), 3);
         QVERIFY(s.session.customList().contains("/mymod/maps/test.bsp"));
+    }
+
+    // Kept apart (as the window keeps them), the notes of the paks and of the maps reach the
+    // sink no more; the readers' messages still do.
+    void notesKeptApartLeaveTheSink() {
+        Session s;
+        s.session.setKeepingNotesApart(true);
+        writeFile(s.game.base("pak1.pak"), "PACK but not one");
+        writeFile(s.game.base("maps/bad.bsp"),
+                  makeBsp({}, "{\n\"classname\" \"worldspawn\"\n\"model\" \"../x.md2\"\n}\n"));
+        writeFile(s.game.base("maps/broken.bsp"), "IBSP");
+        s.session.addMapName("bad.bsp");
+        s.session.addMapName("broken.bsp");
+        s.rescan();
+        QCOMPARE(s.sink.lines(), QStringList{"Error: File I/O error."});
+        const QStringList notes = s.session.searchNotes();
+        QCOMPARE(notes.size(), 2);
+        QVERIFY(notes[0].startsWith("Damaged pak file "));
+        QCOMPARE(notes[1], QString("bad.bsp: \"../x.md2\" (entity 0 worldspawn model) points "
+                                   "outside the game folder and is left out."));
+        s.rescan();
+        QCOMPARE(s.session.searchNotes(), notes);
+        // The standard scan has none.
+        s.session.options().extended = false;
+        s.rescan();
+        QCOMPARE(s.session.searchNotes(), QStringList());
     }
 
     void settingsFileKeepsTheSwitchAndTheGame_data() {

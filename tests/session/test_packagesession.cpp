@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "session/packagesession.h"
 #include "support/testsupport.h"
+#include "support/ziptestutil.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -156,6 +157,114 @@ private slots:
             s.sink.lines(),
             QStringList{"Information: a.bsp c.bsp  not found and will be removed from map list."});
         QCOMPARE(s.custom(), QStringList({"/baseq2/b.txt", "/baseq2/maps/b.bsp"}));
+    }
+
+    // What the user leaves out stays in the custom list, marked and saying so, through every
+    // command that changes the list and every rescan; the patterns expand over the maps as they
+    // stand. Taken back, the entries are packed again.
+    void exclusionsOutlastTheScansAndCommands() {
+        Session s;
+        s.writeMap(QStringLiteral("dm1.map"));
+        s.writeMap(QStringLiteral("dm2.map"));
+        s.session.addMapName(QStringLiteral("dm1.map"));
+        s.session.addMapName(QStringLiteral("dm2.map"));
+        s.session.addRule(QStringLiteral("/baseq2/docs/<MAP>.txt"));
+        NoProgress progress;
+        s.session.rescan(progress);
+        s.session.leaveOut({QStringLiteral("/baseq2/maps/dm2.bsp")});
+        s.session.leaveOut({QStringLiteral("/BASEQ2/maps/DM2.bsp")}); // one pattern for both
+        s.session.addExclusion(QStringLiteral("/baseq2/docs/<map>.txt"));
+        const QStringList leftOut{"/baseq2/docs/dm1.txt", "/baseq2/docs/dm2.txt",
+                                  "/baseq2/maps/dm2.bsp"};
+        QCOMPARE(s.session.exclusions(),
+                 QStringList({"/baseq2/maps/dm2.bsp", "/baseq2/docs/<map>.txt"}));
+        QCOMPARE(s.session.customList().leftOutEntries(), leftOut);
+        QCOMPARE(s.session.customList().packedEntries(), QStringList{"/baseq2/maps/dm1.bsp"});
+        QCOMPARE(s.session.customList().reasonsOf(QStringLiteral("/baseq2/maps/dm2.bsp")),
+                 QStringList({"dm2.map: compiled map", "left out by choice"}));
+        QCOMPARE(s.session.customList().reasonsOf(QStringLiteral("/baseq2/docs/dm1.txt")),
+                 QStringList({"include rule /baseq2/docs/<MAP>.txt",
+                              "left out by choice (/baseq2/docs/<map>.txt)"}));
+
+        s.session.rescan(progress);
+        QCOMPARE(s.session.customList().leftOutEntries(), leftOut);
+        // A rule added later: what a pattern names is left out at once.
+        s.session.addRule(QStringLiteral("/baseq2/docs/extra.txt"));
+        s.session.addRule(QStringLiteral("/baseq2/maps/dm2.bsp"));
+        QCOMPARE(s.session.customList().leftOutEntries(), leftOut);
+        // The patterns follow the map list.
+        s.session.removeMaps({1});
+        s.session.rescan(progress);
+        QCOMPARE(s.session.customList().leftOutEntries(),
+                 QStringList({"/baseq2/docs/dm1.txt", "/baseq2/maps/dm2.bsp"}));
+
+        QCOMPARE(s.session.exclusionsOf({QStringLiteral("/baseq2/docs/dm1.txt")}), QList<int>{1});
+        s.session.takeBack({1});
+        QCOMPARE(s.session.exclusions(), QStringList{"/baseq2/maps/dm2.bsp"});
+        QCOMPARE(s.session.customList().leftOutEntries(), QStringList{"/baseq2/maps/dm2.bsp"});
+        QCOMPARE(s.session.customList().reasonsOf(QStringLiteral("/baseq2/docs/dm1.txt")),
+                 QStringList{"include rule /baseq2/docs/<MAP>.txt"});
+    }
+
+    // The left-out list is a list file of its own: an include list file means what it meant,
+    // and a left-out list loads back the patterns it saved. One that cannot be read changes
+    // nothing.
+    void exclusionsAreSavedApartFromTheIncludeList() {
+        Session s;
+        s.session.addRule(QStringLiteral("/baseq2/a.txt"));
+        s.session.addRule(QStringLiteral("/baseq2/b.txt"));
+        s.session.leaveOut({QStringLiteral("/baseq2/a.txt")});
+        const QString rules = s.dir.filePath(QStringLiteral("rules.dil"));
+        const QString leftOut = s.dir.filePath(QStringLiteral("left.dxl"));
+        QVERIFY(s.session.saveIncludeList(rules));
+        QVERIFY(s.session.saveExclusionList(leftOut));
+        QCOMPARE(readFile(rules), QByteArray("/baseq2/a.txt\r\n/baseq2/b.txt\r\n"));
+        QCOMPARE(readFile(leftOut), QByteArray("/baseq2/a.txt\r\n"));
+
+        Session other;
+        QVERIFY(other.session.loadIncludeList(rules));
+        QCOMPARE(other.session.customList().packedEntries(),
+                 QStringList({"/baseq2/a.txt", "/baseq2/b.txt"}));
+        writeFile(other.dir.filePath(QStringLiteral("left.dxl")), " /baseq2/*.txt \r\n\r\n");
+        QVERIFY(other.session.loadExclusionList(other.dir.filePath(QStringLiteral("left.dxl"))));
+        QCOMPARE(other.session.exclusions(), QStringList{"/baseq2/*.txt"});
+        QCOMPARE(other.session.customList().packedEntries(), QStringList());
+        QVERIFY(!other.session.loadExclusionList(other.dir.filePath(QStringLiteral("none.dxl"))));
+        QCOMPARE(other.session.exclusions(), QStringList{"/baseq2/*.txt"});
+        QCOMPARE(other.sink.lines().size(), 1);
+    }
+
+    // Packing leaves out what the user left out and says how many, apart from the files not
+    // found; with nothing left to pack it writes nothing.
+    void packingLeavesOutWhatWasLeftOut() {
+        Session s;
+        const QString install = s.dir.filePath(QStringLiteral("q2"));
+        writeFile(install + QStringLiteral("/baseq2/a.wal"), "a");
+        writeFile(install + QStringLiteral("/baseq2/b.wal"), "b");
+        s.session.directories().gameInstallDir = install;
+        for (const char* rule : {"/baseq2/a.wal", "/baseq2/b.wal", "/baseq2/gone.wal"})
+            s.session.addFileRule(QLatin1String(rule));
+        s.session.addExclusion(QStringLiteral("/baseq2/b.wal"));
+        PackRequest request;
+        request.archivePath = s.dir.filePath(QStringLiteral("pack.zip"));
+        const PackOutcome packed = s.session.pack(request);
+        QVERIFY2(packed.ok, qPrintable(packed.message));
+        QCOMPARE(packed.message.split(QStringLiteral("\r\n")),
+                 QStringList({"Files have been succssfully zipped.", "",
+                              "1 file of the package contents was not found in the game install "
+                              "directory and left out:",
+                              "/baseq2/gone.wal", "",
+                              "1 file of the package contents was left out by choice."}));
+        QCOMPARE(packed.excluded, QStringList{"/baseq2/b.wal"});
+        QCOMPARE(entryNames(readZip(request.archivePath)), QStringList{"baseq2/a.wal"});
+
+        s.session.addExclusion(QStringLiteral("/baseq2/*.wal"));
+        request.archivePath = s.dir.filePath(QStringLiteral("none.zip"));
+        const PackOutcome none = s.session.pack(request);
+        QVERIFY(!none.ok);
+        QVERIFY(none.message.startsWith(QStringLiteral(
+            "Nothing was packed: every file of the package contents is left out by choice.")));
+        QVERIFY(!QFileInfo::exists(request.archivePath));
     }
 
     // The session packs through its own archive component: the observer is shown each report

@@ -70,6 +70,15 @@ inline QString makeHostileFile(const QString& path, const QString& kind, qint64 
     return path;
 }
 
+// Something at `path` that is there but no regular file, as a reader meets it in place of a
+// file: a FIFO where any name can be one (POSIX), else a folder.
+inline void makeNonRegularFile(const QString& path) {
+    if (hostileFileCanHaveAnyName())
+        makeHostileFile(path, QStringLiteral("fifo"), 0);
+    else
+        [&] { QVERIFY(QDir().mkpath(path)); }();
+}
+
 // While it lives, watches a FIFO (on Windows: serves a named pipe): a reader that opened it (and
 // now waits there for ever) is let go by opening and closing the write end (on Windows by
 // disconnecting it), and noted, so that a test fails instead of hanging.

@@ -287,7 +287,14 @@ private slots:
                  QString("Information: Please select a custom icon."));
     }
 
+    // Cancel, or Escape as in any dialog: closed, and nothing written.
+    void cancelWritesNothing_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Escape") << true;
+    }
     void cancelWritesNothing() {
+        QFETCH(bool, escape);
         const QByteArray settings = "[Path]\r\nGameInstallDir=/q2\r\n[SFX]\r\nCaption=Kept\r\n";
         writeFile(m_ini, settings);
         TSfxForm form(m_program, m_dialogs, m_customIconPath, nullptr);
@@ -297,7 +304,13 @@ private slots:
         child<QRadioButton>(form, "RBYesNo")->click();
         child<QRadioButton>(form, "RBAlways")->click();
         child<QRadioButton>(form, "RBSfx")->click();
-        child<QPushButton>(form, "BtnCancel")->click();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        if (escape)
+            QTest::keyClick(child<QLineEdit>(form, "EditCaption"), Qt::Key_Escape);
+        else
+            child<QPushButton>(form, "BtnCancel")->click();
+        QVERIFY(!form.isVisible());
         QCOMPARE(form.result(), int(QDialog::Rejected));
         QCOMPARE(readFile(m_ini), settings);
     }
@@ -331,7 +344,10 @@ private slots:
         QCOMPARE(m_dialogs.saveRequests.size(), 2);
         const FileDialogOptions asked = m_dialogs.saveRequests[1];
         QCOMPARE(asked.title, QString("Save to ..."));
-        QCOMPARE(asked.filter, QString("Zip Files (*.zip)|*.zip"));
+        QCOMPARE(
+            asked.filter,
+            QString(
+                "Zip Files (*.zip)|*.zip|Quake 2 pack (*.pkz)|*.pkz|Quake 2 pak (*.pak)|*.pak"));
         QCOMPARE(asked.defaultExtension, QString("zip"));
         QCOMPARE(asked.directory, out);
         QCOMPARE(asked.fileName, lastList);
@@ -397,7 +413,8 @@ private slots:
         }
     }
 
-    // One information box: the success text first, then what was not found.
+    // One information box: the success text first, then what was not found, the first twenty
+    // by name; all of them in its details.
     void makeZipNamesWhatWasNotFound() {
         const QString install = m_dir->filePath("q2"), out = m_dir->filePath("out");
         QDir().mkpath(out);
@@ -416,6 +433,20 @@ private slots:
                               "install directory and left out:",
                               "/baseq2/sound/gone.wav", "/baseq2/textures/gone.wal"}));
         QCOMPARE(entryNames(readZip(out + "/pack.zip")), QStringList{"baseq2/maps/door.bsp"});
+
+        QStringList gone;
+        for (int i = 0; i < 25; ++i)
+            gone << QString("/baseq2/textures/gone%1.wal").arg(i, 2, 10, QChar('0'));
+        addToCustomList(form.session(), gone);
+        m_dialogs.saveAnswers << out + "/pack.zip";
+        form.MMFileZipClick();
+        QCOMPARE(m_dialogs.messages.entries.size(), 2);
+        QVERIFY(m_dialogs.messages.entries[1].text.endsWith("\r\n... and 7 more."));
+        QStringList missing = form.session().customList().toStringList();
+        missing.removeOne("/baseq2/maps/door.bsp");
+        QCOMPARE(missing.size(), 27);
+        QCOMPARE(m_dialogs.detailsOfMessages[1].split('\n'),
+                 QStringList{"Not found in the game install directory (27):"} + missing);
     }
 
     void optionsMenuOpensTheDialogModally() {

@@ -10,30 +10,39 @@
 #include "ui/mainwindow/mainform.h"
 #include "ui/mainwindow/packagegrid.h"
 #include "ui/mainwindow/windowpreset.h"
+#include "ui/userdialogs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <memory>
 
 using namespace tolvex;
 
@@ -272,7 +281,7 @@ private slots:
         const QList<QPair<QMenu*, QStringList>> menus = {
             {child<QMenu>(form, "MMFile"), {"Make &Zip...", "", "E&xit"}},
             {child<QMenu>(form, "MMOption"),
-             {"&Directories...", "Sf&x...", "&Auto Convert to Sfx", "Extended Search"}},
+             {"&Directories...", "Sf&x...", "&Auto Convert to Sfx", "&Extended Search"}},
             {child<QMenu>(form, "MMWindow"), {"640x480", "800x600", "1024x768"}},
             {child<QMenu>(form, "MMhelp"), {"About..."}},
         };
@@ -600,8 +609,8 @@ private slots:
                  QStringList({QDir::toNativeSeparators(root.filePath("a")),
                               QDir::toNativeSeparators(root.filePath("a/b")),
                               QDir::toNativeSeparators(root.filePath("a/C"))}));
-        // Opening an entry moves there.
-        emit folders->itemActivated(folders->item(paths.size() - 1));
+        // Opening an entry (a double-click) moves there.
+        emit folders->itemDoubleClicked(folders->item(paths.size() - 1));
         QCOMPARE(picker.directory(), QDir::toNativeSeparators(root.filePath("a/C")));
         QCOMPARE(QDir::currentPath(), root.filePath(QStringLiteral("a/C")));
         QCOMPARE(child<QLineEdit>(picker, "EditCurrDir")->text(),
@@ -637,6 +646,43 @@ private slots:
             QCOMPARE(QDir::cleanPath(QDir::fromNativeSeparators(picker.directory())), expected);
             QCOMPARE(drives->drive(), drive);
         }
+    }
+
+    // The keyboard goes down level by level: Enter opens the highlighted entry and leaves the
+    // picker open, a single click only highlights, and OK takes the current directory.
+    void enterOpensAndOkAccepts() {
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("a/b/c")));
+        TFormPathDlg picker(QStringLiteral("Select Default Map Directory"), m_dialogs);
+        picker.setDirectory(root.path());
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        auto* folders = child<DirectoryListBox>(picker, "DirectoryListBox");
+        QTRY_COMPARE(QApplication::focusWidget(), folders); // where the keyboard starts
+        for (const char* below : {"a", "a/b"}) {
+            QTest::keyClick(folders, Qt::Key_Down); // from the current directory to its folder
+            QTest::keyClick(folders, Qt::Key_Return);
+            QVERIFY(picker.isVisible());
+            QCOMPARE(picker.directory(),
+                     QDir::toNativeSeparators(root.filePath(QLatin1String(below))));
+            QCOMPARE(child<QLineEdit>(picker, "EditCurrDir")->text(),
+                     QDir::toNativeSeparators(root.filePath(QLatin1String(below))));
+        }
+        QListWidgetItem* c = folders->item(folders->count() - 1);
+        QTest::mouseClick(folders->viewport(), Qt::LeftButton, {},
+                          folders->visualItemRect(c).center());
+        QCOMPARE(folders->currentItem(), c);
+        QCOMPARE(picker.directory(),
+                 QDir::toNativeSeparators(root.filePath(QStringLiteral("a/b"))));
+        QTest::keyClick(folders, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(picker.directory(),
+                 QDir::toNativeSeparators(root.filePath(QStringLiteral("a/b/c"))));
+        QVERIFY(picker.isVisible());
+        child<QPushButton>(picker, "BtnOK")->click();
+        QVERIFY(!picker.isVisible());
+        QCOMPARE(picker.result(), int(QDialog::Accepted));
+        QCOMPARE(picker.directory(),
+                 QDir::toNativeSeparators(root.filePath(QStringLiteral("a/b/c"))));
     }
 
     void createMakesAFolderHere_data() {
@@ -688,6 +734,80 @@ private slots:
     }
 
     // --- About box
+
+    // Qt's file dialogs show each type's display text as given (not its masks a second time),
+    // filter by its masks, and tell which type was chosen. (Qt's own dialog: Windows shows its
+    // native one, which a test cannot drive.)
+    void fileDialogsShowTheTypesAsGiven() {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("a.zip"), "");
+        writeFile(dir.filePath("b.pkz"), "");
+        FileDialogOptions options;
+        options.title = QStringLiteral("Save to ...");
+        options.directory = dir.path();
+        options.filter = QStringLiteral("Zip Files (*.zip)|*.zip|Quake 2 pack (*.pkz)|*.pkz|"
+                                        "All map files (*.bsp;*.map)|*.bsp;*.map");
+        options.defaultExtension = QStringLiteral("zip");
+        const std::unique_ptr<QFileDialog> dialog(fileDialog(nullptr, options));
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->show();
+        auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QStringList types;
+        for (int i = 0; i < combo->count(); ++i)
+            types << combo->itemText(i);
+        QCOMPARE(types, QStringList({"Zip Files (*.zip)", "Quake 2 pack (*.pkz)",
+                                     "All map files (*.bsp;*.map)"}));
+        // The user picks the pack's type: the folder is listed, and filtered again, in the
+        // background.
+        QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(combo->currentIndex(), 1);
+        QCOMPARE(chosenFilterType(*dialog, options), 1);
+        auto* files = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        const auto listed = [files] {
+            QStringList names;
+            for (int i = 0; i < files->model()->rowCount(files->rootIndex()); ++i)
+                names << files->model()->index(i, 0, files->rootIndex()).data().toString();
+            return names;
+        };
+        QTRY_COMPARE(listed(), QStringList{"b.pkz"});
+        // A name typed without extension takes the chosen type's.
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("xmap");
+        static_cast<QDialog*>(dialog.get())->accept(); // as its Save button does
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(dialog->selectedFiles(), QStringList{dir.filePath("xmap.pkz")});
+    }
+
+    // A message with details shows them on request, whole, in a text that can be selected and
+    // copied; without details it is a box as any other.
+    void detailsShowOnRequestAndCanBeCopied() {
+        QString text, details, shown;
+        bool copyable = false;
+        ModalDriver driver([&](QWidget* modal) {
+            const auto closed = qScopeGuard([modal] { rejectModal(modal); });
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            text = box->text();
+            details = box->detailedText();
+            QAbstractButton* show = nullptr; // "Show Details...", beside OK
+            for (QAbstractButton* button : box->findChildren<QAbstractButton*>())
+                if (box->buttonRole(button) == QMessageBox::ActionRole)
+                    show = button;
+            show->click();
+            auto* edit = box->findChild<QTextEdit*>();
+            QVERIFY(edit && edit->isVisible());
+            shown = edit->toPlainText();
+            edit->selectAll();
+            copyable = edit->isReadOnly() && edit->textCursor().selection().toPlainText() == shown;
+        });
+        QtUserDialogs().showDetailedMessage(MessageKind::Information, "First twenty.",
+                                            "All:\na\nb");
+        QCOMPARE(driver.seen, 1);
+        QCOMPARE(text, QString("First twenty."));
+        QCOMPARE(details, QString("All:\na\nb"));
+        QCOMPARE(shown, details);
+        QVERIFY(copyable);
+    }
 
     void aboutBoxLinksAndCloses() {
         QStringList opened;

@@ -2,7 +2,9 @@
 // no text wider or taller than the room its control gives it, no control of a group box on the
 // group's title, and every note shown whole. CTest runs this program at 100 % and at 200 %
 // (QT_SCALE_FACTOR=2), where the text is measured anew.
+#include "core/inifile.h"
 #include "session/directories.h"
+#include "session/packagesession.h"
 #include "support/fakedialogs.h"
 #include "support/silentsound.h"
 #include "support/testsupport.h"
@@ -10,10 +12,13 @@
 #include "ui/about.h"
 #include "ui/directorylistbox.h"
 #include "ui/forminclude.h"
+#include "ui/formnotes.h"
 #include "ui/formpath.h"
 #include "ui/formpathdlg.h"
 #include "ui/formupdate.h"
+#include "ui/mainwindow/formleftout.h"
 #include "ui/mainwindow/mainform.h"
+#include "ui/mainwindow/mainwindowcontext.h"
 #include "ui/openmapdialog.h"
 #include "ui/progressform.h"
 #include "ui/sfxform.h"
@@ -69,6 +74,31 @@ struct Windows {
         if (name == QLatin1String("main window")) {
             MainFormServices services{&dialogs, &sound};
             window.reset(new TMainForm(services, programDir));
+        } else if (name == QLatin1String("main window, search on")) {
+            // The notes line and the summary show: a map whose model lies outside the game.
+            IniFile(programDir + QStringLiteral("/tolvex.ini"))
+                .writeString(QStringLiteral("Scan"), QStringLiteral("Extended"),
+                             QStringLiteral("1"));
+            writeFile(install + QStringLiteral("/baseq2/maps/odd.map"),
+                      "{\n\"classname\" \"worldspawn\"\n\"model\" \"../../far.md2\"\n}\n");
+            MainFormServices services{&dialogs, &sound};
+            auto* form = new TMainForm(services, programDir);
+            window.reset(form);
+            form->session().addMapName(QStringLiteral("odd.map"));
+            form->ScanMapList();
+            form->RefreshPackageView();
+            if (child<QWidget>(form, "NotesLine")->isHidden() ||
+                child<QWidget>(form, "LabelSummary")->isHidden())
+                qFatal("the search's notes and summary do not show");
+        } else if (name == QLatin1String("search notes")) {
+            window.reset(new TFormNotes({QStringLiteral("odd.map: \"../../far.md2\" (entity 0 "
+                                                        "worldspawn model) points outside the "
+                                                        "game folder and is left out."),
+                                         QStringLiteral("Damaged pak file pak1.pak left out.")}));
+        } else if (name == QLatin1String("left-out files")) {
+            session.leaveOut({QStringLiteral("/baseq2/textures/city/wall.wal")});
+            session.addExclusion(QStringLiteral("/baseq2/env/*.tga"));
+            window.reset(new TFormLeftOut(context));
         } else if (name == QLatin1String("directory setup")) {
             window.reset(new TFormPath(directories, dialogs));
         } else if (name == QLatin1String("install picker")) {
@@ -108,6 +138,8 @@ struct Windows {
     WorkingDirectories directories;
     FakeUserDialogs dialogs;
     SilentSound sound;
+    PackageSession session{dialogs};
+    MainWindowContext context{session, dialogs, &sound, QString()};
     std::unique_ptr<QWidget> window;
 };
 
@@ -268,9 +300,10 @@ private slots:
         QTest::addColumn<int>("check");
         for (int check = 0; check < int(std::size(kChecks)); ++check)
             for (const char* window :
-                 {"main window", "directory setup", "install picker", "directory picker",
-                  "about box", "map picker", "include dialog", "include dialog outside",
-                  "scan progress", "packing progress", "sfx options"})
+                 {"main window", "main window, search on", "directory setup", "install picker",
+                  "directory picker", "about box", "map picker", "include dialog",
+                  "include dialog outside", "scan progress", "packing progress", "sfx options",
+                  "search notes", "left-out files"})
                 QTest::addRow("%s: %s", window, kChecks[check].name)
                     << QString::fromLatin1(window) << check;
     }

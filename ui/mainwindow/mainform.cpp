@@ -1,5 +1,6 @@
 #include "ui/mainwindow/mainform.h"
 
+#include "session/archivetypes.h"
 #include "session/scansettings.h"
 #include "ui/about.h"
 #include "ui/formpath.h"
@@ -18,8 +19,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -51,6 +54,7 @@ TMainForm::TMainForm(const MainFormServices& services, const QString& programDir
     : QMainWindow(parent), m_services(services),
       m_session(*services.dialogs), m_context{m_session, *services.dialogs, services.sound,
                                               QString()} {
+    m_session.setKeepingNotesApart(true);
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
     setFont(windowFont());
     resize(640, 480);
@@ -73,6 +77,7 @@ TMainForm::TMainForm(const MainFormServices& services, const QString& programDir
         MMOptionDirClick();
     readScanSettings(dirs.settingsPath(), m_session.options(), m_context.dialogs);
     m_extended->setChecked(m_session.options().extended);
+    showSearchStatus();
     // 5. The six lists start empty. 6.
     m_session.freeLists();
     m_session.loadStockLists();
@@ -96,7 +101,7 @@ void TMainForm::buildMenu() {
     m_sfx = menuItem(m_optionMenu, "MMOptionSfx", "Sf&x...");
     m_autoSfx = menuItem(m_optionMenu, "MMOptionAutoSfx", "&Auto Convert to Sfx");
     m_autoSfx->setCheckable(true);
-    m_extended = menuItem(m_optionMenu, "MMOptionExtended", "Extended Search");
+    m_extended = menuItem(m_optionMenu, "MMOptionExtended", "&Extended Search");
     m_extended->setCheckable(true);
 
     m_windowMenu = menu(bar, "MMWindow", "&Window");
@@ -113,6 +118,15 @@ void TMainForm::buildLayout() {
     m_statusBar->setObjectName(QStringLiteral("StatusBar"));
     m_statusBar->setFixedHeight(19);
     setStatusBar(m_statusBar);
+    m_summary = new QLabel(m_statusBar);
+    m_summary->setObjectName(QStringLiteral("LabelSummary"));
+    m_missingOnly = new QCheckBox(QStringLiteral("Missing only"), m_statusBar);
+    m_missingOnly->setObjectName(QStringLiteral("CBMissingOnly"));
+    m_missingOnly->setFocusPolicy(Qt::ClickFocus);
+    m_statusBar->addPermanentWidget(m_summary);
+    m_statusBar->addPermanentWidget(m_missingOnly);
+    m_summary->hide();
+    m_missingOnly->hide();
 
     auto* client = new QWidget(this);
     setCentralWidget(client);
@@ -142,6 +156,11 @@ void TMainForm::connectHandlers() {
     connect(m_mapListPanel, &MapListPanel::optionClicked, this, &TMainForm::rescanIfMaps);
     connect(m_includeListPanel, &IncludeListPanel::packageChanged, this,
             &TMainForm::RefreshPackageView);
+    connect(m_packagePanel, &PackagePanel::packageChanged, this, &TMainForm::RefreshPackageView);
+    // The tick and the grid's "Missing Only" are one switch.
+    QAction* missingOnly = m_packagePanel->missingOnlyAction();
+    connect(m_missingOnly, &QCheckBox::toggled, missingOnly, &QAction::setChecked);
+    connect(missingOnly, &QAction::toggled, m_missingOnly, &QCheckBox::setChecked);
 
     connect(m_makeZip, &QAction::triggered, this, &TMainForm::MMFileZipClick);
     connect(m_exit, &QAction::triggered, this, &TMainForm::MMFileExitClick);
@@ -182,6 +201,8 @@ void TMainForm::rescanIfMaps() {
 
 void TMainForm::ScanMapList() {
     m_mapListPanel->removeScannedOut(m_session.rescan(scanProgressOf(m_services, m_formUpdate)));
+    // The extended search's notes of this scan go to the notes line, not into boxes.
+    m_packagePanel->showNotes(m_session.searchNotes());
 }
 
 void TMainForm::RefreshPackageView() {
@@ -192,6 +213,7 @@ void TMainForm::RefreshPackageView() {
     const QStringList warnings =
         m_packagePanel->refresh(m_session.customList(), m_session.directories().gameInstallDir,
                                 scanProgressOf(m_services, m_formUpdate));
+    m_summary->setText(m_packagePanel->summary().text());
     // A "No" that only a file's name causes is said, once a run: the view is refreshed after
     // every list command.
     for (const QString& warning : warnings) {
@@ -200,6 +222,13 @@ void TMainForm::RefreshPackageView() {
         m_shownWarnings.insert(warning);
         m_context.dialogs.showMessage(MessageKind::Warning, warning);
     }
+}
+
+void TMainForm::showSearchStatus() {
+    const bool on = m_session.options().extended;
+    m_packagePanel->setSummarizing(on);
+    m_summary->setVisible(on);
+    m_missingOnly->setVisible(on);
 }
 
 void TMainForm::UpdateZipCommand() {
@@ -249,8 +278,11 @@ void TMainForm::MMOptionExtendedClick() {
     if (sender() != m_extended)
         m_extended->setChecked(!m_extended->isChecked());
     m_session.options().extended = m_extended->isChecked();
-    if (!m_session.options().extended)
+    showSearchStatus();
+    if (!m_session.options().extended) {
         m_statusBar->clearMessage();
+        m_packagePanel->showNotes({});
+    }
     runGuarded(m_context.dialogs, [this] {
         writeExtendedSetting(m_session.directories().settingsPath(), m_extended->isChecked());
     });
@@ -280,22 +312,15 @@ void TMainForm::ZipMasterProgress(const PackProgressUpdate& update) {
 }
 
 void TMainForm::MMFileZipClick() {
-    const bool extended = m_session.options().extended;
     FileDialogOptions options;
     options.title = QStringLiteral("Save to ...");
-    options.filter = QStringLiteral("Zip Files (*.zip)|*.zip");
-    // A pack relative to the game folder, to drop into it, and a pak for the original engine:
-    // the extended search's own.
-    if (extended)
-        options.filter += QStringLiteral("|Quake 2 pack (*.pkz)|*.pkz|Quake 2 pak (*.pak)|*.pak");
+    // The zip, then the types we add (a pack relative to the game folder, to drop into it).
+    options.filter = makeZipFilter(m_autoSfx->isChecked());
     options.defaultExtension = QStringLiteral("zip");
     options.directory = m_session.directories().defaultOutputDir;
-    const QString chosen = m_context.runSaveDialog(this, options);
-    if (chosen.isEmpty())
+    const ChosenFile chosen = m_context.runSaveDialog(this, options);
+    if (chosen.path.isEmpty())
         return;
-    const QString suffix = QFileInfo(chosen).suffix();
-    const bool pkz = extended && suffix.compare(QLatin1String("pkz"), Qt::CaseInsensitive) == 0;
-    const bool pak = extended && suffix.compare(QLatin1String("pak"), Qt::CaseInsensitive) == 0;
 
     // The progress window is modal: while packing runs the main window takes no commands.
     auto* form = new TProgressForm(this);
@@ -305,18 +330,15 @@ void TMainForm::MMFileZipClick() {
     form->setWindowModality(Qt::ApplicationModal);
     form->show();
 
-    PackRequest request;
-    request.archivePath = chosen;
+    PackRequest request = packRequestFor(chosen.path, chosen.type);
     request.convertToSfx = m_autoSfx->isChecked();
-    request.gameRelative = pkz;
-    request.pak = pak;
     const PackOutcome outcome = m_session.pack(request, this);
 
     m_progressForm = nullptr;
     form->hide();
     delete form;
     m_statusBar->clearMessage();
-    m_context.dialogs.showMessage(outcome.kind, outcome.message);
+    m_context.dialogs.showDetailedMessage(outcome.kind, outcome.message, outcome.details);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -13,6 +13,8 @@
 #include <QSet>
 
 class QAction;
+class QCheckBox;
+class QLabel;
 class QMenu;
 class QStatusBar;
 
@@ -76,6 +78,8 @@ private:
     void buildMenu();
     void buildLayout();
     void connectHandlers();
+    // Shows or hides what the extended search adds to the status bar.
+    void showSearchStatus();
     // After a map list command: UpdateMapListButtons, the scan, the refresh, and for "Delete",
     // "Clear" and "Load" ClearPreview.
     void followMapListChange(bool clearPreview);
@@ -97,6 +101,10 @@ private:
     PackagePanel* m_packagePanel = nullptr;
     IncludeListPanel* m_includeListPanel = nullptr;
     QStatusBar* m_statusBar = nullptr;
+    // With the extended search on, the status bar's right end sums the package up and offers
+    // to show only the missing rows.
+    QLabel* m_summary = nullptr;
+    QCheckBox* m_missingOnly = nullptr;
     QMenu *m_fileMenu = nullptr, *m_optionMenu = nullptr, *m_windowMenu = nullptr,
           *m_helpMenu = nullptr;
     QAction *m_makeZip = nullptr, *m_exit = nullptr, *m_directories = nullptr, *m_sfx = nullptr,

@@ -20,13 +20,13 @@ FileDialogOptions listFileOptions(const QString& programDir, const QString& titl
 }
 } // namespace
 
-QString MainWindowContext::runSaveDialog(QWidget* parent, FileDialogOptions options) {
+ChosenFile MainWindowContext::runSaveDialog(QWidget* parent, FileDialogOptions options) {
     options.fileName = saveDialogFileName;
     options.confirmOverwrite = true;
-    const QString path = dialogs.saveFile(parent, options);
-    if (!path.isEmpty())
-        saveDialogFileName = path;
-    return path;
+    const ChosenFile chosen = dialogs.saveFile(parent, options);
+    if (!chosen.path.isEmpty())
+        saveDialogFileName = chosen.path;
+    return chosen;
 }
 
 QString MainWindowContext::chooseListFileToLoad(QWidget* parent, const QString& title,
@@ -40,7 +40,8 @@ QString MainWindowContext::chooseListFileToLoad(QWidget* parent, const QString& 
 
 QString MainWindowContext::chooseListFileToSave(QWidget* parent, const QString& title,
                                                 const ListFileKind& kind) {
-    return runSaveDialog(parent, listFileOptions(session.directories().programDir, title, kind));
+    return runSaveDialog(parent, listFileOptions(session.directories().programDir, title, kind))
+        .path;
 }
 
 } // namespace tolvex

@@ -12,6 +12,7 @@ namespace tolvex {
 class PackageSession;
 class SoundPlayer;
 class UserDialogs;
+struct ChosenFile;
 struct FileDialogOptions;
 struct ListFileKind;
 
@@ -22,8 +23,8 @@ struct MainWindowContext {
     QString saveDialogFileName;
 
     // The shared save dialog with `options`, offering the name last chosen; the chosen path
-    // (then the name offered next), or empty when cancelled.
-    QString runSaveDialog(QWidget* parent, FileDialogOptions options);
+    // (then the name offered next) and type, or an empty path when cancelled.
+    ChosenFile runSaveDialog(QWidget* parent, FileDialogOptions options);
     // The shared open dialog as a list's "Load" sets it up; the chosen path, or empty when
     // cancelled. A file with another extension is loaded all the same, after a warning.
     QString chooseListFileToLoad(QWidget* parent, const QString& title, const ListFileKind& kind);

@@ -2,6 +2,9 @@
 
 #include "core/sortedlist.h"
 
+#include <QFont>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -102,6 +105,10 @@ QString PackageGridModel::rowTip(int gridRow) const {
     return m_rows[gridRow - 1].tip;
 }
 
+GridRow PackageGridModel::row(int gridRow) const {
+    return m_rows.value(gridRow - 1);
+}
+
 int PackageGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
@@ -115,6 +122,15 @@ QVariant PackageGridModel::data(const QModelIndex& index, int role) const {
         return QVariant();
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignTop));
+    if (role == Qt::ForegroundRole || role == Qt::FontRole) {
+        if (!m_rows.value(index.row()).leftOut)
+            return QVariant();
+        if (role == Qt::ForegroundRole)
+            return QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+        QFont italic;
+        italic.setItalic(true);
+        return italic;
+    }
     if (role == Qt::ToolTipRole) {
         const QString tip = rowTip(index.row() + 1);
         if (!tip.isEmpty())

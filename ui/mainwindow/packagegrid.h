@@ -11,10 +11,13 @@
 namespace tolvex {
 
 // One data row of the grid: a text per column, and the row's tooltip, which travels with the row
-// when it is sorted.
+// when it is sorted; the package entry it shows, and whether the user left that out (the row is
+// then drawn dimmed, in italics).
 struct GridRow {
     QStringList cells;
     QString tip;
+    QString entry{};
+    bool leftOut = false;
 };
 
 class PackageGridModel : public QAbstractTableModel {
@@ -32,6 +35,8 @@ public:
     void setRows(QVector<GridRow> rows);
     // The tooltip given with a row; empty when none was.
     QString rowTip(int gridRow) const;
+    // The row as it was given (an empty one past the last).
+    GridRow row(int gridRow) const;
 
     // Sorts the data rows by a column, stable, ascending or descending, with or without regard
     // to letter case (locale-aware text order). The grid remembers the column and direction.

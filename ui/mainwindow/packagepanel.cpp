@@ -7,12 +7,16 @@
 #include "core/pathresolver.h"
 #include "core/platform.h"
 #include "session/packagesession.h"
+#include "ui/formnotes.h"
 #include "ui/imageloader.h"
+#include "ui/mainwindow/formleftout.h"
 #include "ui/mainwindow/mainwindowcontext.h"
+#include "ui/mainwindow/notesline.h"
 #include "ui/mainwindow/packagegrid.h"
 #include "ui/mainwindow/panelwidgets.h"
 #include "ui/soundplayer.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QDir>
 #include <QEvent>
@@ -22,6 +26,8 @@
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace tolvex {
 
@@ -97,12 +103,16 @@ PackagePanel::PackagePanel(MainWindowContext& context, QWidget* parent, QWidget*
     m_grid = new PackageGridView(this);
     m_grid->setObjectName(QStringLiteral("SortGridFiles"));
     column->addWidget(m_grid, 1);
+    m_notes = new NotesLine(this);
+    column->addWidget(m_notes);
+    connect(m_notes, &QToolButton::clicked, this, &PackagePanel::NotesLineClick);
     m_model = new PackageGridModel(this);
     m_grid->setModel(m_model);
     m_grid->setShowGrid(true);
     m_grid->setWordWrap(false);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several rows can be selected, to be left out of the package at once.
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Tab moves between the window's lists, not from cell to cell.
     m_grid->setTabKeyNavigation(false);
@@ -132,6 +142,44 @@ PackagePanel::PackagePanel(MainWindowContext& context, QWidget* parent, QWidget*
                 emit rowSelected(m_model->rowTip(current.row() + 1));
             });
 
+    // The grid's commands: its context menu, and Delete while it has the focus.
+    m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const auto gridCommand = [this](const char* name, const char* caption) {
+        auto* action = new QAction(QLatin1String(caption), m_grid);
+        action->setObjectName(QLatin1String(name));
+        m_grid->addAction(action);
+        return action;
+    };
+    m_leaveOut = gridCommand("PopupLeaveOut", "&Leave Out");
+    m_leaveOut->setShortcut(Qt::Key_Delete);
+    m_leaveOut->setShortcutContext(Qt::WidgetShortcut);
+    m_takeBack = gridCommand("PopupTakeBack", "&Take Back");
+    auto* separator = new QAction(m_grid);
+    separator->setSeparator(true);
+    m_grid->addAction(separator);
+    m_leftOut = gridCommand("PopupLeftOut", "Left Out &Files...");
+    m_missingOnly = gridCommand("PopupMissingOnly", "&Missing Only");
+    m_missingOnly->setCheckable(true);
+    connect(m_missingOnly, &QAction::toggled, this, &PackagePanel::packageChanged);
+    connect(m_leaveOut, &QAction::triggered, this, &PackagePanel::PopupLeaveOutClick);
+    connect(m_takeBack, &QAction::triggered, this, &PackagePanel::PopupTakeBackClick);
+    connect(m_leftOut, &QAction::triggered, this, &PackagePanel::PopupLeftOutClick);
+    const auto followSelection = [this] {
+        bool packed = false, leftOut = false;
+        for (const QModelIndex& index : m_grid->selectionModel()->selectedRows()) {
+            const GridRow row = m_model->row(index.row() + 1);
+            if (row.entry.isEmpty())
+                continue;
+            (row.leftOut ? leftOut : packed) = true;
+        }
+        m_leaveOut->setEnabled(packed);
+        m_takeBack->setEnabled(leftOut);
+    };
+    connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            followSelection);
+    connect(m_model, &QAbstractItemModel::modelReset, this, followSelection);
+    followSelection();
+
     m_previewBox = new QFrame(previewParent);
     m_previewBox->setObjectName(QStringLiteral("PanelRBR"));
     m_previewBox->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -159,6 +207,7 @@ void PackagePanel::setUpGrid() {
 
 QStringList PackagePanel::refresh(const PackageContents& entries, const QString& gameInstallDir,
                                   ScanProgress& progress) {
+    m_summary = PackageSummary();
     if (entries.isEmpty()) {
         m_model->setRows({GridRow()}); // one empty data row
         return {};
@@ -174,17 +223,32 @@ QStringList PackagePanel::refresh(const PackageContents& entries, const QString&
     rows.reserve(count);
     // Each row carries why its entry is there, as its tooltip.
     int i = 0;
+    const bool missingOnly = m_missingOnly->isChecked();
     for (const QString& entry : entries) {
         progress.step(entry, i / 10);
-        rows << GridRow{packageRow(gameInstallDir, entry, resolver).cells(),
-                        entries.reasonsOf(entry).join(u'\n')};
         ++i;
+        const PackageRow row = packageRow(gameInstallDir, entry, resolver);
+        const bool leftOut = entries.isLeftOut(entry);
+        if (m_summarizing)
+            m_summary.add(leftOut, row.exists,
+                          row.exists && !leftOut ? packageFileSize(gameInstallDir, entry, resolver)
+                                                 : 0);
+        if (missingOnly && (row.exists || leftOut))
+            continue;
+        rows << GridRow{row.cells(), entries.reasonsOf(entry).join(u'\n'), entry, leftOut};
     }
+    const int shown = int(rows.size());
+    if (rows.isEmpty())
+        rows << GridRow(); // nothing missing: the grid's one empty row
     // All rows at once: one model reset instead of a signal per cell.
     m_model->setRows(std::move(rows));
 
     const int sortColumn = m_model->sortColumn();
-    if (count > 1) {
+    if (shown == 0) {
+        progress.end();
+        return resolver.takeUnnamableWarnings();
+    }
+    if (shown > 1) {
         m_model->sortRows(sortColumn, Qt::AscendingOrder, Qt::CaseSensitive);
         // Show the arrow as ascending without the view sorting again (its sort ignores case).
         const QSignalBlocker quiet(m_grid->horizontalHeader());
@@ -231,6 +295,54 @@ void PackagePanel::SortGridFilesSelectCell(int, int row) {
 
 void PackagePanel::clearPicture() {
     showPicture(m_image, QImage());
+}
+
+QStringList PackagePanel::selectedEntries() const {
+    QList<int> rows;
+    for (const QModelIndex& index : m_grid->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    QStringList entries;
+    for (int row : rows) {
+        const QString entry = m_model->row(row + 1).entry;
+        if (!entry.isEmpty())
+            entries << entry;
+    }
+    return entries;
+}
+
+void PackagePanel::PopupLeaveOutClick() {
+    QStringList entries;
+    for (const QString& entry : selectedEntries())
+        if (!m_context.session.customList().isLeftOut(entry))
+            entries << entry;
+    if (entries.isEmpty())
+        return;
+    m_context.session.leaveOut(entries);
+    emit packageChanged();
+}
+
+void PackagePanel::PopupTakeBackClick() {
+    const QList<int> places = m_context.session.exclusionsOf(selectedEntries());
+    if (places.isEmpty())
+        return;
+    m_context.session.takeBack(places);
+    emit packageChanged();
+}
+
+void PackagePanel::PopupLeftOutClick() {
+    TFormLeftOut form(m_context, window());
+    connect(&form, &TFormLeftOut::exclusionsChanged, this, &PackagePanel::packageChanged);
+    form.exec();
+}
+
+void PackagePanel::showNotes(const QStringList& notes) {
+    m_notes->setNotes(notes);
+}
+
+void PackagePanel::NotesLineClick() {
+    TFormNotes notes(m_notes->notes(), window());
+    notes.exec();
 }
 
 } // namespace tolvex

@@ -7,14 +7,22 @@
 #include "support/gamefixtures.h"
 #include "support/windowtest.h"
 #include "support/ziptestutil.h"
+#include "ui/formnotes.h"
 #include "ui/mainwindow/mainform.h"
+#include "ui/mainwindow/notesline.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -70,6 +78,26 @@ struct Window {
         child<QTableView>(form, "SortGridFiles")->setCurrentIndex(gridModel(form)->index(row, 1));
     }
     QString status() { return child<QStatusBar>(form, "StatusBar")->currentMessage(); }
+    // The archive names of the test map's files that exist, sorted: relative to the install, or
+    // to the game folder in a pack.
+    // The names an archive holds, sorted: a pak's when its name ends in ".pak", else a zip's.
+    static QStringList namesIn(const QString& archive) {
+        QStringList names = archive.endsWith(".pak", Qt::CaseInsensitive)
+                                ? pakEntryNames(archive)
+                                : entryNames(readZip(archive));
+        names.sort(Qt::CaseInsensitive);
+        return names;
+    }
+    QStringList packedTestMap(bool pack) const {
+        const QStringList entries =
+            form->session().options().extended ? testMapPackage() : standardTestMapPackage();
+        QStringList names;
+        for (const QString& entry : entries)
+            if (QFileInfo::exists(game.root + entry))
+                names << entry.mid(pack ? QStringLiteral("/baseq2/").size() : 1);
+        names.sort(Qt::CaseInsensitive);
+        return names;
+    }
 };
 } // namespace
 
@@ -136,52 +164,184 @@ private slots:
         w.tick()->trigger();
         QCOMPARE(w.status(), QString());
         const int wall = w.rowOf("wall", "wal");
-        QCOMPARE(w.tooltipOf(wall), QStringLiteral("test.bsp: texinfo"));
+        QCOMPARE(w.tooltipOf(wall), QStringLiteral("test.bsp: face texture (texinfo)"));
         w.select(wall);
         QCOMPARE(w.status(), QString());
     }
 
-    // Make Zip offers a Quake 2 pack and a pak while the search is on; a .pkz or a .pak holds
-    // the entries relative to the game folder and is not converted, whatever "Auto Convert to
-    // Sfx" says.
-    void makeZipOffersAQuake2Pack_data() {
+    // With the search on, the status bar sums the package up (files, of which missing, bytes,
+    // what is left out) and offers to show only the missing rows, as the grid's context menu
+    // does; off, neither shows.
+    void theStatusBarSumsThePackageUp() {
+        Window w("[Scan]\r\nExtended=1\r\n");
+        w.addMap("test.bsp");
+        auto* summary = child<QLabel>(w.form, "LabelSummary");
+        auto* tick = child<QCheckBox>(w.form, "CBMissingOnly");
+        QVERIFY(!summary->isHidden() && !tick->isHidden());
+        QStringList missing;
+        qint64 bytes = 0;
+        for (const QString& entry : testMapPackage()) {
+            const QFileInfo file(w.game.root + entry);
+            if (file.exists())
+                bytes += file.size();
+            else
+                missing << entry;
+        }
+        QCOMPARE(missing.size(), 3);
+        QCOMPARE(summary->text(), QStringLiteral("%1 files, 3 missing, %2")
+                                      .arg(testMapPackage().size())
+                                      .arg(QLocale::c().formattedDataSize(
+                                          bytes, 1, QLocale::DataSizeTraditionalFormat)));
+        w.form->session().leaveOut({"/baseq2/maps/test.bsp"});
+        w.form->RefreshPackageView();
+        QVERIFY(summary->text().startsWith(
+            QStringLiteral("%1 files, 3 missing, ").arg(testMapPackage().size() - 1)));
+        QVERIFY(summary->text().endsWith(", 1 left out"));
+
+        const auto shown = [&] {
+            QStringList entries;
+            for (int r = 1; r < gridModel(w.form)->gridRowCount(); ++r)
+                entries << gridModel(w.form)->row(r).entry;
+            entries.sort(Qt::CaseInsensitive);
+            return entries;
+        };
+        tick->click();
+        QVERIFY(child<QAction>(w.form, "PopupMissingOnly")->isChecked());
+        QCOMPARE(shown(), missing);
+        child<QAction>(w.form, "PopupMissingOnly")->trigger();
+        QVERIFY(!tick->isChecked());
+        QCOMPARE(shown().size(), testMapPackage().size());
+
+        w.tick()->trigger(); // the search off
+        QVERIFY(summary->isHidden() && tick->isHidden());
+    }
+
+    // The search's notes go to the notes line under the grid, once a scan and never as a box;
+    // a click opens them in full; a scan with nothing to say hides the line.
+    void notesGoToTheNotesLine() {
+        Window w("[Scan]\r\nExtended=1\r\n");
+        writeFile(w.game.base("maps/bad.bsp"),
+                  makeBsp({}, "{\n\"classname\" \"worldspawn\"\n\"model\" \"../../x.md2\"\n}\n"));
+        const QString note = "bad.bsp: \"../../x.md2\" (entity 0 worldspawn model) points "
+                             "outside the game folder and is left out.";
+        w.addMap("bad.bsp");
+        auto* line = child<NotesLine>(w.form, "NotesLine");
+        QCOMPARE(w.form->session().searchNotes(), QStringList{note});
+        QVERIFY(!line->isHidden());
+        QCOMPARE(line->summary(), "1 note of the extended search: " + note);
+        // Another scan (an option ticked) says it again, once.
+        child<QCheckBox>(w.form, "CBSounds")->click();
+        QCOMPARE(line->notes(), QStringList{note});
+        w.addMap("test.bsp");
+        QCOMPARE(line->notes(), QStringList{note});
+        QCOMPARE(w.dialogs.messages.entries.size(), 0);
+
+        QString shown;
+        QTimer::singleShot(0, w.form.get(), [&] {
+            auto* notes = qobject_cast<TFormNotes*>(QApplication::activeModalWidget());
+            if (!notes)
+                return;
+            shown = child<QPlainTextEdit>(notes, "MemoNotes")->toPlainText();
+            child<QPushButton>(notes, "BtnClose")->click();
+        });
+        line->click();
+        QCOMPARE(shown, note);
+
+        w.form->session().removeMaps({0});
+        mapListPanel(w.form)->showMapList();
+        emit mapListPanel(w.form)->mapListChanged(true);
+        QCOMPARE(w.form->session().mapList(), QStringList{"test.bsp"});
+        QVERIFY(line->isHidden());
+    }
+
+    // Make Zip offers every type, the search on or off; with "Auto Convert to Sfx" ticked the
+    // zip's type says a self-extracting program is written. A .pkz or a .pak holds the entries
+    // relative to the game folder and is not converted, whatever "Auto Convert to Sfx" says.
+    void makeZipOffersEveryType_data() {
+        QTest::addColumn<int>("type");
         QTest::addColumn<QString>("archive");
         QTest::addColumn<QString>("said");
-        QTest::newRow("pack") << "test.pkz"
+        QTest::newRow("pack") << 1 << "test.pkz"
                               << "Files have been succssfully zipped.\r\n\r\n";
-        QTest::newRow("pak") << "pak0.pak"
+        QTest::newRow("pak") << 2 << "pak0.pak"
                              << "Files have been successfully packed into the pak.\r\n\r\n";
     }
-    void makeZipOffersAQuake2Pack() {
+    void makeZipOffersEveryType() {
+        QFETCH(int, type);
         QFETCH(QString, archive);
         QFETCH(QString, said);
         Window w;
         w.addMap("test.bsp");
         w.form->MMFileZipClick(); // cancelled
-        QCOMPARE(w.dialogs.saveRequests.last().filter, QStringLiteral("Zip Files (*.zip)|*.zip"));
-        w.tick()->trigger();
-        w.form->MMFileZipClick();
         QCOMPARE(w.dialogs.saveRequests.last().filter,
                  QStringLiteral("Zip Files (*.zip)|*.zip|Quake 2 pack (*.pkz)|*.pkz|Quake 2 pak "
                                 "(*.pak)|*.pak"));
-
+        w.tick()->trigger();
         child<QAction>(w.form, "MMOptionAutoSfx")->setChecked(true);
+        w.form->MMFileZipClick();
+        QCOMPARE(
+            w.dialogs.saveRequests.last().filter,
+            QStringLiteral("Zip Files (*.zip), converted to a self-extracting program "
+                           "(.exe)|*.zip|Quake 2 pack (*.pkz)|*.pkz|Quake 2 pak (*.pak)|*.pak"));
+
         const QString pack = w.dir.filePath(archive);
         w.dialogs.saveAnswers << pack;
+        w.dialogs.saveTypes << type;
         w.form->MMFileZipClick();
         // One box: the success text first, then the files of the package that are missing.
         QCOMPARE(w.dialogs.messages.entries.size(), 1);
         QCOMPARE(w.dialogs.messages.entries[0].kind, MessageKind::Information);
         QVERIFY(w.dialogs.messages.entries[0].text.startsWith(said));
-        QStringList names =
-            archive.endsWith(".pak") ? pakEntryNames(pack) : entryNames(readZip(pack));
-        names.sort(Qt::CaseInsensitive);
-        QStringList expected;
-        for (const QString& entry : testMapPackage())
-            if (QFileInfo::exists(w.game.root + entry))
-                expected << entry.mid(QStringLiteral("/baseq2/").size());
-        QCOMPARE(names, expected);
+        QCOMPARE(w.namesIn(pack), w.packedTestMap(true));
         QVERIFY(!QFileInfo::exists(w.dir.filePath(QFileInfo(archive).completeBaseName() + ".exe")));
+    }
+
+    // The type chosen in the save dialog decides for the types we add, and ends the name with
+    // its extension unless it has it; the zip's type keeps the dialog's rule (an extension is
+    // added only to a name without one), and a name ending in an added type's extension is of
+    // that type there too.
+    void theChosenTypeDecidesTheFormat_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("pack");
+        QTest::newRow("pack, a version in the name") << 1 << "xmap_v1.2"
+                                                     << "xmap_v1.2.pkz" << true;
+        QTest::newRow("pack, named .pkz") << 1 << "xmap.pkz"
+                                          << "xmap.pkz" << true;
+        QTest::newRow("pack, named .PKZ") << 1 << "xmap.PKZ"
+                                          << "xmap.PKZ" << true;
+        QTest::newRow("pack, named .zip") << 1 << "xmap.zip"
+                                          << "xmap.zip.pkz" << true;
+        QTest::newRow("pak, no extension") << 2 << "pak3"
+                                           << "pak3.pak" << true;
+        QTest::newRow("pak, named .pak") << 2 << "pak1.pak"
+                                         << "pak1.pak" << true;
+        QTest::newRow("zip, a version in the name") << 0 << "xmap_v1.2"
+                                                    << "xmap_v1.2" << false;
+        QTest::newRow("zip, no extension") << 0 << "xmap"
+                                           << "xmap.zip" << false;
+        QTest::newRow("zip, named .pkz") << 0 << "xmap.pkz"
+                                         << "xmap.pkz" << true;
+        QTest::newRow("zip, named .pak") << 0 << "pak2.pak"
+                                         << "pak2.pak" << true;
+    }
+    void theChosenTypeDecidesTheFormat() {
+        QFETCH(int, type);
+        QFETCH(QString, name);
+        QFETCH(QString, written);
+        QFETCH(bool, pack);
+        Window w;
+        w.addMap("test.bsp");
+        const QString out = w.dir.filePath("out");
+        QVERIFY(QDir().mkpath(out));
+        w.dialogs.saveAnswers << out + "/" + name;
+        w.dialogs.saveTypes << type;
+        w.form->MMFileZipClick();
+        QCOMPARE(w.dialogs.messages.entries.size(), 1);
+        QCOMPARE(w.dialogs.messages.entries[0].kind, MessageKind::Information);
+        QCOMPARE(filesIn(out), QStringList{written});
+        QCOMPARE(w.namesIn(out + "/" + written), w.packedTestMap(pack));
     }
 };
 

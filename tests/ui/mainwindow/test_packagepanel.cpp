@@ -7,8 +7,10 @@
 #include "support/picturefixtures.h"
 #include "support/testsupport.h"
 #include "support/windowtest.h"
+#include "support/ziptestutil.h"
 #include "ui/formupdate.h"
 #include "ui/imageloader.h"
+#include "ui/mainwindow/formleftout.h"
 #include "ui/mainwindow/mainform.h"
 #include "ui/mainwindow/packagegrid.h"
 #include "ui/soundplayer.h"
@@ -24,11 +26,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <memory>
@@ -173,6 +177,8 @@ private slots:
     void previewReadsOnlyRegularFiles();
     void aNameThatIsNotUtf8IsSaidOnce();
     void soundPlayerStaysSilentWithoutADevice();
+    void gridRowsAreLeftOutAndTakenBack();
+    void leftOutFilesAreListedSavedAndLoaded();
 };
 
 void TestViewWindow::initTestCase() {
@@ -776,6 +782,100 @@ void TestViewWindow::soundPlayerStaysSilentWithoutADevice() {
     QTest::qWait(50);
     player->stop();
     player->stop();
+}
+
+// Delete in the grid (or its context menu) leaves the selected rows' files out: they stay in the
+// grid, dimmed, saying so, through a rescan; packing leaves them out and counts them; Take Back
+// packs them again.
+void TestViewWindow::gridRowsAreLeftOutAndTakenBack() {
+    Window w;
+    writeFile(w.inInstall("baseq2/maps/dm1.map"), "// an empty map source\n");
+    for (const char* file : {"baseq2/a.txt", "baseq2/b.txt", "baseq2/c.txt"})
+        writeFile(w.inInstall(file), "x");
+    w.form->session().addMapName("dm1.map");
+    mapListPanel(w.form)->showMapList();
+    for (const char* rule : {"/baseq2/a.txt", "/baseq2/b.txt", "/baseq2/c.txt"})
+        w.form->session().addRule(QLatin1String(rule));
+    emit mapListPanel(w.form)->mapListChanged(false);
+    QCOMPARE(w.column(ColumnFileName), QStringList({"a", "b", "c", "dm1"}));
+
+    auto* grid = child<QTableView>(w.form, "SortGridFiles");
+    auto* leaveOut = child<QAction>(grid, "PopupLeaveOut");
+    auto* takeBack = child<QAction>(grid, "PopupTakeBack");
+    QCOMPARE(grid->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QVERIFY(grid->actions().contains(leaveOut) && grid->actions().contains(takeBack));
+    grid->selectRow(1);
+    grid->selectionModel()->select(w.grid().index(3, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QVERIFY(leaveOut->isEnabled() && !takeBack->isEnabled());
+    w.form->show(); // a key goes to the grid of an active window
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QCOMPARE(w.form->session().exclusions(),
+             QStringList({"/baseq2/b.txt", "/baseq2/maps/dm1.bsp"}));
+    emit mapListPanel(w.form)->mapListChanged(false); // a rescan keeps them out
+    QCOMPARE(w.column(ColumnFileName), QStringList({"a", "b", "c", "dm1"}));
+    QList<bool> dimmed;
+    for (int r = 0; r < 4; ++r)
+        dimmed << w.grid().index(r, 0).data(Qt::ForegroundRole).isValid();
+    QCOMPARE(dimmed, QList<bool>({false, true, false, true}));
+    QVERIFY(w.grid().index(1, 0).data(Qt::FontRole).value<QFont>().italic());
+    QCOMPARE(w.grid().index(1, 0).data(Qt::ToolTipRole).toString(),
+             QString("include rule /baseq2/b.txt\nleft out by choice"));
+
+    w.dialogs.saveAnswers << w.programDir.filePath("pack.zip");
+    w.form->MMFileZipClick();
+    QVERIFY(w.dialogs.messages.entries.last().text.endsWith(
+        "\r\n\r\n2 files of the package contents were left out by choice."));
+    QCOMPARE(entryNames(readZip(w.programDir.filePath("pack.zip"))),
+             QStringList({"baseq2/a.txt", "baseq2/c.txt"}));
+
+    grid->selectRow(1);
+    QVERIFY(!leaveOut->isEnabled() && takeBack->isEnabled());
+    takeBack->trigger();
+    QCOMPARE(w.form->session().exclusions(), QStringList{"/baseq2/maps/dm1.bsp"});
+    QVERIFY(!w.grid().index(1, 0).data(Qt::ForegroundRole).isValid());
+}
+
+// "Left Out Files..." lists the patterns; they are taken back, saved and loaded there, as a
+// list file of their own.
+void TestViewWindow::leftOutFilesAreListedSavedAndLoaded() {
+    Window w;
+    w.refresh({"/baseq2/a.txt", "/baseq2/b.txt", "/baseq2/env/sky_up.tga"});
+    w.form->session().addExclusion("/baseq2/env/*");
+    w.form->session().leaveOut({"/baseq2/a.txt"});
+    w.form->RefreshPackageView();
+    const QString saved = w.programDir.filePath("left.dxl");
+    QStringList listed, afterTakeBack, afterLoad;
+    QTimer::singleShot(0, w.form.get(), [&] {
+        auto* form = qobject_cast<TFormLeftOut*>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        auto* list = child<QListWidget>(form, "ListBoxLeftOut");
+        listed = listTexts(list);
+        w.dialogs.saveAnswers << saved;
+        child<QPushButton>(form, "BtnSave")->click();
+        QVERIFY(!child<QPushButton>(form, "BtnTakeBack")->isEnabled());
+        list->item(0)->setSelected(true);
+        child<QPushButton>(form, "BtnTakeBack")->click();
+        afterTakeBack = listTexts(list);
+        w.dialogs.openAnswers << saved;
+        child<QPushButton>(form, "BtnLoad")->click();
+        afterLoad = listTexts(list);
+        child<QPushButton>(form, "BtnClose")->click();
+    });
+    child<QAction>(w.form, "PopupLeftOut")->trigger();
+    QCOMPARE(listed, QStringList({"/baseq2/env/*", "/baseq2/a.txt"}));
+    QCOMPARE(readFile(saved), QByteArray("/baseq2/env/*\r\n/baseq2/a.txt\r\n"));
+    QCOMPARE(afterTakeBack, QStringList{"/baseq2/a.txt"});
+    QCOMPARE(afterLoad, listed);
+    QCOMPARE(w.dialogs.saveRequests.last().filter, QString("Left-out list files (*.dxl)|*.dxl"));
+    QCOMPARE(w.dialogs.openRequests.last().title, QString("Load Left-Out List From..."));
+    // The grid follows each change at once.
+    QCOMPARE(w.form->session().customList().leftOutEntries(),
+             QStringList({"/baseq2/a.txt", "/baseq2/env/sky_up.tga"}));
+    QVERIFY(w.grid().index(0, 0).data(Qt::ForegroundRole).isValid());
 }
 
 QTEST_MAIN(TestViewWindow)
