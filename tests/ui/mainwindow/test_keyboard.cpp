@@ -39,8 +39,14 @@ private slots:
         services.dialogs = &m_dialogs;
         m_form = std::make_unique<TMainForm>(services, m_programDir.path());
         m_form->show();
-        QApplication::setActiveWindow(m_form.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        // A busy display may let the first asking pass unanswered.
+        bool active = false;
+        for (int attempt = 0; attempt < 3 && !active; ++attempt) {
+            m_form->activateWindow();
+            QApplication::setActiveWindow(m_form.get());
+            active = QTest::qWaitForWindowActive(m_form.get());
+        }
+        QVERIFY(active);
     }
     void cleanup() { m_form.reset(); }
 
