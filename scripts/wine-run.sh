@@ -23,8 +23,13 @@ trap 'rm -f "$report" "$errors" "$batch"' EXIT
   printf ' -o "%s,txt"\n' "$(winepath -w "$report")"
   echo 'exit /b %errorlevel%'
 } | sed 's/$/\r/' >"$batch"
-status=0
-wine cmd /c "$(winepath -w "$batch")" 2>"$errors" || status=$?
+# wine's launcher now and then fails to start a program on a busy machine, before the program
+# runs at all: then it is started again, up to three times.
+for attempt in 1 2 3; do
+  status=0
+  wine cmd /c "$(winepath -w "$batch")" 2>"$errors" || status=$?
+  if [ -s "$report" ] || ! grep -q 'ShellExecuteEx failed' "$errors"; then break; fi
+done
 cat "$report"
 # wine's note on a drive whose label it cannot read is noise.
 grep -v 'FS volume label and serial are not available' "$errors" >&2

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -158,6 +159,12 @@ QPixmap TAboutForm::drawLogo() {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(54);
     font.setBold(true);
+    // Where Arial is missing (wine), a wider stand-in would run past the edge: it is made smaller
+    // until the name fits.
+    constexpr qreal kNameRoom = 340 - 122 - 8;
+    while (font.pixelSize() > 24 &&
+           QFontMetricsF(font).horizontalAdvance(QStringLiteral("TOLVEX")) > kNameRoom)
+        font.setPixelSize(font.pixelSize() - 2);
     QPainterPath text;
     text.addText(122, 84, font, QStringLiteral("TOLVEX"));
     p.setPen(QPen(QColor(0x30, 0x20, 0x08), 3));
