@@ -319,7 +319,7 @@ void PackagePanel::PopupLeaveOutClick() {
     if (entries.isEmpty())
         return;
     m_context.session.leaveOut(entries);
-    emit packageChanged();
+    changedKeepingCurrentEntry();
 }
 
 void PackagePanel::PopupTakeBackClick() {
@@ -327,7 +327,20 @@ void PackagePanel::PopupTakeBackClick() {
     if (places.isEmpty())
         return;
     m_context.session.takeBack(places);
+    changedKeepingCurrentEntry();
+}
+
+void PackagePanel::changedKeepingCurrentEntry() {
+    const QModelIndex current = m_grid->currentIndex();
+    const QString entry = current.isValid() ? m_model->row(current.row() + 1).entry : QString();
     emit packageChanged();
+    if (entry.isEmpty())
+        return;
+    for (int row = 1; row < m_model->gridRowCount(); ++row)
+        if (m_model->row(row).entry == entry) {
+            m_grid->setCurrentIndex(m_model->index(row - 1, current.column()));
+            return;
+        }
 }
 
 void PackagePanel::PopupLeftOutClick() {

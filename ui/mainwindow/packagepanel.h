@@ -69,6 +69,10 @@ signals:
     void packageChanged();
 
 private:
+    // Tells the window the package changed, then puts the current row back on the entry it was
+    // on, so that the keyboard can go on leaving rows out or taking them back from there.
+    void changedKeepingCurrentEntry();
+
     MainWindowContext& m_context;
     QLabel* m_title = nullptr;
     QTableView* m_grid = nullptr;

@@ -814,6 +814,8 @@ void TestViewWindow::gridRowsAreLeftOutAndTakenBack() {
     QTest::keyClick(grid, Qt::Key_Delete);
     QCOMPARE(w.form->session().exclusions(),
              QStringList({"/baseq2/b.txt", "/baseq2/maps/dm1.bsp"}));
+    // The current row stays where it was, so that Down and Delete go on from there.
+    QCOMPARE(grid->currentIndex().row(), 1);
     emit mapListPanel(w.form)->mapListChanged(false); // a rescan keeps them out
     QCOMPARE(w.column(ColumnFileName), QStringList({"a", "b", "c", "dm1"}));
     QList<bool> dimmed;
