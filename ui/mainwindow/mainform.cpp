@@ -120,6 +120,8 @@ void TMainForm::buildLayout() {
     setStatusBar(m_statusBar);
     m_summary = new QLabel(m_statusBar);
     m_summary->setObjectName(QStringLiteral("LabelSummary"));
+    // Some styles draw a line after each permanent part of the status bar: room before it.
+    m_summary->setContentsMargins(0, 0, 4, 0);
     m_missingOnly = new QCheckBox(QStringLiteral("Missing only"), m_statusBar);
     m_missingOnly->setObjectName(QStringLiteral("CBMissingOnly"));
     m_missingOnly->setFocusPolicy(Qt::ClickFocus);
