@@ -12,8 +12,12 @@ build_dir=${TOLVEX_ASAN_BUILD_DIR:-build-asan}
 fuzz_seconds=${TOLVEX_FUZZ_SECONDS:-30}
 jobs=${TOLVEX_JOBS:-$(nproc)}
 
+# -O1 and line tables: what the sanitizers' reports need, built sooner than -O2 with full
+# debug information.
+sanitize_flags="-O1 -gline-tables-only -DNDEBUG"
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTOLVEX_FUZZ=ON >/dev/null
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$sanitize_flags" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitize_flags" -DTOLVEX_FUZZ=ON >/dev/null
 cmake --build "$build_dir" -j"$jobs"
 
 # Leaks are reported, except the few that Qt's and the system's libraries keep on purpose.

@@ -17,6 +17,7 @@
 
 #ifdef Q_OS_WIN
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <windows.h>
 
@@ -769,10 +770,17 @@ private slots:
 #ifdef Q_OS_WIN
         if (kind == "foreign")
             QSKIP("a file of another user needs a privilege to make on Windows");
-        // A process that lives, and that this test may look at.
+        // A process that lives, and that this test may look at. It reads its input, and ends
+        // by itself when that closes at the end of the row instead of being killed.
         QProcess live;
         live.start(QStringLiteral("cmd.exe"), {});
         QVERIFY(live.waitForStarted());
+        const auto endLive = qScopeGuard([&live] {
+            live.closeWriteChannel();
+            if (!live.waitForFinished(10000))
+                live.kill();
+            live.waitForFinished();
+        });
         const QString livePid = QString::number(live.processId());
         const QString addsOwnSuffix = QStringLiteral(".0a1b2c3d"); // libzip's "NAME.%08x"
 #else
